@@ -1,0 +1,129 @@
+// torqlyn-cli: the command-line companion. Talks to the ELM323 through the
+// same exchange as the window program and writes the same log beside itself.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <csignal>
+
+#include "ActivityLog.h"
+#include "DemoResponder.h"
+#include "OBD_ComPort.h"
+#include "PortErrors.h"
+#ifdef TORQLYN_CLI_SERVICES
+#include "ServiceCommands.h"
+#endif
+
+namespace {
+
+void onInterrupt(int) {
+#ifdef TORQLYN_CLI_SERVICES
+    CliInterrupted = true;
+#endif
+}
+
+int sendCommands(const QStringList& commands, QTextStream& out) {
+    for (const QString& command : commands) out << Exchange(command) << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("torqlyn-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    QString description = QStringLiteral(
+        "Talks to an ELM323 OBD-II interface.\n\n"
+        "Commands:\n"
+        "  send CMD...     send each command (AT command or OBD request) and print the reply\n");
+#ifdef TORQLYN_CLI_SERVICES
+    description += ServiceCommandsHelp();
+#endif
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Serial port of the interface."), QStringLiteral("PORT"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Answer from the built-in demo table; no port is used."));
+    const QCommandLineOption yesOption(QStringLiteral("yes"),
+                                       QStringLiteral("Do not ask before clearing codes."));
+    const QCommandLineOption timeoutOption(
+        QStringLiteral("timeout"), QStringLiteral("Milliseconds to wait for the chip (default 5000)."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
+    parser.addOptions({portOption, demoOption, yesOption, timeoutOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
+    parser.process(app);
+
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        err << "torqlyn-cli: no command given (try --help)" << Qt::endl;
+        return 2;
+    }
+    const QString command = words.first();
+    const QStringList args = words.mid(1);
+    bool known = command == QLatin1String("send");
+#ifdef TORQLYN_CLI_SERVICES
+    known = known || IsServiceCommand(command);
+#endif
+    if (!known) {
+        err << "torqlyn-cli: unknown command \"" << command << "\" (try --help)" << Qt::endl;
+        return 2;
+    }
+    if (parser.isSet(demoOption) == parser.isSet(portOption)) {
+        err << "torqlyn-cli: give either --port PORT or --demo" << Qt::endl;
+        return 2;
+    }
+    bool timeoutOk = false;
+    const int timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
+    if (!timeoutOk || timeoutMs <= 0) {
+        err << "torqlyn-cli: --timeout needs a positive number of milliseconds" << Qt::endl;
+        return 2;
+    }
+    ExchangeTiming.waitMs = timeoutMs;
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+
+    int status = 0;
+    try {
+        OpenLogFile(ProgramFolder());
+        DemoMode = parser.isSet(demoOption);
+        if (!DemoMode) {
+            CreateComPort();
+            ComPort->SetPort(parser.value(portOption));
+            try {
+                ComPort->Open();
+            } catch (const EComPortError& e) {
+                err << "torqlyn-cli: port " << parser.value(portOption)
+                    << " could not be opened: " << e.what() << Qt::endl;
+                CloseComPort();
+                CloseLogFile();
+                return 1;
+            }
+            ComPort->ClearBuffer();
+        }
+        if (command == QLatin1String("send")) {
+            status = sendCommands(args, out);
+        } else {
+#ifdef TORQLYN_CLI_SERVICES
+            status = RunServiceCommand(command, args, parser.isSet(yesOption), out, err);
+#endif
+        }
+    } catch (const std::exception& e) {
+        err << "torqlyn-cli: " << e.what() << Qt::endl;
+        status = 1;
+    }
+    CloseComPort();
+    try {
+        CloseLogFile();
+    } catch (const std::exception& e) {
+        err << "torqlyn-cli: " << e.what() << Qt::endl;
+        status = status ? status : 1;
+    }
+    return status;
+}

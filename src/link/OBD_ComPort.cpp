@@ -1,0 +1,320 @@
+#include "OBD_ComPort.h"
+
+#include <QCollator>
+#include <QSerialPortInfo>
+#include <QSettings>
+#include <algorithm>
+#include <cstdio>
+
+#include "ActivityLog.h"
+#include "DemoResponder.h"
+#include "PortErrors.h"
+#include "QtSerialDevice.h"
+#include "const_str.h"
+
+TComPort* ComPort = nullptr;
+TExchangeTiming ExchangeTiming;
+std::atomic<bool> DemoMode{false};
+QString DemoCommand;
+std::atomic<bool> LinkFailed{true};
+
+const QString strLinkLostMessage = QStringLiteral(
+    "Kommunikation mit dem Fahrzeug ist nicht m\u00f6glich.\r\nInitialisieren Sie das Interface neu.");
+
+namespace {
+
+std::function<void(const QString&)>& linkLostNotifier() {
+    static std::function<void(const QString&)> notifier = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    };
+    return notifier;
+}
+
+// Texts of the stored values, each with what it means for the line.
+struct TBaudText {
+    const char* text;
+    qint32 baud;  // 0: "Custom"
+};
+constexpr TBaudText kBaudTexts[] = {
+    {"Custom", 0},    {"110", 110},       {"300", 300},       {"600", 600},
+    {"1200", 1200},   {"2400", 2400},     {"4800", 4800},     {"9600", 9600},
+    {"14400", 14400}, {"19200", 19200},   {"38400", 38400},   {"56000", 56000},
+    {"57600", 57600}, {"115200", 115200}, {"128000", 128000}, {"256000", 256000},
+};
+
+template <class E>
+struct TEnumText {
+    const char* text;
+    E value;
+};
+constexpr TEnumText<TLineSettings::StopBits> kStopBitTexts[] = {
+    {"1", TLineSettings::StopBits::One},
+    {"1.5", TLineSettings::StopBits::OneAndHalf},
+    {"2", TLineSettings::StopBits::Two},
+};
+constexpr TEnumText<TLineSettings::Parity> kParityTexts[] = {
+    {"None", TLineSettings::Parity::None},   {"Odd", TLineSettings::Parity::Odd},
+    {"Even", TLineSettings::Parity::Even},   {"Mark", TLineSettings::Parity::Mark},
+    {"Space", TLineSettings::Parity::Space},
+};
+constexpr TEnumText<TLineSettings::Flow> kFlowTexts[] = {
+    {"Hardware", TLineSettings::Flow::Hardware},
+    {"Software", TLineSettings::Flow::Software},
+    {"None", TLineSettings::Flow::None},
+    {"Custom", TLineSettings::Flow::Custom},
+};
+
+template <class Table, class E>
+const char* textOf(const Table& table, E value) {
+    for (const auto& row : table)
+        if (row.value == value)
+            return row.text;
+    return table[0].text;
+}
+
+template <class Table, class E>
+E valueOf(const Table& table, const QString& text, E fallback) {
+    for (const auto& row : table)
+        if (text.compare(QLatin1String(row.text), Qt::CaseInsensitive) == 0)
+            return row.value;
+    return fallback;
+}
+
+void checkStatus(const QSettings& key, bool storing) {
+    if (key.status() != QSettings::NoError)
+        throw storing ? ESettingsError::store() : ESettingsError::load();
+}
+
+}  // namespace
+
+TComPort::TComPort(std::unique_ptr<IPortDevice> device) : device_(std::move(device)) {}
+
+TComPort::~TComPort() {
+    if (device_)
+        device_->close();
+}
+
+void TComPort::SetPort(const QString& name) {
+    const bool wasOpen = Connected();
+    if (wasOpen)
+        Close();
+    port_ = name;
+    if (wasOpen)
+        Open();
+}
+
+void TComPort::Open() {
+    if (device_->isOpen())
+        return;
+    TLineSettings applied = Settings;
+    if (CustomBaud)
+        applied.baudRate = CustomBaudRate;
+    device_->open(port_, applied);
+}
+
+void TComPort::Close() {
+    device_->close();
+}
+bool TComPort::Connected() const {
+    return device_->isOpen();
+}
+void TComPort::WriteStr(const QByteArray& bytes) {
+    device_->write(bytes, Settings.writeTimeoutMs);
+}
+bool TComPort::WaitForRxChar(int timeoutMs) {
+    return device_->waitForRx(timeoutMs);
+}
+qint64 TComPort::InputCount() {
+    return device_->bytesWaiting();
+}
+QByteArray TComPort::Read(qint64 count) {
+    return device_->read(count);
+}
+void TComPort::ClearBuffer() {
+    device_->clear();
+}
+
+void TComPort::StoreSettings(QSettings& key) const {
+    key.setValue(QStringLiteral("Port"), port_);
+    if (CustomBaud) {
+        key.setValue(QStringLiteral("BaudRate"), QStringLiteral("Custom"));
+        key.setValue(QStringLiteral("CustomBaudRate"), CustomBaudRate);
+    } else {
+        key.setValue(QStringLiteral("BaudRate"), QString::number(Settings.baudRate));
+    }
+    key.setValue(QStringLiteral("StopBits"), QLatin1String(textOf(kStopBitTexts, Settings.stopBits)));
+    key.setValue(QStringLiteral("DataBits"), QString::number(Settings.dataBits));
+    key.setValue(QStringLiteral("Parity"), QLatin1String(textOf(kParityTexts, Settings.parity)));
+    key.setValue(QStringLiteral("FlowControl"), QLatin1String(textOf(kFlowTexts, Settings.flow)));
+    key.sync();
+    checkStatus(key, true);
+}
+
+void TComPort::LoadSettings(QSettings& key) {
+    key.sync();
+    checkStatus(key, false);
+    port_ = key.value(QStringLiteral("Port")).toString();
+
+    const QString baud = key.value(QStringLiteral("BaudRate")).toString();
+    const auto row = std::find_if(std::begin(kBaudTexts), std::end(kBaudTexts), [&](const TBaudText& r) {
+        return baud.compare(QLatin1String(r.text), Qt::CaseInsensitive) == 0;
+    });
+    CustomBaud = row != std::end(kBaudTexts) && row->baud == 0;
+    Settings.baudRate = row != std::end(kBaudTexts) && row->baud != 0 ? row->baud : 9600;
+    if (CustomBaud) {
+        bool ok = false;
+        const int custom = key.value(QStringLiteral("CustomBaudRate")).toInt(&ok);
+        CustomBaudRate = ok && custom > 0 ? custom : 9600;
+    }
+
+    Settings.stopBits = valueOf(kStopBitTexts, key.value(QStringLiteral("StopBits")).toString(),
+                                TLineSettings::StopBits::One);
+    bool ok = false;
+    const int dataBits = key.value(QStringLiteral("DataBits")).toString().trimmed().toInt(&ok);
+    Settings.dataBits = ok && dataBits >= 5 && dataBits <= 8 ? dataBits : 8;
+    Settings.parity =
+        valueOf(kParityTexts, key.value(QStringLiteral("Parity")).toString(), TLineSettings::Parity::None);
+    Settings.flow =
+        valueOf(kFlowTexts, key.value(QStringLiteral("FlowControl")).toString(), TLineSettings::Flow::Custom);
+}
+
+bool CreateComPort() {
+    try {
+        return CreateComPort(std::make_unique<TQtSerialDevice>());
+    } catch (const std::exception& e) {
+        std::printf("Error: %s\n", e.what());
+        return true;
+    }
+}
+
+bool CreateComPort(std::unique_ptr<IPortDevice> device) {
+    delete ComPort;
+    ComPort = new TComPort(std::move(device));
+    // The ELM323 speaks 9600 8N1 without handshake; DTR and RTS stay asserted
+    // because some adapters draw their power from them.
+    ComPort->Settings = TLineSettings{};
+    return true;
+}
+
+void CloseComPort() {
+    if (!ComPort)
+        return;
+    ComPort->Close();
+    delete ComPort;
+    ComPort = nullptr;
+}
+
+void ListComPorts(QStringList& list) {
+    QStringList names;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) names << info.portName();
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(names.begin(), names.end(), collator);
+    list << names;
+}
+
+std::unique_ptr<QSettings> OpenSettingsKey() {
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vandrel\\OBDTorqlyn"),
+                                       QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vandrel"),
+                                       QStringLiteral("OBDTorqlyn"));
+#endif
+}
+
+std::recursive_mutex& ExchangeLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void SendCommand(const QString& command) {
+    WriteLogEvent(QStringLiteral(" - S: ") + command);
+    if (DemoMode) {
+        std::lock_guard guard(ExchangeLock());
+        DemoCommand = command;
+        return;
+    }
+    if (!ComPort)
+        throw EComPortError::write(0);
+    ComPort->WriteStr(command.toLatin1() + '\r');
+}
+
+QString TrimControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+QString CleanReply(const QByteArray& raw) {
+    const qsizetype prompt = raw.indexOf('>');
+    if (prompt < 0)
+        return strError;
+    QString text = QString::fromLatin1(raw);
+    text[prompt] = QLatin1Char(' ');
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    QString reply = TrimControls(text);
+    if (reply.startsWith(QLatin1Char('4')))
+        reply = TrimControls(text.remove(QLatin1Char(' ')));
+    return reply;
+}
+
+namespace {
+
+QString receiveLive() {
+    if (!ComPort)
+        throw EComPortError::wait(0);
+    QByteArray raw;
+    for (int wait = 0; wait < ExchangeTiming.maxWaits; ++wait) {
+        if (!ComPort->WaitForRxChar(ExchangeTiming.waitMs))
+            break;
+        raw += ComPort->Read(ComPort->InputCount());
+        if (raw.contains('>'))
+            break;
+    }
+    ComPort->ClearBuffer();
+    return CleanReply(raw);
+}
+
+}  // namespace
+
+QString ReceiveReply() {
+    QString reply;
+    if (DemoMode) {
+        QString command;
+        {
+            std::lock_guard guard(ExchangeLock());
+            command = DemoCommand;
+        }
+        // Canned answers hold no prompt; they get the same compaction.
+        reply = TrimControls(DemoReply(command));
+        if (reply.startsWith(QLatin1Char('4')))
+            reply = TrimControls(QString(reply).remove(QLatin1Char(' ')));
+    } else {
+        reply = receiveLive();
+    }
+    WriteLogEvent(QStringLiteral(" - R: ") + reply);
+    return reply;
+}
+
+QString Exchange(const QString& command) {
+    std::lock_guard guard(ExchangeLock());
+    SendCommand(command);
+    return ReceiveReply();
+}
+
+void SetLinkLostNotifier(std::function<void(const QString&)> notifier) {
+    linkLostNotifier() = std::move(notifier);
+}
+
+bool LinkLost() {
+    if (!LinkFailed)
+        return false;
+    if (linkLostNotifier())
+        linkLostNotifier()(strLinkLostMessage);
+    return true;
+}

@@ -1,0 +1,40 @@
+// The small port interface the exchange is written against: the real serial
+// device in production, a scripted one in unit tests.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Line settings as the port applies them on open.
+struct TLineSettings {
+    qint32 baudRate = 9600;
+    int dataBits = 8;
+    enum class Parity { None, Odd, Even, Mark, Space } parity = Parity::None;
+    enum class StopBits { One, OneAndHalf, Two } stopBits = StopBits::One;
+    // Custom keeps the handshake lines as set below (DTR and RTS asserted).
+    enum class Flow { Custom, None, Hardware, Software } flow = Flow::Custom;
+    bool dtr = true;
+    bool rts = true;
+    int inputBufferSize = 1024;
+    int outputBufferSize = 512;
+    int writeTimeoutMs = 5000;
+};
+
+class IPortDevice {
+  public:
+    virtual ~IPortDevice() = default;
+    // Raises EComPortError::open and stays closed on failure.
+    virtual void open(const QString& name, const TLineSettings& settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Writes all bytes or raises EComPortError::write (also when closed).
+    virtual void write(const QByteArray& bytes, int timeoutMs) = 0;
+    // Returns true as soon as received bytes are waiting, false after
+    // timeoutMs without any. Raises EComPortError::wait when it cannot wait.
+    virtual bool waitForRx(int timeoutMs) = 0;
+    virtual qint64 bytesWaiting() = 0;
+    // Returns the bytes already received, at most maxBytes, without waiting.
+    virtual QByteArray read(qint64 maxBytes) = 0;
+    // Discards everything received and not yet sent.
+    virtual void clear() = 0;
+};

@@ -1,0 +1,185 @@
+#include "QtSerialDevice.h"
+
+#include <QSerialPort>
+
+#include "PortErrors.h"
+
+namespace {
+
+QSerialPort::Parity toQt(TLineSettings::Parity p) {
+    switch (p) {
+        case TLineSettings::Parity::Odd:
+            return QSerialPort::OddParity;
+        case TLineSettings::Parity::Even:
+            return QSerialPort::EvenParity;
+        case TLineSettings::Parity::Mark:
+            return QSerialPort::MarkParity;
+        case TLineSettings::Parity::Space:
+            return QSerialPort::SpaceParity;
+        case TLineSettings::Parity::None:
+            break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits toQt(TLineSettings::StopBits s) {
+    switch (s) {
+        case TLineSettings::StopBits::OneAndHalf:
+            return QSerialPort::OneAndHalfStop;
+        case TLineSettings::StopBits::Two:
+            return QSerialPort::TwoStop;
+        case TLineSettings::StopBits::One:
+            break;
+    }
+    return QSerialPort::OneStop;
+}
+
+int code(const QSerialPort* port) {
+    return static_cast<int>(port->error());
+}
+
+}  // namespace
+
+TQtSerialDevice::TQtSerialDevice() {
+    thread_.setObjectName(QStringLiteral("serial-io"));
+    thread_.start();
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    inIoThread([this] { port_ = new QSerialPort; });
+}
+
+TQtSerialDevice::~TQtSerialDevice() {
+    inIoThread([this] {
+        delete port_;
+        port_ = nullptr;
+    });
+    thread_.quit();
+    thread_.wait();
+    delete context_;
+}
+
+template <class F>
+void TQtSerialDevice::inIoThread(F&& f) const {
+    if (QThread::currentThread() == &thread_) {
+        f();
+        return;
+    }
+    std::exception_ptr error;
+    QMetaObject::invokeMethod(
+        context_,
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
+    inIoThread([&] {
+        if (port_->isOpen())
+            return;
+        port_->setPortName(name);
+        port_->setReadBufferSize(0);
+        if (!port_->open(QIODevice::ReadWrite))
+            throw EComPortError::open(code(port_));
+        const bool applied = port_->setBaudRate(s.baudRate) &&
+                             port_->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
+                             port_->setParity(toQt(s.parity)) && port_->setStopBits(toQt(s.stopBits));
+        QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+        if (s.flow == TLineSettings::Flow::Hardware)
+            flow = QSerialPort::HardwareControl;
+        else if (s.flow == TLineSettings::Flow::Software)
+            flow = QSerialPort::SoftwareControl;
+        if (!applied || !port_->setFlowControl(flow)) {
+            const int failure = code(port_);
+            port_->close();
+            throw EComPortError::open(failure);
+        }
+        // The handshake lines come after the flow control, which may have
+        // reset them. A pseudo-terminal has no modem lines; that is no reason
+        // to refuse it.
+        port_->setDataTerminalReady(s.dtr);
+        if (s.flow != TLineSettings::Flow::Hardware)
+            port_->setRequestToSend(s.flow == TLineSettings::Flow::Custom && s.rts);
+        port_->clearError();
+    });
+}
+
+void TQtSerialDevice::close() {
+    inIoThread([&] {
+        if (port_->isOpen())
+            port_->close();
+    });
+}
+
+bool TQtSerialDevice::isOpen() const {
+    bool open = false;
+    inIoThread([&] { open = port_->isOpen(); });
+    return open;
+}
+
+void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
+    inIoThread([&] {
+        if (!port_->isOpen())
+            throw EComPortError::write(static_cast<int>(QSerialPort::NotOpenError));
+        if (port_->write(bytes) != bytes.size())
+            throw EComPortError::write(code(port_));
+        while (port_->bytesToWrite() > 0) {
+            if (!port_->waitForBytesWritten(timeoutMs))
+                throw EComPortError::write(code(port_));
+        }
+    });
+}
+
+bool TQtSerialDevice::waitForRx(int timeoutMs) {
+    bool received = false;
+    inIoThread([&] {
+        if (!port_->isOpen())
+            throw EComPortError::wait(static_cast<int>(QSerialPort::NotOpenError));
+        if (port_->bytesAvailable() > 0) {
+            received = true;
+            return;
+        }
+        port_->clearError();
+        received = port_->waitForReadyRead(timeoutMs);
+        // A device that went away (unplugged adapter, peer closed) is an
+        // error of the port, not a silent chip.
+        const auto error = port_->error();
+        if (!received && error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+            throw EComPortError::wait(static_cast<int>(error));
+    });
+    return received;
+}
+
+qint64 TQtSerialDevice::bytesWaiting() {
+    qint64 count = 0;
+    inIoThread([&] {
+        if (!port_->isOpen())
+            throw EComPortError::count(static_cast<int>(QSerialPort::NotOpenError));
+        count = port_->bytesAvailable();
+    });
+    return count;
+}
+
+QByteArray TQtSerialDevice::read(qint64 maxBytes) {
+    QByteArray bytes;
+    inIoThread([&] {
+        if (!port_->isOpen())
+            throw EComPortError::read(static_cast<int>(QSerialPort::NotOpenError));
+        bytes = port_->read(maxBytes);
+    });
+    return bytes;
+}
+
+void TQtSerialDevice::clear() {
+    inIoThread([&] {
+        if (!port_->isOpen())
+            throw EComPortError::purge(static_cast<int>(QSerialPort::NotOpenError));
+        port_->clear(QSerialPort::AllDirections);
+    });
+}
