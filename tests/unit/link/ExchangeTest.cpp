@@ -1,0 +1,154 @@
+// The exchange: how raw chip output becomes an ELM reply text, the limits of
+// its waits, and what reaches the log.
+#include <QRegularExpression>
+#include <thread>
+
+#include "LinkFixture.h"
+#include "const_str.h"
+
+namespace {
+
+struct TCleanCase {
+    const char* name;
+    QList<QByteArray> chunks;
+    QString reply;
+};
+
+const TCleanCase kCleanCases[] = {
+    {"positive reply loses its blanks", {"41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+    {"banner keeps its blanks", {"ELM323 v1.1\r\r>"}, "ELM323 v1.1"},
+    {"negative response keeps its blanks", {"7F 01 12\r\r>"}, "7F 01 12"},
+    {"letters keep their blanks", {"NO DATA\r\r>"}, "NO DATA"},
+    {"echo first keeps the blanks", {"0100\r41 00 BE 1F E8 11\r\r>"}, "0100 41 00 BE 1F E8 11"},
+    {"two ECUs become one run", {"41 00 BE 1F E8 11\r41 00 80 00 00 01\r\r>"}, "4100BE1FE811410080000001"},
+    {"bare prompt is empty, not an error", {">"}, ""},
+    {"chunks are joined", {"41 14", " 07 80\r>"}, "41140780"},
+    {"chunk per byte", {"4", "1", " ", "0", "D", " ", "0", "0", "\r", ">"}, "410D00"},
+    {"line feeds count as blanks", {"\r\nOK\r\n\r\n>"}, "OK"},
+    {"leading blank line of a reset", {"\r\rELM323 v1.1\r\r>"}, "ELM323 v1.1"},
+    {"bytes after the prompt in the same read stay", {"41 0D 00\r>41 0D"}, "410D00410D"},
+    {"a second prompt stays", {"OK\r>>"}, "OK  >"},
+    {"bytes after the prompt in a later read are dropped", {"OK\r>", "junk"}, "OK"},
+    {"NUL bytes inside stay, at the ends go", {QByteArray("\0OK\0X\r>", 7)}, QString("OK") + QChar(0) + "X"},
+    {"no prompt at all", {"41 00 BE 1F"}, "Error"},
+};
+
+}  // namespace
+
+TEST_F(LinkTest, CleanUpRules) {
+    for (const TCleanCase& c : kCleanCases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray& bytes : c.chunks) port->script << chunk(bytes);
+        EXPECT_EQ(Exchange("0100"), c.reply);
+    }
+}
+
+TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
+    port->script << chunk("OK\r>");
+    Exchange("ATE0");
+    EXPECT_EQ(record->written, QByteArray("ATE0\r"));
+}
+
+TEST_F(LinkTest, GivesUpAfterTwentyWaitsWithoutPrompt) {
+    port->endless = [] { return chunk("x"); };
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_EQ(record->waits, 20);
+    EXPECT_EQ(record->clears, 1);
+}
+
+TEST_F(LinkTest, WaitCountIsAParameter) {
+    ExchangeTiming.maxWaits = 3;
+    port->endless = [] { return chunk("41 00"); };
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_EQ(record->waits, 3);
+}
+
+TEST_F(LinkTest, PromptOnTheLastAllowedWaitStillCounts) {
+    for (int i = 0; i < 19; ++i) port->script << chunk("4");
+    port->script << chunk(">");
+    EXPECT_EQ(Exchange("0100"), QString(19, '4'));
+}
+
+TEST_F(LinkTest, SilentChipGivesErrorAndBothLogLines) {
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_EQ(record->waits, 1);
+    EXPECT_EQ(logLines(), QStringList({" - S: 0100", " - R: Error"}));
+}
+
+TEST_F(LinkTest, PartialAnswerThenSilenceIsDropped) {
+    port->script << chunk("41 00 BE") << silence();
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_EQ(logLines().last(), " - R: Error");
+}
+
+TEST_F(LinkTest, FloodWithoutPromptEndsAsError) {
+    QByteArray garbage(64 * 1024, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 37) % 256 == '>' ? 0 : (i * 37) % 256);
+    port->script << chunk(garbage);
+    port->endless = [&] { return chunk(garbage); };
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_EQ(record->waits, 20);
+}
+
+TEST_F(LinkTest, PortErrorPropagatesWithItsTextAndNoReceiveLine) {
+    port->script << chunk("41 0") << failure();
+    try {
+        Exchange("0100");
+        FAIL() << "no error raised";
+    } catch (const EComPortError& e) {
+        EXPECT_STREQ(e.what(), "WaitForEvent method failed (win error code: 31)");
+    }
+    EXPECT_EQ(logLines(), QStringList({" - S: 0100"}));
+}
+
+TEST_F(LinkTest, WritingToAClosedPortRaisesAfterTheSendLine) {
+    ComPort->Close();
+    try {
+        SendCommand("0100");
+        FAIL() << "no error raised";
+    } catch (const EComPortError& e) {
+        EXPECT_STREQ(e.what(), "WriteFile function failed (win error code: 6)");
+    }
+    EXPECT_EQ(logLines(), QStringList({" - S: 0100"}));
+}
+
+TEST_F(LinkTest, LogHoldsCleanedReplies) {
+    port->script << chunk("41 05 50\r\r>");
+    Exchange("0105");
+    EXPECT_EQ(logLines(), QStringList({" - S: 0105", " - R: 410550"}));
+}
+
+TEST_F(LinkTest, PairsFromTwoThreadsNeverInterleave) {
+    // Each peer answer echoes the command it got, so a reply that belongs to
+    // another thread's command shows up at once.
+    port->endless = [this] {
+        const QByteArray last = record->written.split('\r').value(record->written.count('\r') - 1);
+        return chunk(last + ">");
+    };
+    std::atomic<int> mismatches = 0;
+    auto worker = [&](const QString& command) {
+        for (int i = 0; i < 200; ++i)
+            if (Exchange(command) != command)
+                ++mismatches;
+    };
+    std::thread a(worker, QStringLiteral("AAAA"));
+    std::thread b(worker, QStringLiteral("BBBB"));
+    a.join();
+    b.join();
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(LinkTest, LinkLostTellsTheUserOnlyWhileTheLinkIsDown) {
+    QStringList shown;
+    SetLinkLostNotifier([&](const QString& text) { shown << text; });
+    EXPECT_TRUE(LinkLost());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), QString::fromUtf8("Kommunikation mit dem Fahrzeug ist nicht möglich.\r\n"
+                                               "Initialisieren Sie das Interface neu."));
+    EXPECT_TRUE(LinkFailed) << "the guard never clears the flag";
+    LinkFailed = false;
+    EXPECT_FALSE(LinkLost());
+    EXPECT_EQ(shown.size(), 1);
+    SetLinkLostNotifier(nullptr);
+}
