@@ -1,0 +1,58 @@
+#include "MonitorStatus.h"
+
+#include "Helpers.h"
+#include "OBD_ComPort.h"
+#include "ServiceObjects.h"
+
+const std::array<TMonitorInfo, 7> Monitors{{
+    {"Misfire:", true, 0},
+    {"Fuel system:", true, 1},
+    {"Components:", true, 2},
+    {"Catalyst:", false, 0},
+    {"Evaporative system:", false, 2},
+    {"Oxygen sensor:", false, 5},
+    {"Oxygen sensor heater:", false, 6},
+}};
+
+bool MonitorSupported(const TMonitorStatus& status, const TMonitorInfo& monitor) {
+    const auto i = static_cast<std::size_t>(monitor.Index);
+    return monitor.Continuous ? status.ContinuousSupported[i] : status.NonContinuousSupported[i];
+}
+
+bool MonitorComplete(const TMonitorStatus& status, const TMonitorInfo& monitor) {
+    const auto i = static_cast<std::size_t>(monitor.Index);
+    return monitor.Continuous ? status.ContinuousComplete[i] : status.NonContinuousComplete[i];
+}
+
+TMonitorStatus DecodeMonitorStatus(const QString& reply) {
+    TMonitorStatus status;
+    if (!reply.startsWith(QStringLiteral("4101"))) {
+        return status;
+    }
+    const int a = HexGroupAt(reply, 5);
+    const int b = HexGroupAt(reply, 7);
+    const int c = HexGroupAt(reply, 9);
+    const int d = HexGroupAt(reply, 11);
+    status.MilOn = IsBitSet(a, 7);
+    status.DtcCount = a & 0x7F;
+    // Only the monitors of the map are decoded; the other bits stay false.
+    // A completion bit is set while the monitor's test has NOT yet completed.
+    for (const TMonitorInfo& m : Monitors) {
+        const auto i = static_cast<std::size_t>(m.Index);
+        const auto bit = static_cast<unsigned>(m.Index);
+        if (m.Continuous) {
+            status.ContinuousSupported[i] = IsBitSet(b, bit);
+            status.ContinuousComplete[i] = !IsBitSet(b, 4 + bit);
+        } else {
+            status.NonContinuousSupported[i] = IsBitSet(c, bit);
+            status.NonContinuousComplete[i] = !IsBitSet(d, bit);
+        }
+    }
+    return status;
+}
+
+void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
+    const QString reply = Exchange(QStringLiteral("0101"));
+    status = TMonitorStatus{};
+    status = DecodeMonitorStatus(reply);
+}

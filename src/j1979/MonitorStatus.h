@@ -1,0 +1,35 @@
+// The answer to "0101": MIL, number of stored codes and the readiness
+// monitors, with the map of which bit stands for which monitor.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+struct TMonitorStatus {
+    std::int32_t DtcCount = 0;
+    bool MilOn = false;
+    std::array<bool, 4> ContinuousSupported{};
+    std::array<bool, 4> ContinuousComplete{};
+    std::array<bool, 8> NonContinuousSupported{};
+    std::array<bool, 8> NonContinuousComplete{};
+    bool operator==(const TMonitorStatus&) const = default;
+};
+
+// The seven monitors the program shows, in the order it shows them. Continuous
+// monitors sit in byte B (support bit k, completion bit 4 + k); the others in
+// bytes C (support) and D (completion), both at bit k. Index is k.
+struct TMonitorInfo {
+    const char* Label;
+    bool Continuous;
+    int Index;
+};
+extern const std::array<TMonitorInfo, 7> Monitors;
+
+bool MonitorSupported(const TMonitorStatus& status, const TMonitorInfo& monitor);
+bool MonitorComplete(const TMonitorStatus& status, const TMonitorInfo& monitor);
+
+// A reply that does not begin with "4101" gives the empty record; one that
+// does but holds fewer than four data bytes, or non-hex ones, raises
+// EConvertError.
+TMonitorStatus DecodeMonitorStatus(const QString& reply);

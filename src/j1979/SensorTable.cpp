@@ -1,0 +1,204 @@
+#include "SensorTable.h"
+
+#include "Helpers.h"
+#include "NumberFormat.h"
+#include "OBD_ComPort.h"
+#include "ServiceObjects.h"
+#include "const_str.h"
+
+TSensorTable* SensorTable = nullptr;
+TSensorTable* FreezeSensorTable = nullptr;
+
+std::mutex& SensorValueLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+int TDataBytes::A() const {
+    return HexGroupAt(reply_, pos_);
+}
+int TDataBytes::B() const {
+    return HexGroupAt(reply_, pos_ + 2);
+}
+int TDataBytes::AB() const {
+    return HexGroupAt(reply_, pos_, 4);
+}
+
+namespace {
+
+using TBitTexts = std::array<const char*, 8>;
+
+// Bits of A from 0 up; the highest set bit that has a text wins.
+QString HighestBitText(int a, const TBitTexts& texts) {
+    QString value = strError;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+        if (texts[bit] != nullptr && IsBitSet(a, bit)) {
+            value = QString::fromLatin1(texts[bit]);
+        }
+    }
+    return value;
+}
+
+constexpr TBitTexts kFuelSystemTexts{"open loop",       "closed loop",       "open loop driving",
+                                     "open loop fault", "closed loop fault", "reserved",
+                                     "reserved",        "reserved"};
+constexpr TBitTexts kSecondaryAirTexts{"air upstream cat", "air downstream cat", "air off"};
+constexpr TBitTexts kO2LocationTexts{"O2 location 1-1", "O2 location 1-2", "O2 location 1-3",
+                                     "O2 location 1-4", "O2 location 2-1", "O2 location 2-2",
+                                     "O2 location 2-3", "O2 location 2-4"};
+
+// Index = A; 0 and 14 and above are not defined here.
+constexpr std::array<const char*, 14> kObdTypeTexts{nullptr,
+                                                    "OBD II (California ARB)",
+                                                    "OBD (Federal EPA)",
+                                                    "OBD and OBD II",
+                                                    "OBD I",
+                                                    "Not OBD compliant",
+                                                    "EOBD",
+                                                    "EOBD and OBD II",
+                                                    "EOBD and OBD",
+                                                    "EOBD, OBD and OBD II",
+                                                    "JOBD",
+                                                    "JOBD and OBD II",
+                                                    "JOBD and EOBD",
+                                                    "JOBD, EOBD, and OBD II"};
+
+// The integer part of each formula is computed first, then the real constant
+// is applied, so that e.g. (A - 128) * 100 / 128 rounds like the ECU means it.
+QString FuelSystem(const TDataBytes& d) {
+    return HighestBitText(d.A(), kFuelSystemTexts);
+}
+QString Percent255(const TDataBytes& d) {
+    return FormatFixed(d.A() * 100 / 255.0, 4, 1);
+}
+QString Temperature(const TDataBytes& d) {
+    return FormatInt(d.A() - 40);
+}
+QString FuelTrim(const TDataBytes& d) {
+    return FormatFixed((d.A() - 128) * 100 / 128.0, 3, 1);
+}
+QString PlainA(const TDataBytes& d) {
+    return FormatInt(d.A());
+}
+QString EngineSpeed(const TDataBytes& d) {
+    return FormatFixed(d.AB() / 4.0, 5, 0);
+}
+QString TimingAdvance(const TDataBytes& d) {
+    return FormatFixed(d.A() * 0.5 - 64, 2, 0);
+}
+QString AirFlow(const TDataBytes& d) {
+    return FormatFixed(d.AB() * 0.01, 3, 2);
+}
+QString Throttle(const TDataBytes& d) {
+    return FormatFixed(d.A() * 0.3922, 3, 1);
+}
+QString SecondaryAir(const TDataBytes& d) {
+    return HighestBitText(d.A(), kSecondaryAirTexts);
+}
+QString O2Location(const TDataBytes& d) {
+    return HighestBitText(d.A(), kO2LocationTexts);
+}
+QString O2Sensor(const TDataBytes& d) {
+    const int a = d.A();
+    const int b = d.B();
+    return FormatFixed(a * 0.005, 1, 3) + QStringLiteral("V - ") + FormatFixed((b - 128) * 0.7812, 3, 1) +
+           QLatin1Char('%');
+}
+QString ObdType(const TDataBytes& d) {
+    const int a = d.A();
+    if (a <= 0 || a >= static_cast<int>(kObdTypeTexts.size())) {
+        return QStringLiteral("N/A");
+    }
+    return QString::fromLatin1(kObdTypeTexts[static_cast<std::size_t>(a)]);
+}
+
+// $01 and $02 are read through the monitor status and the code lists; $1E to
+// $20 have no decoding.
+const std::array<TPidInfo, 32> kPidTable{{
+    {0x01, &strPidName01, &strPidUnit01, false, nullptr},
+    {0x02, &strPidName02, &strPidUnit02, false, nullptr},
+    {0x03, &strPidName03, &strPidUnit03, true, FuelSystem},
+    {0x04, &strPidName04, &strPidUnit04, true, Percent255},
+    {0x05, &strPidName05, &strPidUnit05, true, Temperature},
+    {0x06, &strPidName06, &strPidUnit06, true, FuelTrim},
+    {0x07, &strPidName07, &strPidUnit07, true, FuelTrim},
+    {0x08, &strPidName08, &strPidUnit08, true, FuelTrim},
+    {0x09, &strPidName09, &strPidUnit09, true, FuelTrim},
+    {0x0A, &strPidName0A, &strPidUnit0A, true, PlainA},
+    {0x0B, &strPidName0B, &strPidUnit0B, true, PlainA},
+    {0x0C, &strPidName0C, &strPidUnit0C, true, EngineSpeed},
+    {0x0D, &strPidName0D, &strPidUnit0D, true, PlainA},
+    {0x0E, &strPidName0E, &strPidUnit0E, true, TimingAdvance},
+    {0x0F, &strPidName0F, &strPidUnit0F, true, Temperature},
+    {0x10, &strPidName10, &strPidUnit10, true, AirFlow},
+    {0x11, &strPidName11, &strPidUnit11, true, Throttle},
+    {0x12, &strPidName12, &strPidUnit12, true, SecondaryAir},
+    {0x13, &strPidName13, &strPidUnit13, true, O2Location},
+    {0x14, &strPidName14, &strPidUnit14, true, O2Sensor},
+    {0x15, &strPidName15, &strPidUnit15, true, O2Sensor},
+    {0x16, &strPidName16, &strPidUnit16, true, O2Sensor},
+    {0x17, &strPidName17, &strPidUnit17, true, O2Sensor},
+    {0x18, &strPidName18, &strPidUnit18, true, O2Sensor},
+    {0x19, &strPidName19, &strPidUnit19, true, O2Sensor},
+    {0x1A, &strPidName1A, &strPidUnit1A, true, O2Sensor},
+    {0x1B, &strPidName1B, &strPidUnit1B, true, O2Sensor},
+    {0x1C, &strPidName1C, &strPidUnit1C, false, ObdType},
+    {0x1D, &strPidName1D, &strPidUnit1D, true, O2Location},
+    {0x1E, &strPidName1E, &strPidUnit1E, true, nullptr},
+    {0x1F, &strPidName1F, &strPidUnit1F, false, nullptr},
+    {0x20, &strPidName20, &strPidUnit20, false, nullptr},
+}};
+
+}  // namespace
+
+const std::array<TPidInfo, 32>& PidTable() {
+    return kPidTable;
+}
+
+void InitSensorTable(TSensorTable& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TPidInfo& info = kPidTable[i];
+        TSensorData& row = table[i];
+        row.PID = info.Pid;
+        row.PIDText = QStringLiteral("%1").arg(info.Pid, 2, 16, QLatin1Char('0')).toUpper().left(2);
+        row.Name = info.Name->left(127);
+        row.Unit = info.Unit->left(10);
+        row.Value = QStringLiteral("0");
+        row.Listed = info.Listed;
+        row.Enabled = false;
+        row.Supported = false;
+    }
+}
+
+QString DecodePidValue(int pid, const QString& reply, int firstPos) {
+    if (pid < 1 || pid > static_cast<int>(kPidTable.size())) {
+        return strError;
+    }
+    const TPidDecoder decode = kPidTable[static_cast<std::size_t>(pid - 1)].Decode;
+    return decode == nullptr ? strError : decode(TDataBytes(reply, firstPos));
+}
+
+bool PidNeedsRequest(std::int64_t n, QString& value) {
+    value = strError;
+    if (n == 0) {
+        value = QStringLiteral("N/A");
+        return false;
+    }
+    return n >= 1 && n <= 0x1D && kPidTable[static_cast<std::size_t>(n - 1)].Decode != nullptr;
+}
+
+void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {
+    value = strError;
+    if (HexToInt(service) != 1) {
+        return;
+    }
+    if (!PidNeedsRequest(HexToInt(pid), value)) {
+        return;
+    }
+    const QString reply = Exchange(service + pid);
+    const QString expected = QLatin1Char('4') + service.mid(1, 1) + pid;
+    if (!reply.contains(expected)) {
+        return;
+    }
+    value = DecodePidValue(static_cast<int>(HexToInt(pid)), reply, 5);
+}

@@ -1,0 +1,69 @@
+// The 32 current-data items of service $01 (PIDs $01 to $20): one declarative
+// row each with name, unit, listed flag and decoder, and the two sensor tables
+// the pages show.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+struct TSensorData {
+    std::int32_t PID = 0;
+    QString PIDText;  // at most 2 characters
+    QString Name;     // at most 127
+    QString Unit;     // at most 10
+    QString Value = QStringLiteral("0");
+    bool Listed = false;
+    bool Enabled = false;
+    bool Supported = false;
+};
+
+using TSensorTable = std::array<TSensorData, 32>;
+
+// Row i holds PID i + 1. Created by CreateServiceObjects().
+extern TSensorTable* SensorTable;        // current data, filled by live polling
+extern TSensorTable* FreezeSensorTable;  // lends its rows to the freeze frame page
+
+// Value texts of SensorTable are written by the polling thread and read by the
+// window; both sides hold this lock while they copy one.
+std::mutex& SensorValueLock();
+
+// The data bytes of one reply. A, B and AB are converted only when a decoder
+// asks for them, so a one-byte item does not fail on a reply that ends after A.
+class TDataBytes {
+  public:
+    TDataBytes(const QString& reply, int firstPos) : reply_(reply), pos_(firstPos) {}
+    int A() const;
+    int B() const;
+    int AB() const;
+
+  private:
+    const QString& reply_;
+    int pos_;
+};
+
+using TPidDecoder = QString (*)(const TDataBytes&);
+
+struct TPidInfo {
+    int Pid;
+    const QString* Name;
+    const QString* Unit;
+    bool Listed;
+    TPidDecoder Decode;  // nullptr: the item has no decoding here
+};
+
+// PIDs $01 to $20 in order.
+const std::array<TPidInfo, 32>& PidTable();
+
+// Fills all 32 rows with their initial contents.
+void InitSensorTable(TSensorTable& table);
+
+// The value text of pid (1 to 32) from a reply whose data byte A stands at
+// the 1-based position firstPos; "Error" for an item without decoding. Raises
+// EConvertError when the reply lacks the digits the item needs.
+QString DecodePidValue(int pid, const QString& reply, int firstPos);
+
+// Services $01 and $02 refuse the same PIDs before any request: sets value to
+// "N/A" for PID 0 and "Error" otherwise, and tells whether to ask the ECU.
+bool PidNeedsRequest(std::int64_t pid, QString& value);

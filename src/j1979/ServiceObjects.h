@@ -1,0 +1,83 @@
+// The seven service objects, one per SAE J1979 service the program uses, and
+// the one place where they and the other global tables are made and released.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "MonitorStatus.h"
+#include "SupportedPids.h"
+
+class TMode01 {
+  public:
+    TSupportedPids SupportedPids;
+    TMonitorStatus Status;
+    QString OBDType;
+
+    // Bitmap, monitor status and OBD type; always true.
+    bool Init();
+    // Value := the text of pid ("01" service only); "Error" or "N/A" when
+    // there is none. Sends at most one request.
+    void ReadCurrentData(const QString& service, const QString& pid, QString& value);
+    void ReadMonitorStatus(TMonitorStatus& status);
+};
+
+class TMode02 {
+  public:
+    TSupportedPids SupportedPids;  // of freeze frame 0
+
+    bool Init();
+    // At most one code: the one that stored freeze frame 0.
+    QStringList ReadFreezeFrameDtc();
+    void ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
+                             QString& value);
+};
+
+class TMode03 {
+  public:
+    QStringList ReadStoredDtcs();
+};
+
+class TMode06 {
+  public:
+    TSupportedPids SupportedPids;
+    bool Init();
+};
+
+class TMode07 {
+  public:
+    QStringList ReadPendingDtcs();
+};
+
+class TMode08 {
+  public:
+    TSupportedPids SupportedPids;
+    bool Init();
+};
+
+class TMode09 {
+  public:
+    TMode09();
+
+    TSupportedPids SupportedPids;
+    QString VIN = QStringLiteral("N/A");  // at most 17 characters
+    QStringList CalIDs;                   // 16 characters each
+    QStringList CVNs;                     // 8 hex digits each
+
+    // Up to five requests; always true.
+    bool Init();
+};
+
+extern TMode01* Mode01;
+extern TMode02* Mode02;
+extern TMode03* Mode03;
+extern TMode06* Mode06;
+extern TMode07* Mode07;
+extern TMode08* Mode08;
+extern TMode09* Mode09;
+
+// Makes the service objects, both sensor tables (initial contents) and the
+// empty description table, releasing any made before; tests call it for a
+// fresh set.
+void CreateServiceObjects();
+void ReleaseServiceObjects();

@@ -1,0 +1,141 @@
+#include "TroubleCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <array>
+
+#include "ActivityLog.h"
+#include "Helpers.h"
+#include "OBD_ComPort.h"
+#include "ServiceObjects.h"
+#include "TextCodec.h"
+
+TTroubleCodeFile* TroubleCodeTexts = nullptr;
+
+namespace {
+
+// First hex digit of the two code bytes: system letter and first digit.
+constexpr std::array<const char*, 16> kDtcPrefixes{"P0", "P1", "P2", "P3", "C0", "C1", "C2", "C3",
+                                                   "B0", "B1", "B2", "B3", "U0", "U1", "U2", "U3"};
+
+int UpperHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    if (u >= u'A' && u <= u'F') {
+        return u - u'A' + 10;
+    }
+    return -1;
+}
+
+// Empty slots of a reply are "0000" and never make it into a list.
+void AddCode(QStringList& list, const QString& group) {
+    const QString code = DecodeDtc(group);
+    if (!code.isEmpty() && code != QStringLiteral("P0000")) {
+        list.append(code);
+    }
+}
+
+}  // namespace
+
+QString DecodeDtc(const QString& group) {
+    if (group.size() != 4) {
+        return {};
+    }
+    for (const QChar c : group) {
+        if (UpperHexDigit(c) < 0) {
+            return {};
+        }
+    }
+    return QString::fromLatin1(kDtcPrefixes[static_cast<std::size_t>(UpperHexDigit(group[0]))]) +
+           group.mid(1, 3);
+}
+
+// Every reply line is "43" and three codes; a line cut short is dropped whole.
+QStringList DecodeStoredDtcs(const QString& reply) {
+    QStringList list;
+    if (!reply.startsWith(QStringLiteral("43"))) {
+        return list;
+    }
+    const qsizetype blocks = reply.size() / 14;
+    for (qsizetype k = 0; k < blocks; ++k) {
+        for (int g = 0; g < 3; ++g) {
+            AddCode(list, reply.mid(14 * k + 2 + 4 * g, 4));
+        }
+    }
+    return list;
+}
+
+// "47", a count byte, then the codes.
+QStringList DecodePendingDtcs(const QString& reply) {
+    QStringList list;
+    if (!reply.startsWith(QStringLiteral("47"))) {
+        return list;
+    }
+    const int count = HexGroupAt(reply, 3);
+    for (int i = 1; i <= count; ++i) {
+        AddCode(list, reply.mid(4 * i, 4));
+    }
+    return list;
+}
+
+QStringList TMode03::ReadStoredDtcs() {
+    return DecodeStoredDtcs(Exchange(QStringLiteral("03")));
+}
+
+QStringList TMode07::ReadPendingDtcs() {
+    return DecodePendingDtcs(Exchange(QStringLiteral("07")));
+}
+
+bool ClearDtcs() {
+    return Exchange(QStringLiteral("04")) == QStringLiteral("44");
+}
+
+TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line) {
+    TTroubleCodeEntry entry;
+    entry.Code = DecodeWindows1252(line.left(5));
+    entry.Description = TrimControls(DecodeWindows1252(line.mid(5))).left(127);
+    return entry;
+}
+
+void LoadTroubleCodeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString())
+                              .toStdString());
+    }
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError) {
+            throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden: %2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString())
+                                  .toStdString());
+        }
+        if (line.endsWith('\n')) {
+            line.chop(1);
+        }
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        TroubleCodeTexts->append(ParseTroubleCodeLine(line));
+    }
+}
+
+void LoadTroubleCodeFile() {
+    LoadTroubleCodeFile(ProgramFolder() + QLatin1Char('/') + strDtcFileName);
+}
+
+QStringList TroubleCodeDescriptions(const QString& code) {
+    QStringList descriptions;
+    if (TroubleCodeTexts == nullptr) {
+        return descriptions;
+    }
+    for (const TTroubleCodeEntry& entry : *TroubleCodeTexts) {
+        if (entry.Code == code) {
+            descriptions.append(entry.Description);
+        }
+    }
+    return descriptions;
+}

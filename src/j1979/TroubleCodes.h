@@ -1,0 +1,50 @@
+// Diagnostic trouble codes: their text form, the stored ($03) and pending ($07)
+// code lists, clearing ($04) and the description table loaded from "dtc-gb.dat".
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+inline const QString strDtcFileName = QStringLiteral("dtc-gb.dat");
+
+struct TTroubleCodeEntry {
+    QString Code;         // at most 5 characters
+    QString Description;  // at most 127 characters
+    bool operator==(const TTroubleCodeEntry&) const = default;
+};
+
+using TTroubleCodeFile = QList<TTroubleCodeEntry>;
+
+// The loaded descriptions; created empty by CreateServiceObjects().
+extern TTroubleCodeFile* TroubleCodeTexts;
+
+// A file that cannot be opened or read; the message names the file.
+class EInOutError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Four upper-case hex digits to a code such as "P0133"; an empty text for a
+// group that is not four such digits.
+QString DecodeDtc(const QString& group);
+
+// The decoding halves of the reads, for replies already received.
+QStringList DecodeStoredDtcs(const QString& reply);
+QStringList DecodePendingDtcs(const QString& reply);
+
+// True only when the ECU answered exactly "44".
+bool ClearDtcs();
+
+// From strDtcFileName beside the program.
+void LoadTroubleCodeFile();
+// Appends the entries of the file at path to TroubleCodeTexts. Raises
+// EInOutError when it cannot be opened; entries read before a read error stay.
+void LoadTroubleCodeFile(const QString& path);
+// One line of the file, without its line end, in Windows-1252.
+TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line);
+
+// Every description of code (exact match), in table order.
+QStringList TroubleCodeDescriptions(const QString& code);

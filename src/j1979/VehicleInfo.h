@@ -1,0 +1,13 @@
+// Service $09: VIN, calibration IDs and calibration verification numbers, read
+// from one-message answers and from the numbered messages of K-line ECUs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The decoding halves of TMode09::Init for replies already received. Each
+// returns false, leaving its target alone, when the reply lacks the response
+// code; a reply too short for its bytes raises EConvertError.
+bool DecodeVin(const QString& reply, QString& vin);
+bool DecodeCalIds(const QString& reply, QStringList& calIds);
+bool DecodeCvns(const QString& reply, QStringList& cvns);
