@@ -1,0 +1,232 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+QString& TitleStore() {
+    static QString title = QStringLiteral("OBD-II Torqlyn");
+    return title;
+}
+
+TDialogTestHook& HookStore() {
+    static TDialogTestHook hook;
+    return hook;
+}
+
+// The characters Windows-1252 puts at 0x80..0x9F where Latin-1 has control codes;
+// five positions of that range are unassigned and hold nothing.
+constexpr std::array<char16_t, 27> kWindows1252Extras = {
+    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178,
+};
+
+bool InWindows1252(char16_t c) {
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+           std::find(kWindows1252Extras.begin(), kWindows1252Extras.end(), c) != kWindows1252Extras.end();
+}
+
+QMessageBox::Icon KindIcon(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return QMessageBox::Warning;
+        case TMsgKind::Information:
+            return QMessageBox::Information;
+        case TMsgKind::Error:
+            return QMessageBox::Critical;
+        case TMsgKind::Confirmation:
+            return QMessageBox::Question;
+        case TMsgKind::Plain:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole ButtonRole(TMsgButton button) {
+    switch (button) {
+        case TMsgButton::Yes:
+            return QMessageBox::YesRole;
+        case TMsgButton::No:
+            return QMessageBox::NoRole;
+        case TMsgButton::Ok:
+            return QMessageBox::AcceptRole;
+        case TMsgButton::Cancel:
+            break;
+    }
+    return QMessageBox::RejectRole;
+}
+
+// The button that Escape and the close box stand for.
+TMsgButton EscapeButton(const QList<TMsgButton>& buttons) {
+    for (const TMsgButton b : {TMsgButton::Cancel, TMsgButton::No, TMsgButton::Ok}) {
+        if (buttons.contains(b)) {
+            return b;
+        }
+    }
+    return buttons.first();
+}
+
+QList<TMsgButton> Normalised(const QList<TMsgButton>& buttons) {
+    QList<TMsgButton> result;
+    for (const TMsgButton b : buttons) {
+        if (!result.contains(b)) {
+            result.append(b);
+        }
+    }
+    if (result.isEmpty()) {
+        result.append(TMsgButton::Ok);
+    }
+    return result;
+}
+
+TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
+    if (const TDialogTestHook& hook = HookStore()) {
+        return hook(dialog);
+    }
+    QMessageBox box(KindIcon(dialog.kind), dialog.caption, QString(), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    // The program's texts break lines with CR LF; the label wants a bare LF.
+    box.setText(QString(dialog.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QList<QPair<QAbstractButton*, TMsgButton>> pushButtons;
+    for (const TMsgButton b : dialog.buttons) {
+        QPushButton* pushButton = box.addButton(ButtonText(b), ButtonRole(b));
+        pushButtons.append({pushButton, b});
+        if (b == DefaultButton(dialog.buttons)) {
+            box.setDefaultButton(pushButton);
+        }
+        if (b == EscapeButton(dialog.buttons)) {
+            box.setEscapeButton(pushButton);
+        }
+    }
+    box.exec();
+    for (const auto& [pushButton, b] : pushButtons) {
+        if (box.clickedButton() == pushButton) {
+            return b;
+        }
+    }
+    return EscapeButton(dialog.buttons);
+}
+
+}  // namespace
+
+QString KindCaption(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return QStringLiteral("Warnung");
+        case TMsgKind::Information:
+            return QStringLiteral("Information");
+        case TMsgKind::Error:
+            return QStringLiteral("Fehler");
+        case TMsgKind::Confirmation:
+            return QStringLiteral("Bestätigung");
+        case TMsgKind::Plain:
+            break;
+    }
+    return ProgramTitle();
+}
+
+QString ButtonText(TMsgButton button) {
+    switch (button) {
+        case TMsgButton::Yes:
+            return QStringLiteral("&Ja");
+        case TMsgButton::No:
+            return QStringLiteral("&Nein");
+        case TMsgButton::Ok:
+            return QStringLiteral("OK");
+        case TMsgButton::Cancel:
+            break;
+    }
+    return QStringLiteral("Abbrechen");
+}
+
+TMsgButton DefaultButton(const QList<TMsgButton>& buttons) {
+    if (buttons.contains(TMsgButton::Ok) || buttons.isEmpty()) {
+        return TMsgButton::Ok;
+    }
+    if (buttons.contains(TMsgButton::Yes)) {
+        return TMsgButton::Yes;
+    }
+    return buttons.first();
+}
+
+QString ProgramTitle() {
+    return TitleStore();
+}
+
+void SetProgramTitle(const QString& title) {
+    TitleStore() = title;
+}
+
+QString Windows1252Safe(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            // One character outside the basic plane, one question mark.
+            ++i;
+            result.append(QLatin1Char('?'));
+        } else {
+            result.append(InWindows1252(c.unicode()) ? c : QLatin1Char('?'));
+        }
+    }
+    return result;
+}
+
+QString StandardErrorText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, QWidget* parent) {
+    const TRecordedDialog dialog{kind, Windows1252Safe(KindCaption(kind)), Windows1252Safe(text),
+                                 Normalised(buttons)};
+    return ShowBox(dialog, parent);
+}
+
+void ShowMessage(const QString& text, QWidget* parent) {
+    MessageDlg(text, TMsgKind::Plain, {TMsgButton::Ok}, parent);
+}
+
+void ShowStandardError(const QString& message) {
+    const TRecordedDialog dialog{TMsgKind::Error,
+                                 Windows1252Safe(ProgramTitle()),
+                                 Windows1252Safe(StandardErrorText(message)),
+                                 {TMsgButton::Ok}};
+    ShowBox(dialog, QApplication::activeWindow());
+}
+
+void SetDialogTestHook(TDialogTestHook hook) {
+    HookStore() = std::move(hook);
+}
+
+TDialogRecorder::TDialogRecorder(QList<TMsgButton> answers) : m_answers(std::move(answers)) {
+    SetDialogTestHook([this](const TRecordedDialog& dialog) {
+        m_dialogs.append(dialog);
+        return m_answers.isEmpty() ? DefaultButton(dialog.buttons) : m_answers.takeFirst();
+    });
+}
+
+TDialogRecorder::~TDialogRecorder() {
+    SetDialogTestHook({});
+}
+
+namespace dialogs_detail {
+
+void ShowCaughtError(const char* what) noexcept {
+    try {
+        ShowStandardError(what ? QString::fromUtf8(what) : QStringLiteral("Unknown error"));
+    } catch (...) {
+        // Nothing is left to tell the user with; the action is over either way.
+    }
+}
+
+}  // namespace dialogs_detail
