@@ -1,0 +1,32 @@
+#include "DataTables.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "CustomerNumbering.h"
+#include "TableLayouts.h"
+
+TDataTables::TDataTables()
+    : tOptions(TTableLayouts::kOptionsFile),
+      tCustomer(TTableLayouts::kCustomerFile),
+      tDTCHead(TTableLayouts::kDTCHeadFile),
+      tDTCMain(TTableLayouts::kDTCMainFile) {
+    tOptions.setObjectName(QStringLiteral("tOptions"));
+    tCustomer.setObjectName(QStringLiteral("tCustomer"));
+    tDTCHead.setObjectName(QStringLiteral("tDTCHead"));
+    tDTCMain.setObjectName(QStringLiteral("tDTCMain"));
+    tCustomer.setBeforePost([this](TDbfTable& customer) { numberNewCustomer(customer, tOptions); });
+}
+
+QString TDataTables::dataFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+}
+
+void TDataTables::open(const QString& folder) {
+    QDir().mkpath(folder);
+    for (TDbfTable* table : {&tOptions, &tCustomer, &tDTCHead, &tDTCMain}) {
+        table->close();
+        table->setFolder(folder);
+        table->open();
+    }
+}

@@ -1,0 +1,59 @@
+// Errors of the dBase tables. They carry the table component's message texts
+// and reach the user through the application's standard error box.
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <stdexcept>
+
+class EDbfError : public std::runtime_error {
+  public:
+    explicit EDbfError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+    QString message() const { return QString::fromStdString(what()); }
+
+    // The text already ends in a full stop, so the error box shows it as is.
+    static EDbfError fileNotFound(const QString& path) {
+        return EDbfError(QStringLiteral("Open: file not found: \"%1\".").arg(QDir::toNativeSeparators(path)));
+    }
+    static EDbfError cannotOpen(const QString& path, const QString& why) {
+        return EDbfError(
+            QStringLiteral("Open: cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    static EDbfError cannotCreate(const QString& path, const QString& why) {
+        return EDbfError(
+            QStringLiteral("Create: cannot create \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    static EDbfError writeFailed(const QString& path, const QString& why) {
+        return EDbfError(
+            QStringLiteral("Write: cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    static EDbfError notActive(const QString& table) {
+        return EDbfError(QStringLiteral("%1: Cannot perform this operation on a closed table").arg(table));
+    }
+    static EDbfError notEditing(const QString& table) {
+        return EDbfError(QStringLiteral("%1: Table not in edit or insert mode").arg(table));
+    }
+    static EDbfError emptyTable(const QString& table) {
+        return EDbfError(QStringLiteral("%1: Cannot perform this operation on an empty table").arg(table));
+    }
+    static EDbfError fieldNotFound(const QString& table, const QString& field) {
+        return EDbfError(QStringLiteral("%1: Field '%2' not found").arg(table, field));
+    }
+    static EDbfError invalidInteger(const QString& text) {
+        return EDbfError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+    }
+    static EDbfError invalidDate(const QString& text) {
+        return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+    }
+    static EDbfError invalidNumber(const QString& text) {
+        return EDbfError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
+    }
+    static EDbfError tooLong(const QString& field, int width) {
+        return EDbfError(
+            QStringLiteral("Value too long for field '%1' (at most %2 characters)").arg(field).arg(width));
+    }
+    static EDbfError wrongType(const QString& field, const char* as) {
+        return EDbfError(QStringLiteral("Field '%1' cannot be used as %2").arg(field, QLatin1String(as)));
+    }
+};

@@ -1,0 +1,46 @@
+// One .dbf file opened through shapelib: whole records in and out, every write
+// checked and handed to the operating system before the call returns, so a
+// program killed right after a post loses nothing.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "DbfFieldDef.h"
+
+class TDbfFile {
+  public:
+    TDbfFile() = default;
+    ~TDbfFile();
+    TDbfFile(const TDbfFile&) = delete;
+    TDbfFile& operator=(const TDbfFile&) = delete;
+
+    // Writes an empty table with these fields (replacing any file there).
+    // Texts are marked as Windows-1252 in the header.
+    static void create(const QString& path, const TDbfFieldDefs& fields);
+
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+    const QString& path() const { return path_; }
+
+    const TDbfFieldDefs& fields() const { return fields_; }
+    int recordLength() const { return recordLength_; }
+    // Every record in the file, also those marked deleted.
+    int recordCount() const;
+    bool isDeleted(int record) const;
+
+    // The record's bytes, starting with its deletion flag.
+    QByteArray read(int record) const;
+    // record == recordCount() appends a record.
+    void write(int record, const QByteArray& bytes);
+    void markDeleted(int record);
+
+  private:
+    void finishWrite();
+
+    void* handle_ = nullptr;  // DBFHandle; shapefil.h stays out of this header
+    QString path_;
+    TDbfFieldDefs fields_;
+    int recordLength_ = 0;
+};
