@@ -129,7 +129,7 @@ void LoadTroubleCodeFile() {
 
 QStringList TroubleCodeDescriptions(const QString& code) {
     QStringList descriptions;
-    if (TroubleCodeTexts == nullptr) {
+    if (TroubleCodeTexts == nullptr || code.isEmpty()) {
         return descriptions;
     }
     for (const TTroubleCodeEntry& entry : *TroubleCodeTexts) {

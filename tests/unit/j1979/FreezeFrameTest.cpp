@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "EcuFixture.h"
+
+TEST(DecodeFreezeFrameDtc, ReadsTheCodeAfterTheFrameByte) {
+    struct Case {
+        const char* reply;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"4202000133", {"P0133"}},
+        {"4202000000", {}},
+        {"7F 02 12", {}},
+        {"DEMO", {}},
+        {"42020001", {}},
+        {"420C00C1A2", {"U01A2"}},  // another PID is read like $02
+        {"42", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeFreezeFrameDtc(c.reply), c.codes) << c.reply;
+    }
+}
+
+TEST_F(ServiceTest, FreezeFrameReadsSendFrameZeroRequests) {
+    answer("020200", "42 02 00 01 33");
+    answer("020C00", "42 0C 00 1A F8");
+    answer("020500", "42 05 00 50");
+    answer("021300", "42 13 00 03");
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
+    QString rpm, coolant, location;
+    Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
+    Mode02->ReadFreezeFrameData("02", "05", "00", coolant);
+    Mode02->ReadFreezeFrameData("02", "13", "00", location);
+    EXPECT_EQ(rpm, " 1726");
+    EXPECT_EQ(coolant, "40");
+    EXPECT_EQ(location, "O2 location 1-2");
+    EXPECT_EQ(ecu->requests, QStringList({"020200", "020C00", "020500", "021300"}));
+}
+
+TEST_F(ServiceTest, FreezeFrameDataRefusesPidsAndOtherServicesWithoutARequest) {
+    QString value;
+    Mode02->ReadFreezeFrameData("02", "00", "00", value);
+    EXPECT_EQ(value, "N/A");
+    Mode02->ReadFreezeFrameData("02", "1E", "00", value);
+    EXPECT_EQ(value, "Error");
+    Mode02->ReadFreezeFrameData("01", "0C", "00", value);
+    EXPECT_EQ(value, "Error");
+    EXPECT_TRUE(ecu->requests.isEmpty());
+}
+
+TEST_F(ServiceTest, FreezeFrameDataGivesErrorOrRaisesForBadReplies) {
+    answer("020D00", "7F 02 12");
+    QString value;
+    Mode02->ReadFreezeFrameData("02", "0D", "00", value);
+    EXPECT_EQ(value, "Error");
+    answer("020D00", "42 0D 00");  // no data byte after the frame
+    EXPECT_EQ(ConversionErrorOf([&] { Mode02->ReadFreezeFrameData("02", "0D", "00", value); }),
+              "'$' ist kein gültiger Integerwert");
+    answer("020C00", "42 0C 00 1A");
+    EXPECT_EQ(ConversionErrorOf([&] { Mode02->ReadFreezeFrameData("02", "0C", "00", value); }),
+              "'$1A' ist kein gültiger Integerwert");
+}

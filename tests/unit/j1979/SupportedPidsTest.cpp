@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "EcuFixture.h"
+
+namespace {
+
+TSupportedPids PidsOf(std::initializer_list<int> pids) {
+    TSupportedPids flags;
+    for (int pid : pids) {
+        flags[pid - 1] = true;
+    }
+    return flags;
+}
+
+}  // namespace
+
+TEST(DecodeSupportedPids, ReadsTheFirstBitmapAfterTheResponseCode) {
+    struct Case {
+        const char* service;
+        const char* reply;
+        TSupportedPids flags;
+    };
+    const TSupportedPids demo01 = PidsOf({0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D, 0x0E, 0x0F, 0x10,
+                                          0x11, 0x12, 0x13, 0x15, 0x1C, 0x20});
+    const Case cases[] = {
+        {"01", "4100BE1FE811", demo01},
+        {"09", "490055000000", PidsOf({0x02, 0x04, 0x06, 0x08})},
+        {"02", "4200007E180000", PidsOf({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D})},
+        {"01", "4100BE1FE811410080000001", demo01},  // a second ECU is not read
+        {"01", "7F 01 12", {}},
+        {"01", "Error", {}},
+        {"01", "DEMO", {}},
+        {"01", "4101BE1FE811", {}},  // another PID
+    };
+    for (const Case& c : cases) {
+        TSupportedPids flags = PidsOf({0x1F});  // filled over, not merged
+        DecodeSupportedPids(c.service, c.reply, flags);
+        EXPECT_EQ(flags, c.flags) << c.service << " " << c.reply;
+    }
+}
+
+TEST(DecodeSupportedPids, RaisesForABitmapCutShortAndLeavesTheFlags) {
+    const TSupportedPids before = PidsOf({0x05});
+    for (const char* reply : {"4100BE1F", "4100BE1FE81", "4100BE1FE8XY", "4100"}) {
+        TSupportedPids flags = before;
+        EXPECT_THROW(DecodeSupportedPids("01", reply, flags), EConvertError) << reply;
+        EXPECT_EQ(flags, before) << reply;
+    }
+}
+
+TEST(IsPidSupported, ReadsTheFlagOfThePid) {
+    TSupportedPids flags;
+    DecodeSupportedPids("09", "490055000000", flags);
+    EXPECT_TRUE(IsPidSupported(flags, "02"));
+    EXPECT_TRUE(IsPidSupported(flags, "04"));
+    EXPECT_TRUE(IsPidSupported(flags, "06"));
+    EXPECT_FALSE(IsPidSupported(flags, "01"));
+    // outside $01 to $20 there is no flag to read
+    EXPECT_FALSE(IsPidSupported(PidsOf({0x20}), "00"));
+    EXPECT_FALSE(IsPidSupported(PidsOf({0x20}), "21"));
+    EXPECT_FALSE(IsPidSupported(PidsOf({0x20}), "FFFFFFFFFFFFFFFF"));
+}
+
+TEST_F(ServiceTest, ReadSupportedPidsSendsTheFrameOnlyForService02) {
+    answer("020000", "42 00 00 7E 18 00 00");
+    answer("0600", "46 00 C0 00 00 01");
+    ReadSupportedPids("02", "00", Mode02->SupportedPids);
+    ReadSupportedPids("06", "00", Mode06->SupportedPids);
+    EXPECT_EQ(ecu->requests, QStringList({"020000", "0600"}));
+    EXPECT_EQ(Mode02->SupportedPids, PidsOf({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D}));
+    EXPECT_EQ(Mode06->SupportedPids, PidsOf({0x01, 0x02, 0x20}));
+}
+
+TEST_F(ServiceTest, CheckEcuPresentTriesThreeTimesUntilAReplyHolds41) {
+    answer("0100", "7F 01 12");
+    EXPECT_FALSE(CheckEcuPresent());
+    EXPECT_EQ(ecu->requests, QStringList({"0100", "0100", "0100"}));
+
+    ecu->requests.clear();
+    ecu->replies.clear();  // silence
+    EXPECT_FALSE(CheckEcuPresent());
+    EXPECT_EQ(ecu->requests.size(), 3);
+
+    ecu->requests.clear();
+    answer("0100", "41 00 BE 1F E8 11");
+    EXPECT_TRUE(CheckEcuPresent());
+    EXPECT_EQ(ecu->requests, QStringList({"0100"}));
+}
+
+TEST_F(ServiceTest, InitOperationsReadTheirBitmapsAndReturnTrueEvenWithoutAnswer) {
+    answer("0800", "48 00 80 00 00 00");
+    EXPECT_TRUE(Mode02->Init());
+    EXPECT_TRUE(Mode06->Init());
+    EXPECT_TRUE(Mode08->Init());
+    EXPECT_EQ(ecu->requests, QStringList({"020000", "0600", "0800"}));
+    EXPECT_EQ(Mode02->SupportedPids, TSupportedPids{});
+    EXPECT_EQ(Mode08->SupportedPids, PidsOf({0x01}));
+}
