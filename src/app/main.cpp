@@ -1,0 +1,88 @@
+// The program entry of OBD-II Torqlyn: the options of the run, the main window
+// and the message loop.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <memory>
+
+#include "Main.h"
+#include "OBD_ComPort.h"
+#include "SignalClose.h"
+
+#ifdef TORQLYN_HAVE_SIMULATOR
+#include "Simulator.h"
+#endif
+
+namespace {
+
+const QString kTitle = QStringLiteral("OBD-II Torqlyn");
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("torqlyn"));
+    QApplication::setApplicationDisplayName(kTitle);
+    QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(kTitle +
+                                     QStringLiteral(": OBD-II diagnostics through an ELM323 interface"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Use this serial port for this run (not stored)."),
+                                        QStringLiteral("NAME"));
+    const QCommandLineOption simulateOption(
+        QStringLiteral("simulate"),
+        QStringLiteral("Start the ELM323 simulator in-process and use its port."));
+    const QCommandLineOption fastOption(
+        QStringLiteral("fast"),
+        QStringLiteral("With --simulate: the simulator answers without line pacing."));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Start with demo mode ticked."));
+    const QCommandLineOption exitOption(
+        QStringLiteral("exit-after-init"),
+        QStringLiteral(
+            "Close the program when the first initialisation has ended; print its outcome and exit "
+            "with 0 when the link came up, 1 otherwise."));
+    parser.addOptions({portOption, simulateOption, fastOption, demoOption, exitOption});
+    parser.process(app);
+
+    TMainOptions options;
+    options.port = parser.value(portOption);
+    options.demoMode = parser.isSet(demoOption);
+
+#ifdef TORQLYN_HAVE_SIMULATOR
+    std::unique_ptr<elmsim::Simulator> simulator;
+    if (parser.isSet(simulateOption)) {
+        elmsim::Options simOptions;
+        simOptions.fast = parser.isSet(fastOption);
+        simulator = std::make_unique<elmsim::Simulator>(simOptions);
+        simulator->start();
+        options.port = simulator->slavePath();
+    }
+#else
+    if (parser.isSet(simulateOption)) {
+        QTextStream(stderr) << "torqlyn: this build has no simulator\n";
+        return 2;
+    }
+#endif
+
+    TfMain fMain(options);
+    CloseOnTerminationSignals(&fMain);
+    bool linkUp = false;
+    if (parser.isSet(exitOption)) {
+        QObject::connect(&fMain, &TfMain::InitInterfaceFinished, &fMain, [&fMain, &linkUp] {
+            linkUp = !LinkFailed;
+            QTextStream(stdout) << "torqlyn: first initialisation finished: " << (linkUp ? "ok" : "failed")
+                                << '\n';
+            fMain.close();
+        });
+    }
+    fMain.show();
+    const int code = QApplication::exec();
+    if (parser.isSet(exitOption) && code == 0)
+        return linkUp ? 0 : 1;
+    return code;
+}

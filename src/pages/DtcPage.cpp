@@ -1,0 +1,48 @@
+#include "DtcPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "OBD_J1979.h"
+
+namespace {
+
+void fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
+    list->clear();
+    memo->clear();
+    list->addItems(codes);
+}
+
+}  // namespace
+
+TDtcPage::TDtcPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("DTC"));
+    auto* grid = new QGridLayout(this);
+    auto addBlock = [&](int row, const QString& heading, QListWidget*& list, QPlainTextEdit*& memo,
+                        const QString& listName, const QString& memoName) {
+        grid->addWidget(new QLabel(heading, this), row, 0, 1, 2);
+        list = new QListWidget(this);
+        list->setObjectName(listName);
+        list->setSortingEnabled(true);
+        list->setFixedWidth(95);
+        memo = new QPlainTextEdit(this);
+        memo->setObjectName(memoName);
+        memo->setReadOnly(true);
+        grid->addWidget(list, row + 1, 0);
+        grid->addWidget(memo, row + 1, 1);
+    };
+    addBlock(0, QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), DTC_ListBox,
+             DTC_Memo, QStringLiteral("DTC_ListBox"), QStringLiteral("DTC_Memo"));
+    addBlock(2, QStringLiteral("Pending Emission-Related Diaginostic Trouble Codes (DTC)"), PDTC_ListBox,
+             PDTC_Memo, QStringLiteral("PDTC_ListBox"), QStringLiteral("PDTC_Memo"));
+}
+
+void TDtcPage::FillStoredDTCList() {
+    fill(DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
+}
+
+void TDtcPage::FillPendingDTCList() {
+    fill(PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
+}

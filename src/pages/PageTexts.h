@@ -1,0 +1,7 @@
+// Texts the window frame and the pages share.
+#pragma once
+
+#include <QString>
+
+// The notice of every feature this version does not have.
+inline const QString strNotPossible = QStringLiteral("In this version not possibly.");

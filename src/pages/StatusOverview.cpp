@@ -1,0 +1,136 @@
+#include "StatusOverview.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <iterator>
+#include <tuple>
+
+#include "OBD_J1979.h"
+#include "PageImages.h"
+#include "const_str.h"
+
+namespace {
+
+// Object names of the label pairs (lab<name>_S, lab<name>_C), in the order
+// of the service layer's monitor map.
+constexpr const char* kMonitorNames[] = {"Misfire",        "Fuelsystem",   "Components",        "Catalyst",
+                                         "Evaporativesys", "Oxygensensor", "Oxygensensorheater"};
+static_assert(std::size(kMonitorNames) == std::tuple_size_v<decltype(Monitors)>);
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QGroupBox* monitorGroup(const QString& title, bool continuous, QList<QLabel*>& labels, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Supported"), group), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Completed"), group), 0, 2);
+    int row = 1;
+    for (std::size_t k = 0; k < Monitors.size(); ++k) {
+        const TMonitorInfo& m = Monitors[k];
+        if (m.Continuous != continuous)
+            continue;
+        grid->addWidget(new QLabel(QString::fromLatin1(m.Label), group), row, 0);
+        for (int col = 1; col <= 2; ++col) {
+            const QString suffix = col == 1 ? QStringLiteral("_S") : QStringLiteral("_C");
+            QLabel* label = makeLabel(QStringLiteral("lab") + QLatin1String(kMonitorNames[k]) + suffix,
+                                      QStringLiteral("N/A"), group);
+            grid->addWidget(label, row, col);
+            labels << label;
+        }
+        ++row;
+    }
+    return group;
+}
+
+QString yesNo(bool flag) {
+    return flag ? strYes : strNo;
+}
+
+}  // namespace
+
+TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("StatusOverview"));
+    auto* column = new QVBoxLayout(this);
+
+    auto* milPanel = new QWidget(this);
+    milPanel->setObjectName(QStringLiteral("FlatPanel5"));
+    auto* milGrid = new QGridLayout(milPanel);
+    MIL_Image = makeLabel(QStringLiteral("MIL_Image"), QString(), milPanel);
+    MIL_Image->setFixedSize(48, 32);
+    MIL_Image->setStyleSheet(QStringLiteral("border: 1px solid black; background: black;"));
+    milGrid->addWidget(MIL_Image, 0, 0, 2, 1);
+    milGrid->addWidget(new QLabel(QStringLiteral("MIL Status:"), milPanel), 0, 1);
+    labMIL_Status = makeLabel(QStringLiteral("labMIL_Status"), strOff, milPanel);
+    milGrid->addWidget(labMIL_Status, 0, 2);
+    milGrid->addWidget(new QLabel(QStringLiteral("Number of DTCs:"), milPanel), 1, 1);
+    DTCCountLabel = makeLabel(QStringLiteral("DTCCountLabel"), QStringLiteral("0"), milPanel);
+    milGrid->addWidget(DTCCountLabel, 1, 2);
+    column->addWidget(milPanel);
+
+    column->addWidget(monitorGroup(QStringLiteral("Continuous Monitoring tests"), true, MonitorLabels, this));
+    column->addWidget(
+        monitorGroup(QStringLiteral("non-Continuous Monitoring tests"), false, MonitorLabels, this));
+
+    auto* ident = new QFormLayout;
+    const QString grey = QStringLiteral("background: #F0F0F0;");
+    edOBDType = new QLineEdit(this);
+    edOBDType->setObjectName(QStringLiteral("edOBDType"));
+    edVIN = new QLineEdit(this);
+    edVIN->setObjectName(QStringLiteral("edVIN"));
+    for (QLineEdit* ed : {edOBDType, edVIN}) {
+        ed->setReadOnly(true);
+        ed->setStyleSheet(grey);
+    }
+    cbCIN = new QComboBox(this);
+    cbCIN->setObjectName(QStringLiteral("cbCIN"));
+    cbCVN = new QComboBox(this);
+    cbCVN->setObjectName(QStringLiteral("cbCVN"));
+    for (QComboBox* cb : {cbCIN, cbCVN}) {
+        cb->setEditable(false);
+        cb->setStyleSheet(grey);
+    }
+    ident->addRow(QStringLiteral("OBD Type"), edOBDType);
+    ident->addRow(QStringLiteral("VIN"), edVIN);
+    ident->addRow(QStringLiteral("CID"), cbCIN);
+    ident->addRow(QStringLiteral("CVN"), cbCVN);
+    column->addLayout(ident);
+    column->addStretch();
+
+    ShowMILStatus(false);
+}
+
+void TStatusOverview::ShowMILStatus(bool on) {
+    // Loaded afresh each time: the two pictures are not kept between calls.
+    MIL_Image->setPixmap(PageImage(on ? QStringLiteral("BMP_MIL_ON") : QStringLiteral("BMP_MIL_OFF")));
+    labMIL_Status->setText(on ? strOn : strOff);
+}
+
+void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
+    ShowMILStatus(status.MilOn);
+    DTCCountLabel->setText(QString::number(status.DtcCount));
+    int i = 0;
+    for (const TMonitorInfo& m : Monitors) {
+        MonitorLabels[i++]->setText(yesNo(MonitorSupported(status, m)));
+        MonitorLabels[i++]->setText(yesNo(MonitorComplete(status, m)));
+    }
+}
+
+void TStatusOverview::ShowVehicleInformation(const QString& vin, const QStringList& calIds,
+                                             const QStringList& cvns) {
+    edVIN->setText(vin);
+    cbCIN->clear();
+    cbCIN->addItems(calIds);
+    cbCIN->setCurrentIndex(calIds.isEmpty() ? -1 : 0);
+    cbCVN->clear();
+    cbCVN->addItems(cvns);
+    cbCVN->setCurrentIndex(cvns.isEmpty() ? -1 : 0);
+}

@@ -1,0 +1,35 @@
+// The right half of the "Start" page: MIL, number of stored codes, readiness
+// monitors and the vehicle's identification, as the last initialisation (or
+// "Read" on the trouble code page) found them. It never asks the vehicle.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+struct TMonitorStatus;
+
+class TStatusOverview : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TStatusOverview(QWidget* parent = nullptr);
+
+    void ShowMILStatus(bool on);
+    void UpdateStatusOverview(const TMonitorStatus& status);
+    // The identification fields filled after the service $09 step.
+    void ShowVehicleInformation(const QString& vin, const QStringList& calIds, const QStringList& cvns);
+
+    QLabel* MIL_Image = nullptr;
+    QLabel* labMIL_Status = nullptr;
+    QLabel* DTCCountLabel = nullptr;
+    // Supported (_S) and completed (_C) label of each monitor, in the order
+    // misfire, fuel system, components, catalyst, evaporative system, oxygen
+    // sensor, oxygen sensor heater.
+    QList<QLabel*> MonitorLabels;
+    QLineEdit* edOBDType = nullptr;
+    QLineEdit* edVIN = nullptr;
+    QComboBox* cbCIN = nullptr;
+    QComboBox* cbCVN = nullptr;
+};

@@ -1,0 +1,5 @@
+#include "VehiclePage.h"
+
+TVehiclePage::TVehiclePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Vehicle"));
+}

@@ -1,0 +1,195 @@
+// The interface initialisation workflow of the main window: open the port,
+// bring the ELM323 into a known state, check that an ECU answers, ask every
+// service what it supports and fill the pages with the first data.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ActivityLog.h"
+#include "Dialogs.h"
+#include "DtcPage.h"
+#include "FreezeFramesPage.h"
+#include "LogList.h"
+#include "LogListBox.h"
+#include "Main.h"
+#include "OBD_ComPort.h"
+#include "OBD_ELM.h"
+#include "PortErrors.h"
+#include "SensorDataPage.h"
+#include "SensorTable.h"
+#include "ServiceObjects.h"
+#include "StartPage.h"
+#include "StatusOverview.h"
+#include "TVandrelLed.h"
+#include "const_str.h"
+
+namespace {
+
+const QString kOk = QStringLiteral("BMP_OK");
+const QString kFailed = QStringLiteral("BMP_ERROR");
+
+QString joined(const QString& step, const QString& result) {
+    return step + QStringLiteral(": ") + result;
+}
+
+}  // namespace
+
+void TfMain::NeuInitialisierenBtnClick() {
+    RunAction([this] {
+        WriteLogEvent(QStringLiteral(" - New Init"));
+        InitInterface();
+    });
+}
+
+void TfMain::DemoModeClick() {
+    RunAction([this] {
+        DemoMode = StartPage->cbDemoMode->isChecked();
+        WriteLogEvent(DemoMode ? QStringLiteral(" - Demo-Mode ON") : QStringLiteral(" - Demo-Mode OFF"));
+    });
+}
+
+void TfMain::InitInterface() {
+    // Every run tells when it has ended, also one that ended with an error.
+    struct TFinished {
+        TfMain* window;
+        ~TFinished() { Q_EMIT window->InitInterfaceFinished(); }
+    } finished{this};
+
+    bool failed = false;
+    TLogListBox* list = StartPage->LogListBox;
+    auto repaint = [list] { list->RepaintNow(); };
+    auto line = [this](const QString& text, bool ok) { logItems_->AddLogLine(text, ok ? kOk : kFailed); };
+
+    const bool done = RunAction([&] {
+        if (ComPort == nullptr)
+            throw EComPortError::open(0);
+        // 1, 2
+        if (ComPort->Connected())
+            ComPort->Close();
+        logItems_->Clear();
+        COM_Led->SetLedOn(false);
+        ELM_Led->SetLedOn(false);
+        ECU_Led->SetLedOn(false);
+        repaint();
+        this->repaint();
+
+        // 3, 4: port
+        const QString port = ComPort->Port();
+        try {
+            ComPort->Open();
+        } catch (const std::exception&) {
+            MessageDlg(port + QLatin1Char(' ') + strCouldNotBeOpened, TMsgKind::Error,
+                       {TMsgButton::Yes, TMsgButton::No}, this);
+        }
+        if (ComPort->Connected()) {
+            line(joined(strPort, port + QStringLiteral(" ready")), true);
+            COM_Label->setText(port);
+            COM_Led->SetLedOn(true);
+            ComPort->ClearBuffer();
+        } else {
+            line(joined(strPort, port + QLatin1Char(' ') + strCouldNotBeOpened), false);
+            COM_Label->setText(QStringLiteral("COM?"));
+            COM_Led->SetLedOn(false);
+            failed = true;
+        }
+        repaint();
+
+        // 5 to 8: the chip, each step only while nothing has failed
+        auto chipStep = [&](const QString& name, QString (*command)(), TVandrelLed* led) {
+            if (failed)
+                return QString();
+            const QString reply = command();
+            const bool ok = reply != strError;
+            line(joined(name, reply), ok);
+            if (led != nullptr)
+                led->SetLedOn(ok);
+            failed = !ok;
+            repaint();
+            return reply;
+        };
+        chipStep(strChipReset, &ElmReset, ELM_Led);
+        chipStep(
+            strEchoOff, [] { return ElmEcho(false); }, nullptr);
+        chipStep(
+            strLfOff, [] { return ElmLinefeeds(false); }, nullptr);
+        if (!failed) {
+            chipVersion_ = ElmVersion();
+            InterfaceLabel->setText(joined(strInterface, chipVersion_));
+            const bool ok = chipVersion_ != strError;
+            line(joined(strChipVersion, chipVersion_), ok);
+            failed = !ok;
+            repaint();
+        }
+
+        // 9: verdict on the interface
+        if (failed) {
+            line(strInterface + QStringLiteral(" is not responding"), false);
+            InterfaceLabel->setText(joined(strInterface, strError));
+        } else {
+            line(strInterface + QStringLiteral(" is ready"), true);
+        }
+        repaint();
+
+        // 10: the ECU and the services
+        if (!failed) {
+            if (CheckEcuPresent()) {
+                line(QStringLiteral("Connection to ECU: OK"), true);
+                ECU_Led->SetLedOn(true);
+
+                Mode01->Init();
+                line(QStringLiteral("Mode 01 Init, Current Diagnostic Data"), true);
+                for (int i = 0; i < 32; ++i) {
+                    TSensorData& row = (*SensorTable)[static_cast<std::size_t>(i)];
+                    row.Supported = Mode01->SupportedPids[i];
+                    row.Enabled = Mode01->SupportedPids[i];
+                }
+                SensorDataPage->FillSensorGrid();
+                StartPage->StatusOverview->edOBDType->setText(Mode01->OBDType);
+                repaint();
+
+                Mode02->Init();
+                FreezeFramesPage->FillFreezeFrames();
+                line(QStringLiteral("Mode 02 Init, Freeze Frame Data"), true);
+                repaint();
+
+                DtcPage->FillStoredDTCList();
+                line(QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"), true);
+                repaint();
+
+                Mode06->Init();
+                line(QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"), true);
+                repaint();
+
+                DtcPage->FillPendingDTCList();
+                line(QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"), true);
+                repaint();
+
+                Mode08->Init();
+                line(QStringLiteral("Mode 08 Init, Control of On-Board System"), true);
+                repaint();
+
+                Mode09->Init();
+                line(QStringLiteral("Mode 09 Init, Vehicle Information"), true);
+                StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
+                repaint();
+            } else {
+                // The chip's own answer tells the user why (for example "NO DATA").
+                SendCommand(QStringLiteral("0100"));
+                line(ReceiveReply(), false);
+                ECU_Led->SetLedOn(false);
+                failed = true;
+            }
+        }
+
+        // 11, 12
+        if (!failed)
+            StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
+        LinkFailed = failed;
+    });
+    // A run that ended with an error did not bring the link up: the pages must
+    // not go on as if it had.
+    if (!done)
+        LinkFailed = true;
+    repaint();
+}

@@ -1,0 +1,446 @@
+#include "Main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSizeGrip>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ActivityLog.h"
+#include "CustomerPage.h"
+#include "Dialogs.h"
+#include "DtcPage.h"
+#include "DtcTablePage.h"
+#include "FreezeFramesPage.h"
+#include "GeneralOptionsPage.h"
+#include "LogList.h"
+#include "NavigationBar.h"
+#include "O2SensorsPage.h"
+#include "OBD_ComPort.h"
+#include "PageImages.h"
+#include "PageTexts.h"
+#include "SensorDataPage.h"
+#include "SensorTable.h"
+#include "ServiceObjects.h"
+#include "StartPage.h"
+#include "TVandrelLed.h"
+#include "TerminalPage.h"
+#include "TitleBar.h"
+#include "TroubleCodes.h"
+#include "VehiclePage.h"
+
+namespace {
+
+const QColor kWindowColor(215, 215, 200);
+
+// Notebook page names by the Tag of their navigation button.
+const QStringList kPagesByTag = {
+    QStringLiteral("Start"),        QStringLiteral("DTC"),
+    QStringLiteral("FreezeFrames"), QStringLiteral("O2Sensors"),
+    QStringLiteral("Terminal"),     QStringLiteral("Sensordaten"),
+    QStringLiteral("Customer"),     QStringLiteral("General Options"),
+    QStringLiteral("Vehicle"),      QStringLiteral("DTC's"),
+};
+
+struct TNavButton {
+    const char* name;
+    const char* caption;
+    int tag;
+    QStyle::StandardPixmap icon;
+};
+
+// In the order they stand in their group.
+const TNavButton kObdButtons[] = {
+    {"btnStart", "Start", 0, QStyle::SP_ComputerIcon},
+    {"btnFehlercodes", "DTCs", 1, QStyle::SP_MessageBoxWarning},
+    {"btnSensorData", "Sensor Data", 5, QStyle::SP_FileDialogDetailedView},
+    {"btnFreezeFrames", "Freeze Frames", 2, QStyle::SP_DialogApplyButton},
+    {"btnO2Sensor", "O2 Sensors", 3, QStyle::SP_DriveNetIcon},
+    {"btnTerminal", "Terminal", 4, QStyle::SP_CommandLink},
+};
+const TNavButton kOptionButtons[] = {
+    {"btnGeneral", "General", 7, QStyle::SP_FileDialogListView},
+    {"btnCustomer", "Customer", 6, QStyle::SP_DirHomeIcon},
+    {"btnVehicle", "Vehicle", 8, QStyle::SP_DriveHDIcon},
+    {"btnDTCs", "DTC's", 9, QStyle::SP_FileDialogContentsView},
+};
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+TVandrelLed* makeStatusLed(const QString& name, QWidget* parent) {
+    auto* led = new TVandrelLed(parent);
+    led->setObjectName(name);
+    led->setFixedSize(17, 9);
+    led->SetLedStyle(TVandrelLed::TLedStyle::Rectangle);
+    led->SetLedOnColor(QColor(0, 255, 0));
+    led->SetLedOffColor(QColor(0, 128, 0));
+    led->SetInterval(200);
+    led->SetBlink(false);
+    led->SetPenWidth(1);
+    led->SetPenColor(QColor(160, 150, 131));
+    led->SetLedOn(false);
+    return led;
+}
+
+// A framed group of the status bar: a caption and what follows it.
+QFrame* statusGroup(QWidget* parent, std::initializer_list<QWidget*> items) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(4);
+    for (QWidget* w : items) {
+        w->setParent(frame);
+        row->addWidget(w);
+    }
+    return frame;
+}
+
+}  // namespace
+
+TfMain::TfMain(const TMainOptions& options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), options_(options) {
+    setObjectName(QStringLiteral("fMain"));
+    folder_ = options_.folder.isEmpty() ? ProgramFolder() : options_.folder;
+    logItems_ = new TLogList(this);
+    BuildFrame();
+    FormCreate();
+}
+
+TfMain::~TfMain() {
+    // A window destroyed without being closed still releases what it made.
+    if (!closed_)
+        FormClose();
+}
+
+void TfMain::BuildFrame() {
+    setWindowTitle(QApplication::applicationDisplayName());
+    setGeometry(250, 105, 646, 571);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kWindowColor);
+    setPalette(pal);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    dxContainer7 = new TTitleBar(this);
+    connect(dxContainer7->tbClose, &QToolButton::clicked, this, &TfMain::tbCloseClick);
+    connect(dxContainer7->tbMaximize, &QToolButton::clicked, this, &TfMain::tbMaximizeClick);
+    connect(dxContainer7->tbMinimize, &QToolButton::clicked, this, &TfMain::tbMinimizeClick);
+    column->addWidget(dxContainer7);
+    column->addSpacing(2);  // Panel7
+    column->addWidget(BuildToolBar());
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    OutlookBar = new TNavigationBar(this);
+    middle->addWidget(OutlookBar);
+
+    auto* pageArea = new QVBoxLayout;  // Panel1 with FlatPanel3
+    pageArea->setContentsMargins(0, 2, 0, 2);
+    pageArea->setSpacing(0);
+    InfoPanel = makeLabel(QStringLiteral("InfoPanel"), QStringLiteral("  Start"), this);
+    InfoPanel->setFixedHeight(25);
+    InfoPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont infoFont(QStringLiteral("Tahoma"));
+    infoFont.setPointSize(10);
+    infoFont.setBold(true);
+    InfoPanel->setFont(infoFont);
+    InfoPanel->setStyleSheet(QStringLiteral("color: rgb(255, 209, 87); background: rgb(51, 102, 153);"));
+    pageArea->addWidget(InfoPanel);
+    Notebook = new QStackedWidget(this);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->setAutoFillBackground(true);
+    QPalette bookPal = Notebook->palette();
+    bookPal.setColor(QPalette::Window, QColor(255, 248, 179));
+    Notebook->setPalette(bookPal);
+    pageArea->addWidget(Notebook, 1);
+    middle->addLayout(pageArea, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(BuildStatusBar());
+
+    BuildPages();
+    BuildNavigation();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(options_.startDelayMs);
+    connect(Timer1, &QTimer::timeout, this, &TfMain::Timer1Timer);
+}
+
+QWidget* TfMain::BuildToolBar() {
+    FlatPanel2 = new QWidget(this);
+    FlatPanel2->setObjectName(QStringLiteral("FlatPanel2"));
+    FlatPanel2->setFixedHeight(40);
+    auto tool = [this](const QString& name, QStyle::StandardPixmap icon, int x, const QString& tip) {
+        auto* button = new QToolButton(FlatPanel2);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setIcon(style()->standardIcon(icon));
+        button->setIconSize({24, 24});
+        button->setToolTip(tip);
+        button->setGeometry(x, 2, 36, 36);
+        return button;
+    };
+    btnOpen = tool(QStringLiteral("btnOpen"), QStyle::SP_DirOpenIcon, 2, QStringLiteral("Open"));
+    btnSave = tool(QStringLiteral("btnSave"), QStyle::SP_DialogSaveButton, 40, QStringLiteral("Save"));
+    btnPrint = tool(QStringLiteral("btnPrint"), QStyle::SP_FileIcon, 84, QStringLiteral("Print"));
+    FlatSpeedButton3 = tool(QStringLiteral("FlatSpeedButton3"), QStyle::SP_MessageBoxInformation, 138,
+                            QStringLiteral("Info"));
+    btnApplicationClose =
+        tool(QStringLiteral("btnApplicationClose"), QStyle::SP_BrowserStop, 192, QStringLiteral("Close"));
+    connect(btnOpen, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
+    connect(btnSave, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
+    connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::tbCloseClick);
+    return FlatPanel2;
+}
+
+QWidget* TfMain::BuildStatusBar() {
+    FlatPanel1 = new QWidget(this);
+    FlatPanel1->setObjectName(QStringLiteral("FlatPanel1"));
+    FlatPanel1->setFixedHeight(21);
+    auto* row = new QHBoxLayout(FlatPanel1);
+    row->setContentsMargins(2, 1, 0, 1);
+    row->setSpacing(4);
+    Image2 = makeLabel(QStringLiteral("Image2"), QString(), FlatPanel1);
+    Image2->setFixedSize(16, 16);
+    row->addWidget(Image2);
+    InterfaceLabel =
+        makeLabel(QStringLiteral("InterfaceLabel"), QStringLiteral("Initializing..."), FlatPanel1);
+    InterfaceLabel->setMinimumWidth(150);
+    row->addWidget(InterfaceLabel);
+
+    COM_Label = makeLabel(QStringLiteral("COM_Label"), QStringLiteral("COM?"), FlatPanel1);
+    COM_Led = makeStatusLed(QStringLiteral("COM_Led"), FlatPanel1);
+    ELM_Led = makeStatusLed(QStringLiteral("ELM_Led"), FlatPanel1);
+    ECU_Led = makeStatusLed(QStringLiteral("ECU_Led"), FlatPanel1);
+    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("Port:")), COM_Label, COM_Led}));
+    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("ELM")), ELM_Led}));
+    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("ECU")), ECU_Led}));
+    row->addStretch();
+
+    labWebAddress =
+        makeLabel(QStringLiteral("labWebAddress"), QStringLiteral("www.torqlyn.example"), FlatPanel1);
+    QFont bold = labWebAddress->font();
+    bold.setBold(true);
+    labWebAddress->setFont(bold);
+    labWebAddress->setStyleSheet(QStringLiteral("color: blue;"));
+    row->addWidget(labWebAddress);
+    // The window has no system frame; the grip lets it be resized all the same.
+    row->addWidget(new QSizeGrip(FlatPanel1), 0, Qt::AlignBottom | Qt::AlignRight);
+    return FlatPanel1;
+}
+
+void TfMain::BuildPages() {
+    StartPage = new TStartPage(logItems_, bitmaps_, Notebook);
+    DtcPage = new TDtcPage(Notebook);
+    SensorDataPage = new TSensorDataPage(Notebook);
+    FreezeFramesPage = new TFreezeFramesPage(Notebook);
+    O2SensorsPage = new TO2SensorsPage(Notebook);
+    TerminalPage = new TTerminalPage(Notebook);
+    CustomerPage = new TCustomerPage(Notebook);
+    GeneralOptionsPage = new TGeneralOptionsPage(Notebook);
+    DtcTablePage = new TDtcTablePage(Notebook);
+    VehiclePage = new TVehiclePage(Notebook);
+    for (QWidget* page : std::initializer_list<QWidget*>{StartPage, DtcPage, SensorDataPage, FreezeFramesPage,
+                                                         O2SensorsPage, TerminalPage, CustomerPage,
+                                                         GeneralOptionsPage, DtcTablePage, VehiclePage})
+        Notebook->addWidget(page);
+    connect(StartPage->NeuInitialisierenBtn, &QAbstractButton::clicked, this,
+            &TfMain::NeuInitialisierenBtnClick);
+    connect(StartPage->cbDemoMode, &QAbstractButton::clicked, this, &TfMain::DemoModeClick);
+}
+
+void TfMain::BuildNavigation() {
+    // "Options" stands above "OBD-II".
+    const int options = OutlookBar->AddGroup(QStringLiteral("hdrOptions"), QStringLiteral("Options"));
+    const int obd = OutlookBar->AddGroup(QStringLiteral("hdrOBD"), QStringLiteral("OBD-II"));
+    auto add = [this](int group, const TNavButton& b) {
+        QToolButton* button =
+            OutlookBar->AddButton(group, QString::fromLatin1(b.name), QString::fromLatin1(b.caption), b.tag,
+                                  style()->standardIcon(b.icon));
+        connect(button, &QToolButton::clicked, this, &TfMain::MenuBarBtnClick);
+    };
+    for (const TNavButton& b : kObdButtons) add(obd, b);
+    for (const TNavButton& b : kOptionButtons) add(options, b);
+}
+
+QWidget* TfMain::Page(const QString& name) const {
+    for (int i = 0; i < Notebook->count(); ++i)
+        if (Notebook->widget(i)->objectName() == name)
+            return Notebook->widget(i);
+    return nullptr;
+}
+
+QString TfMain::ActivePageName() const {
+    return Notebook->currentWidget() ? Notebook->currentWidget()->objectName() : QString();
+}
+
+template <class F>
+void TfMain::StartupStep(F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        startupFailures_ << message;
+        ShowStandardError(message);
+    }
+}
+
+void TfMain::FormCreate() {
+    StartupStep([] { CreateServiceObjects(); });
+    StartupStep([this] {
+        // The folder may already exist; a failure to create it shows when a
+        // table is opened.
+        QDir().mkpath(folder_ + QStringLiteral("/data"));
+    });
+    StartupStep([] { CreateComPort(); });
+    StartupStep([this] {
+        PortList.clear();
+        ListComPorts(PortList);
+        GeneralOptionsPage->SetPortList(PortList);
+    });
+    StartupStep([this] { OpenLogFile(folder_); });
+    StartupStep([this] { LoadTroubleCodeFile(folder_ + QStringLiteral("/dtc-gb.dat")); });
+    InitResources();
+    if (ComPort != nullptr && !options_.port.isEmpty())
+        ComPort->SetPort(options_.port);
+    if (ComPort != nullptr)
+        GeneralOptionsPage->SelectPort(ComPort->Port());
+    // The dashboard record comes with the dashboard page.
+    if (SensorTable != nullptr)
+        StartupStep([this] { SensorDataPage->FillSensorGrid(); });
+    OutlookBar->OpenGroup(1);
+    Notebook->setCurrentWidget(StartPage);
+    SensorDataPage->ShowTablePage();
+    if (options_.demoMode) {
+        StartPage->cbDemoMode->setChecked(true);
+        DemoModeClick();
+    }
+    Timer1->start();
+}
+
+void TfMain::InitResources() {
+    StartupStep([this] {
+        bitmaps_.ok = PageImage(QStringLiteral("BMP_OK"));
+        bitmaps_.error = PageImage(QStringLiteral("BMP_ERROR"));
+        bitmaps_.wait = PageImage(QStringLiteral("BMP_WAIT"));
+        bitmaps_.cbOn = PageImage(QStringLiteral("BMP_CB_ON"));
+        bitmaps_.cbOff = PageImage(QStringLiteral("BMP_CB_OFF"));
+        for (QPixmap* p : {&bitmaps_.ok, &bitmaps_.error, &bitmaps_.cbOn, &bitmaps_.cbOff})
+            MakeCornerTransparent(*p);
+        Image2->setPixmap(PageImage(QStringLiteral("BMP_CHIP")));
+    });
+    if (ComPort != nullptr) {
+        StartupStep([] {
+            auto key = OpenSettingsKey();
+            // A key that holds no values has never been written: the first
+            // start stores the defaults, later starts load what was stored.
+            if (key->allKeys().isEmpty())
+                ComPort->StoreSettings(*key);
+            else
+                ComPort->LoadSettings(*key);
+        });
+    }
+    if (SensorTable != nullptr && FreezeSensorTable != nullptr) {
+        StartupStep([] {
+            InitSensorTable(*SensorTable);
+            InitSensorTable(*FreezeSensorTable);
+        });
+    }
+    SensorDataPage->SetColumnHeads();
+    FreezeFramesPage->SetColumnHeads();
+}
+
+void TfMain::Timer1Timer() {
+    Timer1->stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The cursor comes back also when the run ends with an error.
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    InitInterface();
+}
+
+void TfMain::MenuBarBtnClick() {
+    auto* button = qobject_cast<QToolButton*>(sender());
+    if (button == nullptr)
+        return;
+    RunAction([&] {
+        // Live polling is stopped here once the sensor page has its thread.
+        const int tag = button->property("Tag").toInt();
+        if (tag >= 0 && tag < kPagesByTag.size())
+            Notebook->setCurrentWidget(Page(kPagesByTag[tag]));
+        else
+            ShowMessage(strNotPossible, this);
+        InfoPanel->setText(QStringLiteral("  ") + button->text());
+    });
+}
+
+void TfMain::InDieserVersionNichtMoeglich() {
+    RunAction([this] { ShowMessage(strNotPossible, this); });
+}
+
+void TfMain::tbCloseClick() {
+    close();
+}
+
+void TfMain::tbMaximizeClick() {
+    RunAction([this] {
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+            showNormal();
+            dxContainer7->ShowRestoreSymbol(false);
+        } else {
+            showMaximized();
+            dxContainer7->ShowRestoreSymbol(true);
+        }
+    });
+}
+
+void TfMain::tbMinimizeClick() {
+    showMinimized();
+}
+
+void TfMain::changeEvent(QEvent* event) {
+    // Maximised or restored by the windowing system (a double click elsewhere,
+    // a keyboard shortcut): the button follows.
+    if (event->type() == QEvent::WindowStateChange && dxContainer7 != nullptr)
+        dxContainer7->ShowRestoreSymbol(isMaximized());
+    QWidget::changeEvent(event);
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    if (!closed_)
+        RunAction([this] { FormClose(); });
+    event->accept();
+}
+
+void TfMain::FormClose() {
+    closed_ = true;
+    Timer1->stop();
+    // Every step runs even when one before it fails: the log's closing lines
+    // must be written whatever happened to the port.
+    RunAction([] { CloseComPort(); });
+    PortList.clear();
+    bitmaps_ = TBitmapSet{};
+    RunAction([] { ReleaseServiceObjects(); });
+    RunAction([] { CloseLogFile(); });
+}

@@ -1,0 +1,138 @@
+// The main window TfMain: its own title bar, the tool bar, the navigation bar,
+// the page area with its ten pages and the status bar; the start-up sequence
+// that creates the long-lived objects, the first interface initialisation and
+// the orderly close.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "PageBitmaps.h"
+
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class TCustomerPage;
+class TDtcPage;
+class TDtcTablePage;
+class TFreezeFramesPage;
+class TGeneralOptionsPage;
+class TLogList;
+class TNavigationBar;
+class TO2SensorsPage;
+class TSensorDataPage;
+class TStartPage;
+class TTerminalPage;
+class TTitleBar;
+class TVandrelLed;
+class TVehiclePage;
+
+struct TMainOptions {
+    // Where the log file, "dtc-gb.dat" and the "data" folder are; empty: the
+    // program's own folder.
+    QString folder;
+    // Delay of the first initialisation after start-up.
+    int startDelayMs = 500;
+    // When not empty: the port of this run, used instead of the stored one
+    // and not stored.
+    QString port;
+    // Start with "Demo-Mode" ticked.
+    bool demoMode = false;
+};
+
+class TfMain : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TfMain(const TMainOptions& options = {}, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // The page of Notebook with that name ("Start", "DTC", ...), or nullptr.
+    QWidget* Page(const QString& name) const;
+    QString ActivePageName() const;
+    // The texts of the start-up steps that failed, in order; empty when all
+    // went well.
+    const QStringList& StartupFailures() const { return startupFailures_; }
+    QString ChipVersion() const { return chipVersion_; }
+    const TLogList* LogItems() const { return logItems_; }
+
+    // Title bar
+    TTitleBar* dxContainer7 = nullptr;
+    // Tool bar
+    QWidget* FlatPanel2 = nullptr;
+    QToolButton* btnOpen = nullptr;
+    QToolButton* btnSave = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* FlatSpeedButton3 = nullptr;
+    QToolButton* btnApplicationClose = nullptr;
+    // Navigation and pages
+    TNavigationBar* OutlookBar = nullptr;
+    QLabel* InfoPanel = nullptr;
+    QStackedWidget* Notebook = nullptr;
+    TStartPage* StartPage = nullptr;
+    TDtcPage* DtcPage = nullptr;
+    TSensorDataPage* SensorDataPage = nullptr;
+    TFreezeFramesPage* FreezeFramesPage = nullptr;
+    TO2SensorsPage* O2SensorsPage = nullptr;
+    TTerminalPage* TerminalPage = nullptr;
+    TCustomerPage* CustomerPage = nullptr;
+    TGeneralOptionsPage* GeneralOptionsPage = nullptr;
+    TDtcTablePage* DtcTablePage = nullptr;
+    TVehiclePage* VehiclePage = nullptr;
+    // Status bar
+    QWidget* FlatPanel1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* InterfaceLabel = nullptr;
+    QLabel* COM_Label = nullptr;
+    TVandrelLed* COM_Led = nullptr;
+    TVandrelLed* ELM_Led = nullptr;
+    TVandrelLed* ECU_Led = nullptr;
+    QLabel* labWebAddress = nullptr;
+
+    QTimer* Timer1 = nullptr;
+    QStringList PortList;
+
+  Q_SIGNALS:
+    // After every run of InitInterface, also one that ended with an error.
+    void InitInterfaceFinished();
+
+  public Q_SLOTS:
+    void InitInterface();
+    void NeuInitialisierenBtnClick();
+    void DemoModeClick();
+    void Timer1Timer();
+    void MenuBarBtnClick();
+    void InDieserVersionNichtMoeglich();
+    void tbCloseClick();
+    void tbMaximizeClick();
+    void tbMinimizeClick();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void BuildFrame();
+    QWidget* BuildToolBar();
+    QWidget* BuildStatusBar();
+    void BuildNavigation();
+    void BuildPages();
+
+    void FormCreate();
+    void InitResources();
+    void FormClose();
+    // Runs one start-up step; a failure is shown and noted, and start-up goes on.
+    template <class F>
+    void StartupStep(F&& step);
+
+    void ShowPage(int tag);
+
+    TMainOptions options_;
+    QString folder_;
+    TLogList* logItems_ = nullptr;
+    TBitmapSet bitmaps_;
+    QStringList startupFailures_;
+    QString chipVersion_;
+    bool closed_ = false;
+};

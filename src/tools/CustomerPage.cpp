@@ -1,0 +1,10 @@
+#include "CustomerPage.h"
+
+#include <QLabel>
+
+TCustomerPage::TCustomerPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Customer"));
+    Caption = new QLabel(objectName(), this);
+    Caption->move(16, 16);
+    Caption->adjustSize();
+}
