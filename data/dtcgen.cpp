@@ -19,11 +19,12 @@ struct Entry {
     std::string description;
 };
 
-bool isUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool isUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 // Only codes the program can decode from two bytes are worth describing.
-bool isValidCode(const std::string &code)
-{
+bool isValidCode(const std::string& code) {
     if (code.size() != 5)
         return false;
     const std::string letters = "PCBU";
@@ -36,8 +37,7 @@ bool isValidCode(const std::string &code)
 
 // The file is Windows-1252; staying within printable ASCII means the same
 // bytes read right in every code page the data may pass through.
-bool isPrintableAscii(const std::string &text)
-{
+bool isPrintableAscii(const std::string& text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u > 0x7E)
@@ -46,14 +46,12 @@ bool isPrintableAscii(const std::string &text)
     return true;
 }
 
-bool fail(const std::string &where, const std::string &what)
-{
+bool fail(const std::string& where, const std::string& what) {
     std::cerr << where << ": " << what << '\n';
     return false;
 }
 
-bool readSource(const std::string &path, std::vector<Entry> &entries)
-{
+bool readSource(const std::string& path, std::vector<Entry>& entries) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return fail(path, "cannot open");
@@ -99,18 +97,15 @@ bool readSource(const std::string &path, std::vector<Entry> &entries)
 // One entry a line: the five-character code, one blank, the description,
 // ended by CR LF as any Windows text file. No header, no trailing empty line
 // (an empty line would load as an entry with an empty code).
-std::string render(const std::vector<Entry> &entries)
-{
+std::string render(const std::vector<Entry>& entries) {
     std::string out;
-    for (const auto &e : entries)
-        out += e.code + ' ' + e.description + "\r\n";
+    for (const auto& e : entries) out += e.code + ' ' + e.description + "\r\n";
     return out;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::cerr << "usage: torqlyn_dtcgen <dtc-codes.tsv> <dtc-gb.dat>\n";
         return 2;

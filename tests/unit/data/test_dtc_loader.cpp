@@ -16,8 +16,7 @@
 
 namespace {
 
-std::vector<std::pair<QString, QString>> sourceEntries()
-{
+std::vector<std::pair<QString, QString>> sourceEntries() {
     QFile file(QStringLiteral(TORQLYN_DTC_SOURCE));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<std::pair<QString, QString>> entries;
@@ -34,31 +33,28 @@ std::vector<std::pair<QString, QString>> sourceEntries()
 }
 
 class ProgramLoader : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { CreateServiceObjects(); }
     void TearDown() override { ReleaseServiceObjects(); }
 };
 
-TEST_F(ProgramLoader, FindsEveryCodeWithItsDescription)
-{
+TEST_F(ProgramLoader, FindsEveryCodeWithItsDescription) {
     LoadTroubleCodeFile(QStringLiteral(TORQLYN_DTC_FILE));
     const auto entries = sourceEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(TroubleCodeTexts->size(), static_cast<qsizetype>(entries.size()));
-    for (const auto &[code, text] : entries)
+    for (const auto& [code, text] : entries)
         EXPECT_EQ(TroubleCodeDescriptions(code), QStringList{text}) << code.toStdString();
 }
 
-TEST_F(ProgramLoader, EveryCodeCanArriveFromAnEcu)
-{
+TEST_F(ProgramLoader, EveryCodeCanArriveFromAnEcu) {
     const QString digits = QStringLiteral("0123456789ABCDEF");
-    for (const auto &[code, text] : sourceEntries()) {
+    for (const auto& [code, text] : sourceEntries()) {
         // Some first digit of the two code bytes must decode to this code.
         int ways = 0;
-        for (const QChar first : digits)
-            ways += DecodeDtc(first + code.mid(2)) == code ? 1 : 0;
+        for (const QChar first : digits) ways += DecodeDtc(first + code.mid(2)) == code ? 1 : 0;
         EXPECT_EQ(ways, 1) << code.toStdString();
     }
 }
 
-} // namespace
+}  // namespace
