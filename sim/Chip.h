@@ -1,0 +1,79 @@
+// The ELM323 itself: the command line editor, the AT commands, and the OBD path that turns a hex
+// request into K-line messages to the car and formats the answers, with the chip's own timing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Scenario.h"
+#include "Vehicle.h"
+
+namespace elmsim {
+
+// Bytes the chip sends after a pause of delayMs (counted from the end of what went before).
+struct Segment {
+    int delayMs = 0;
+    std::string bytes;
+    bool operator==(const Segment&) const = default;
+};
+using Output = std::vector<Segment>;
+
+struct ChipTiming {
+    bool fast = false;    // no waits at all
+    int ecuDelayMs = 30;  // the ECU's answer time (P2) before each message
+};
+
+class Chip {
+  public:
+    Chip(ChipSpec spec, Vehicle& vehicle, ChipTiming timing);
+
+    // What one received byte does: its echo, and when it ends a line the command to carry out
+    // ("" for a bare CR with nothing to repeat). `stopped` is output that ends a monitor run.
+    struct Input {
+        std::string echo;
+        bool lineDone = false;
+        std::string command;
+        Output stopped;
+    };
+    Input receive(char c);
+
+    // Carries out a whole command; `now` is steady time in seconds, `driveTime` the car's clock.
+    Output execute(const std::string& command, double driveTime, double now);
+
+    Output powerUp();
+    Output question() const;  // the answer to a command the chip did not take
+
+    bool echo() const { return echo_; }
+    bool linefeeds() const { return linefeeds_; }
+    bool headers() const { return headers_; }
+    int timeoutMs() const;
+
+  private:
+    enum class Init { Auto, Slow, Fast };
+
+    void defaults();
+    std::string eol() const { return linefeeds_ ? "\r\n" : "\r"; }
+    Output lines(const std::vector<std::string>& text) const;
+    Output at(const std::string& rest);
+    Output obd(const std::string& hex, double driveTime, double now);
+    std::string format(const EcuMessage& m) const;
+    int wait(int ms) const { return timing_.fast ? 0 : ms; }
+
+    ChipSpec spec_;
+    Vehicle& vehicle_;
+    ChipTiming timing_;
+    std::string line_;
+    std::string last_;
+    bool echo_ = true;
+    bool linefeeds_ = true;
+    bool headers_ = false;
+    bool packed_ = false;
+    bool monitoring_ = false;
+    int timeout_ = 0x32;    // ST, 4 ms units
+    int keepAlive_ = 0x7D;  // SW, 20 ms units; 0: none
+    Init init_ = Init::Auto;
+    bool busUp_ = false;
+    double lastTraffic_ = 0;
+};
+
+}  // namespace elmsim

@@ -1,0 +1,53 @@
+// Faults the simulated device can show: a rule says which fault hits which requests, how often and
+// how many times; a plan holds the rules and decides for each request.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace elmsim {
+
+enum class FaultKind {
+    Silence,    // the chip drops the command: no reply, no prompt
+    NoPrompt,   // the reply comes, the prompt does not
+    Garbage,    // line noise instead of the reply, then the prompt
+    Truncate,   // the reply stops part way, no prompt
+    Split,      // the reply in small chunks with pauses between them
+    Unknown,    // the chip misreads the command and answers "?"
+    Disappear,  // the device is unplugged: the pty goes away
+};
+
+struct FaultRule {
+    FaultKind kind = FaultKind::Silence;
+    std::string command;  // normalised request ("0100", "ATI"); "" any; a trailing '*' matches a prefix
+    int count = 0;        // the next N matching requests; 0: no limit
+    double chance = 1.0;  // probability for each matching request
+    int chunk = 4;        // Split: bytes a chunk
+    int gapMs = 100;      // Split: pause between chunks
+    int bytes = -1;       // Garbage: noise bytes (-1: 12); Truncate: bytes kept (-1: half the reply)
+    bool operator==(const FaultRule&) const = default;
+};
+
+// "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10".
+bool parseFault(std::string_view spec, FaultRule& rule, std::string* error);
+std::string faultName(FaultKind kind);
+std::string normaliseCommand(std::string_view text);  // upper case, blanks removed
+
+class FaultPlan {
+  public:
+    explicit FaultPlan(std::uint32_t seed = 1) : rng_(seed) {}
+    void add(FaultRule rule);
+    void clear();
+    // The fault for this request, if any; a rule with a count uses one of its turns.
+    std::optional<FaultRule> pick(std::string_view command);
+
+  private:
+    std::vector<FaultRule> rules_;
+    std::mt19937 rng_;
+};
+
+}  // namespace elmsim

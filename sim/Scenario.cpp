@@ -1,0 +1,520 @@
+#include "Scenario.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Vehicle.h"
+
+namespace elmsim {
+namespace {
+
+constexpr const char* kContinuous[] = {"misfire", "fuel", "components"};
+constexpr const char* kNonContinuous[] = {"catalyst", "heated-catalyst", "evap", "secondary-air", "ac",
+                                          "o2",       "o2-heater",       "egr"};
+
+std::string trim(std::string_view s) {
+    auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos)
+        return {};
+    auto e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+bool hexNumber(std::string_view s, unsigned max, unsigned& value) {
+    if (s.empty())
+        return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 16);
+    return ec == std::errc() && end == s.data() + s.size() && value <= max;
+}
+
+bool number(const std::string& s, double& value) {
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+bool onOff(const std::string& s, bool& value) {
+    std::string v = lower(s);
+    if (v == "on" || v == "yes" || v == "true" || v == "1")
+        return value = true, true;
+    if (v == "off" || v == "no" || v == "false" || v == "0")
+        return value = false, true;
+    return false;
+}
+
+// "01 03-15 1C": hex bytes and ranges.
+bool hexSet(const std::string& s, std::set<std::uint8_t>& out) {
+    out.clear();
+    for (const std::string& w : words(s)) {
+        auto dash = w.find('-');
+        unsigned a = 0, b = 0;
+        if (dash == std::string::npos) {
+            if (!hexNumber(w, 0xFF, a))
+                return false;
+            b = a;
+        } else if (!hexNumber(std::string_view(w).substr(0, dash), 0xFF, a) ||
+                   !hexNumber(std::string_view(w).substr(dash + 1), 0xFF, b) || b < a) {
+            return false;
+        }
+        for (unsigned v = a; v <= b; ++v) out.insert(static_cast<std::uint8_t>(v));
+    }
+    return true;
+}
+
+bool hexBytes(const std::string& s, Bytes& out) {
+    out.clear();
+    std::string digits;
+    for (char c : s)
+        if (c != ' ' && c != ',')
+            digits += c;
+    if (digits.empty() || digits.size() % 2)
+        return false;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        unsigned v = 0;
+        if (!hexNumber(std::string_view(digits).substr(i, 2), 0xFF, v))
+            return false;
+        out.push_back(static_cast<std::uint8_t>(v));
+    }
+    return true;
+}
+
+bool codes(const std::string& s, std::vector<std::uint16_t>& out) {
+    out.clear();
+    for (const std::string& w : words(s)) {
+        if (lower(w) == "none")
+            continue;
+        std::uint16_t c = 0;
+        if (!parseDtc(w, c))
+            return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+template <std::size_t N>
+bool monitorBits(const std::string& s, const char* const (&names)[N], std::uint8_t& out) {
+    out = 0;
+    for (const std::string& w : words(s)) {
+        if (lower(w) == "none")
+            continue;
+        auto it = std::find(std::begin(names), std::end(names), lower(w));
+        if (it == std::end(names))
+            return false;
+        out |= static_cast<std::uint8_t>(1 << (it - std::begin(names)));
+    }
+    return true;
+}
+
+std::string hex2(unsigned v) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X", v & 0xFFu);
+    return buf;
+}
+
+bool validVin(const std::string& vin) {
+    if (vin.size() != 17)
+        return false;
+    for (char c : vin)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) ||
+              (c >= 'A' && c <= 'Z' && c != 'I' && c != 'O' && c != 'Q')))
+            return false;
+    return true;
+}
+
+struct Parser {
+    Parser(Scenario& scenario, std::string_view sourceName) : sc(scenario), source(sourceName) {}
+
+    Scenario& sc;
+    std::string source;
+    int line = 0;
+    std::string error;
+    std::string section;
+    EcuSpec* ecu = nullptr;
+
+    bool fail(const std::string& message) {
+        error = source + ":" + std::to_string(line) + ": " + message;
+        return false;
+    }
+
+    bool startSection(const std::string& name) {
+        std::vector<std::string> parts = words(name);
+        if (parts.empty())
+            return fail("empty section name");
+        section = lower(parts[0]);
+        ecu = nullptr;
+        if (section == "chip" || section == "drive" || section == "faults")
+            return parts.size() == 1 || fail("unexpected '" + parts[1] + "'");
+        if (section != "ecu")
+            return fail("unknown section [" + name + "]");
+        if (parts.size() != 2)
+            return fail("an ECU section is [ecu NAME]");
+        for (EcuSpec& e : sc.ecus)
+            if (e.name == parts[1])
+                ecu = &e;
+        if (!ecu) {
+            std::uint8_t addr = 0x10;
+            while (std::any_of(sc.ecus.begin(), sc.ecus.end(),
+                               [&](const EcuSpec& e) { return e.address == addr; }))
+                addr = static_cast<std::uint8_t>(addr + 8);
+            sc.ecus.push_back(newEcu(parts[1], addr));
+            ecu = &sc.ecus.back();
+        }
+        return true;
+    }
+
+    bool chipKey(const std::string& key, const std::string& value) {
+        ChipSpec& c = sc.chip;
+        double n = 0;
+        if (key == "id")
+            return !value.empty() ? (c.id = value, true) : fail("empty id");
+        if (key == "linefeeds")
+            return onOff(value, c.linefeeds) || fail("linefeeds is on or off");
+        if (key == "bus-init-message")
+            return onOff(value, c.busInitMessage) || fail("bus-init-message is on or off");
+        if (key == "bus-init-ms")
+            return (number(value, n) && n >= 0) ? (c.busInitMs = static_cast<int>(n), true)
+                                                : fail("bad bus-init-ms");
+        if (key == "protocol") {
+            std::string v = lower(value);
+            if (v == "iso9141")
+                return c.protocol = Protocol::Iso9141, true;
+            if (v == "kwp-slow")
+                return c.protocol = Protocol::KwpSlow, true;
+            if (v == "kwp-fast")
+                return c.protocol = Protocol::KwpFast, true;
+            return fail("protocol is iso9141, kwp-slow or kwp-fast");
+        }
+        return fail("unknown key '" + key + "' in [chip]");
+    }
+
+    bool driveKey(const std::string& key, const std::string& value) {
+        DriveSpec& d = sc.drive;
+        double n = 0;
+        if (key == "time") {
+            if (lower(value) == "clock")
+                return d.fixedTime = -1, true;
+            return (number(value, n) && n >= 0) ? (d.fixedTime = n, true)
+                                                : fail("time is seconds or 'clock'");
+        }
+        if (key == "start-at")
+            return (number(value, n) && n >= 0) ? (d.startAt = n, true) : fail("bad start-at");
+        if (key == "time-scale")
+            return (number(value, n) && n > 0) ? (d.timeScale = n, true) : fail("bad time-scale");
+        if (key == "ambient")
+            return number(value, n) ? (d.ambientC = n, true) : fail("bad ambient");
+        if (key == "seed")
+            return (number(value, n) && n >= 1) ? (d.seed = static_cast<std::uint32_t>(n), true)
+                                                : fail("bad seed");
+        if (key == "ignition")
+            return onOff(value, d.ignition) || fail("ignition is on or off");
+        return fail("unknown key '" + key + "' in [drive]");
+    }
+
+    bool faultKey(const std::string& key, const std::string& value) {
+        double n = 0;
+        if (key == "fault") {
+            FaultRule r;
+            std::string why;
+            if (!parseFault(value, r, &why))
+                return fail(why);
+            sc.faults.push_back(r);
+            return true;
+        }
+        if (key == "disappear-after")
+            return (number(value, n) && n >= 0) ? (sc.disappearAfter = static_cast<int>(n), true)
+                                                : fail("bad disappear-after");
+        return fail("unknown key '" + key + "' in [faults]");
+    }
+
+    bool ecuKey(const std::string& key, const std::string& value) {
+        EcuSpec& e = *ecu;
+        unsigned u = 0;
+        double n = 0;
+        Bytes bytes;
+        if (key.rfind("pid.", 0) == 0 || key.rfind("tid06.", 0) == 0) {
+            bool pid = key[0] == 'p';
+            if (!hexNumber(std::string_view(key).substr(pid ? 4 : 6), 0xFF, u))
+                return fail("bad number in " + key);
+            if (!hexBytes(value, bytes))
+                return fail("expected hex bytes for " + key);
+            (pid ? e.fixedPids : e.tests06)[static_cast<std::uint8_t>(u)] = bytes;
+            return true;
+        }
+        if (key == "address")
+            return hexNumber(value, 0xFF, u) ? (e.address = static_cast<std::uint8_t>(u), true)
+                                             : fail("bad address");
+        if (key == "services")
+            return hexSet(value, e.services) || fail("bad service list");
+        if (key == "pids")
+            return hexSet(value, e.pids) || fail("bad PID list");
+        if (key == "freeze-pids")
+            return hexSet(value, e.freezePids) || fail("bad PID list");
+        if (key == "tids08")
+            return hexSet(value, e.tids08) || fail("bad TID list");
+        if (key == "stored")
+            return codes(value, e.storedCodes) || fail("bad trouble code list");
+        if (key == "pending")
+            return codes(value, e.pendingCodes) || fail("bad trouble code list");
+        if (key == "mil")
+            return onOff(value, e.mil) || fail("mil is on or off");
+        if (key == "diesel")
+            return onOff(value, e.diesel) || fail("diesel is on or off");
+        if (key == "negative-responses")
+            return onOff(value, e.negativeResponses) || fail("negative-responses is on or off");
+        if (key == "freeze-code") {
+            if (lower(value) == "none")
+                return e.freezeFrame = false, e.freezeCode = 0, true;
+            std::uint16_t c = 0;
+            if (!parseDtc(value, c))
+                return fail("bad trouble code '" + value + "'");
+            e.freezeFrame = true;
+            e.freezeCode = c;
+            return true;
+        }
+        if (key == "freeze-at")
+            return (number(value, n) && n >= 0) ? (e.freezeAt = n, true) : fail("bad freeze-at");
+        if (key == "continuous")
+            return monitorBits(value, kContinuous, e.continuousMonitors) ||
+                   fail("unknown monitor in '" + value + "'");
+        if (key == "non-continuous")
+            return monitorBits(value, kNonContinuous, e.nonContinuousMonitors) ||
+                   fail("unknown monitor in '" + value + "'");
+        if (key == "incomplete")
+            return monitorBits(value, kNonContinuous, e.incompleteMonitors) ||
+                   fail("unknown monitor in '" + value + "'");
+        if (key == "vin") {
+            if (lower(value) == "none")
+                return e.vin.clear(), true;
+            return validVin(value) ? (e.vin = value, true)
+                                   : fail("a VIN has 17 characters, digits and A-Z without I, O, Q");
+        }
+        if (key == "calids") {
+            e.calIds.clear();
+            if (lower(value) == "none")
+                return true;
+            std::stringstream ss(value);
+            for (std::string item; std::getline(ss, item, ',');) {
+                item = trim(item);
+                if (item.empty() || item.size() > 16)
+                    return fail("a calibration ID has 1 to 16 characters");
+                e.calIds.push_back(item);
+            }
+            return true;
+        }
+        if (key == "cvns") {
+            e.cvns.clear();
+            for (const std::string& w : words(value)) {
+                if (lower(w) == "none")
+                    continue;
+                if (w.size() != 8 || !hexNumber(w, 0xFFFFFFFFu, u))
+                    return fail("a CVN is 8 hex digits");
+                e.cvns.push_back(u);
+            }
+            return true;
+        }
+        if (key == "clear") {
+            std::string v = lower(value);
+            if (v == "accept" || v == "refuse")
+                return e.refuseClear = v == "refuse", true;
+            return fail("clear is accept or refuse");
+        }
+        if (key == "pending-layout") {
+            std::string v = lower(value);
+            if (v == "count")
+                return e.pendingLayout = PendingLayout::CountByte, true;
+            if (v == "blocks")
+                return e.pendingLayout = PendingLayout::Blocks, true;
+            return fail("pending-layout is count or blocks");
+        }
+        if (key == "info-layout") {
+            std::string v = lower(value);
+            if (v == "kline")
+                return e.infoLayout = InfoLayout::KLine, true;
+            if (v == "joined")
+                return e.infoLayout = InfoLayout::Joined, true;
+            return fail("info-layout is kline or joined");
+        }
+        return fail("unknown key '" + key + "' in [ecu " + e.name + "]");
+    }
+
+    bool keyValue(const std::string& key, const std::string& value) {
+        if (section == "chip")
+            return chipKey(key, value);
+        if (section == "drive")
+            return driveKey(key, value);
+        if (section == "faults")
+            return faultKey(key, value);
+        if (section == "ecu")
+            return ecuKey(key, value);
+        return fail("'" + key + "' outside a section");
+    }
+
+    bool check() {
+        line = 0;
+        if (sc.ecus.empty())
+            return fail("no ECU");
+        for (const EcuSpec& e : sc.ecus) {
+            const std::string where = "[ecu " + e.name + "]: ";
+            for (std::uint8_t p : e.pids) {
+                if (p % 0x20 == 0)
+                    return fail(where + "bitmap PIDs ($00, $20...) follow from the others; do not list them");
+                if (!pidHasModel(p) && !e.fixedPids.count(p))
+                    return fail(where + "PID $" + hex2(p) + " has no model; give it a value with pid.XX");
+            }
+            if (e.pids.count(0x13) && e.pids.count(0x1D))
+                return fail(where + "PIDs $13 and $1D exclude each other");
+            for (std::uint8_t p : e.freezePids)
+                if (p <= 0x02 || p % 0x20 == 0 || (!pidHasModel(p) && !e.fixedPids.count(p)))
+                    return fail(where + "freeze-pids holds a PID the frame cannot carry");
+            if (std::count_if(sc.ecus.begin(), sc.ecus.end(),
+                              [&](const EcuSpec& o) { return o.address == e.address; }) > 1)
+                return fail(where + "two ECUs with one address");
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool parseDtc(std::string_view text, std::uint16_t& code) {
+    static constexpr char kSystems[] = {'P', 'C', 'B', 'U'};
+    if (text.size() != 5)
+        return false;
+    char sys = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    auto it = std::find(std::begin(kSystems), std::end(kSystems), sys);
+    if (it == std::end(kSystems) || text[1] < '0' || text[1] > '3')
+        return false;
+    unsigned rest = 0;
+    if (!hexNumber(text.substr(2), 0xFFF, rest) ||
+        text.substr(2).find_first_of("+-") != std::string_view::npos)
+        return false;
+    code = static_cast<std::uint16_t>((it - std::begin(kSystems)) << 14 | (text[1] - '0') << 12 | rest);
+    return true;
+}
+
+std::string dtcText(std::uint16_t code) {
+    static constexpr char kSystems[] = {'P', 'C', 'B', 'U'};
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%c%u%03X", kSystems[code >> 14], (code >> 12) & 3u, code & 0xFFFu);
+    return buf;
+}
+
+EcuSpec newEcu(std::string name, std::uint8_t address) {
+    EcuSpec e;
+    e.name = std::move(name);
+    e.address = address;
+    e.services = {0x01, 0x03, 0x04, 0x07};
+    e.pids = {0x01};
+    e.continuousMonitors = 0x04;  // comprehensive components
+    return e;
+}
+
+Scenario defaultScenario() {
+    Scenario sc;
+    EcuSpec e = newEcu("engine", 0x10);
+    e.services = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09};
+    e.pids = {0x01, 0x18, 0x19, 0x1C};
+    for (std::uint8_t p = 0x03; p <= 0x15; ++p) e.pids.insert(p);
+    e.storedCodes = {0x0133, 0x0300, 0x0420, 0x0442};
+    e.pendingCodes = {0x0171, 0x0456};
+    e.mil = true;
+    e.freezeFrame = true;
+    e.freezeCode = 0x0133;
+    e.freezeAt = 150;
+    e.freezePids = {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11};
+    e.continuousMonitors = 0x07;     // misfire, fuel system, components
+    e.nonContinuousMonitors = 0x6D;  // catalyst, evap, secondary air, O2 sensor, O2 heater
+    e.incompleteMonitors = 0x04;     // evap
+    e.vin = "WVWZZZ1JZ3W386752";
+    e.calIds = {"06A906032HN 3579", "06A906032HN D021"};
+    e.cvns = {0x5C1E7A93, 0x0F42D1B6};
+    e.tests06 = {{0x01, {0x11, 0x01, 0x9A, 0x02, 0x58}},
+                 {0x02, {0x11, 0x00, 0x2D, 0x00, 0x96}},
+                 {0x05, {0x21, 0x00, 0x64, 0x01, 0x2C}}};
+    e.tids08 = {0x01};
+    sc.ecus.push_back(std::move(e));
+    return sc;
+}
+
+bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
+                   std::string* error) {
+    Scenario work = scenario;
+    Parser p(work, sourceName);
+    std::istringstream in{std::string(text)};
+    bool ok = true;
+    for (std::string raw; ok && std::getline(in, raw);) {
+        ++p.line;
+        // '#' and ';' start a comment, unless inside a value after the first word (CalIDs may hold '#').
+        std::string l = raw;
+        if (auto c = l.find_first_of("#;");
+            c != std::string::npos && (c == 0 || l[c - 1] == ' ' || l[c - 1] == '\t'))
+            l = l.substr(0, c);
+        l = trim(l);
+        if (l.empty())
+            continue;
+        if (l.front() == '[') {
+            if (l.back() != ']')
+                ok = p.fail("section without ']'");
+            else
+                ok = p.startSection(trim(std::string_view(l).substr(1, l.size() - 2)));
+            continue;
+        }
+        auto eq = l.find('=');
+        if (eq == std::string::npos) {
+            ok = p.fail("expected key = value");
+            continue;
+        }
+        ok = p.keyValue(lower(trim(std::string_view(l).substr(0, eq))),
+                        trim(std::string_view(l).substr(eq + 1)));
+    }
+    if (ok)
+        ok = p.check();
+    if (!ok) {
+        if (error)
+            *error = p.error;
+        return false;
+    }
+    scenario = std::move(work);
+    return true;
+}
+
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error) {
+    std::ifstream f(path);
+    if (!f) {
+        if (error)
+            *error = "cannot read scenario " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return applyScenario(ss.str(), path, scenario, error);
+}
+
+}  // namespace elmsim

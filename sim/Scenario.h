@@ -1,0 +1,103 @@
+// The configuration of a simulated chip and car: what the scenario file says, filled in from the
+// built-in default car for everything a file leaves out.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Faults.h"
+
+namespace elmsim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// K-line protocols an ELM323 speaks; they differ in the init the ECU wants and in the header.
+enum class Protocol { Iso9141, KwpSlow, KwpFast };
+
+// Service $07 layout: a count byte and all codes in one message (what this program reads), or the
+// K-line layout of service $03 (three codes a message, no count).
+enum class PendingLayout { CountByte, Blocks };
+
+// Service $09 layout: K-line messages with a message number each (VIN in five messages), or one
+// joined message (a count or number byte and all data bytes) as a CAN ECU would send after reassembly.
+enum class InfoLayout { KLine, Joined };
+
+struct ChipSpec {
+    std::string id = "ELM323 v1.1";
+    bool linefeeds = true;        // level of the LFmode pin at power-up
+    bool busInitMessage = false;  // print "BUS INIT: ...OK" before the first OBD reply
+    int busInitMs = 0;            // how long the bus initialisation takes (not in fast mode)
+    Protocol protocol = Protocol::Iso9141;
+    bool operator==(const ChipSpec&) const = default;
+};
+
+struct DriveSpec {
+    double fixedTime = -1;  // >= 0: the drive cycle stands still at this time (s)
+    double startAt = 0;     // where in the cycle the clock starts (s)
+    double timeScale = 1;   // drive-cycle seconds per wall-clock second
+    double ambientC = 20;
+    std::uint32_t seed = 1;  // sensor noise and chance faults
+    bool ignition = true;    // off: no ECU answers, the bus init fails
+    bool operator==(const DriveSpec&) const = default;
+};
+
+// One control unit on the K-line.
+struct EcuSpec {
+    std::string name;
+    std::uint8_t address = 0x10;
+    std::set<std::uint8_t> services;          // SIDs it answers
+    std::set<std::uint8_t> pids;              // service $01 PIDs (bitmap PIDs are implied)
+    std::map<std::uint8_t, Bytes> fixedPids;  // raw data bytes instead of the drive model
+    std::vector<std::uint16_t> storedCodes;   // two-byte DTCs
+    std::vector<std::uint16_t> pendingCodes;
+    bool mil = false;
+    bool freezeFrame = false;                // a freeze frame 0 is stored
+    std::uint16_t freezeCode = 0;            // the DTC that stored it
+    double freezeAt = 150;                   // drive-cycle time the frame was taken at
+    std::set<std::uint8_t> freezePids;       // PIDs in the frame besides $02
+    std::uint8_t continuousMonitors = 0;     // PID $01 byte B, bits 0-2
+    std::uint8_t nonContinuousMonitors = 0;  // PID $01 byte C
+    std::uint8_t incompleteMonitors = 0;     // PID $01 byte D until the first clear
+    bool diesel = false;                     // PID $01 byte B bit 3
+    std::string vin;                         // empty: no service $09 VIN
+    std::vector<std::string> calIds;         // 16 characters at most each
+    std::vector<std::uint32_t> cvns;
+    std::map<std::uint8_t, Bytes> tests06;  // service $06 TID -> bytes after the TID
+    std::set<std::uint8_t> tids08;          // service $08 TIDs
+    bool refuseClear = false;               // $04 gets 7F 04 22
+    bool negativeResponses = false;         // 7F SS 11/12 instead of silence
+    PendingLayout pendingLayout = PendingLayout::CountByte;
+    InfoLayout infoLayout = InfoLayout::KLine;
+    bool operator==(const EcuSpec&) const = default;
+};
+
+struct Scenario {
+    ChipSpec chip;
+    DriveSpec drive;
+    std::vector<EcuSpec> ecus;
+    std::vector<FaultRule> faults;
+    int disappearAfter = 0;
+    bool operator==(const Scenario&) const = default;
+};
+
+// The car that runs when no scenario is given: one engine ECU with stored and pending codes, a
+// freeze frame and the MIL on.
+Scenario defaultScenario();
+
+// An ECU that a scenario adds by name, before its keys are applied.
+EcuSpec newEcu(std::string name, std::uint8_t address);
+
+// Applies a scenario text to `scenario` (normally the default car). Errors name source:line.
+bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
+                   std::string* error);
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error);
+
+// "P0133" <-> 0x0133 as SAE J2012 packs a DTC into two bytes.
+bool parseDtc(std::string_view text, std::uint16_t& code);
+std::string dtcText(std::uint16_t code);
+
+}  // namespace elmsim

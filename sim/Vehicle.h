@@ -1,0 +1,59 @@
+// The car behind the chip: its ECUs, their trouble codes, freeze frame and identity, and their
+// answers to SAE J1979 requests over the K-line.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "DriveCycle.h"
+#include "Scenario.h"
+
+namespace elmsim {
+
+// One message on the bus: the sender and the data bytes (service byte first, no header).
+struct EcuMessage {
+    std::uint8_t address = 0;
+    Bytes data;
+};
+
+struct EcuState {
+    EcuSpec spec;
+    std::vector<std::uint16_t> stored;
+    std::vector<std::uint16_t> pending;
+    bool mil = false;
+    bool frameStored = false;
+    std::uint16_t frameCode = 0;
+    std::map<std::uint8_t, Bytes> frame;  // PID -> frozen data bytes
+    double clearedAt = -1;                // drive time of the last $04, -1 never
+    int clears = 0;
+};
+
+class Vehicle {
+  public:
+    explicit Vehicle(const Scenario& scenario);
+
+    // Every answer to one request, ECU by ECU in bus order; empty when no ECU answers.
+    std::vector<EcuMessage> request(const Bytes& req, double t);
+
+    bool ignition() const { return ignition_; }
+    const std::vector<EcuState>& ecus() const { return ecus_; }
+    EngineState engine(double t) const;
+
+    // Service $01 data bytes of a PID at time t (model or scenario value); empty: the ECU has none.
+    Bytes pidData(const EcuState& ecu, std::uint8_t pid, double t) const;
+
+  private:
+    std::vector<EcuMessage> answer(EcuState& ecu, const Bytes& req, double t);
+    Bytes monitorStatus(const EcuState& ecu, double t) const;
+
+    std::vector<EcuState> ecus_;
+    double ambientC_;
+    std::uint32_t seed_;
+    bool ignition_;
+};
+
+// PIDs with a model in the simulator (service $01), so a scenario may list them without a value.
+bool pidHasModel(std::uint8_t pid);
+
+}  // namespace elmsim
