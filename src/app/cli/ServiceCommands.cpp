@@ -1,0 +1,362 @@
+#include "ServiceCommands.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+
+#include "OBD_ComPort.h"
+#include "OBD_ELM.h"
+#include "OBD_J1979.h"
+#include "const_str.h"
+
+std::atomic<bool> CliInterrupted{false};
+
+namespace {
+
+enum ExitCode { Ok = 0, Failed = 1, Usage = 2, InterfaceSilent = 3, EcuSilent = 4 };
+
+struct TCommand {
+    const char* Name;
+    const char* Synopsis;
+    const char* Help;
+    int (*Run)(const QStringList& args, bool assumeYes, QTextStream& out, QTextStream& err);
+};
+
+// Demo mode without a port has no chip to set up; the demo table still
+// answers the ECU check.
+int PrepareLink(QTextStream& err) {
+    const bool portlessDemo = DemoMode && (ComPort == nullptr || !ComPort->Connected());
+    if (!portlessDemo) {
+        if (ElmReset() == strError || ElmEcho(false) == strError || ElmLinefeeds(false) == strError) {
+            err << "Interface is not responding" << Qt::endl;
+            return InterfaceSilent;
+        }
+    }
+    if (!CheckEcuPresent()) {
+        err << "ECU is not responding" << Qt::endl;
+        return EcuSilent;
+    }
+    return Ok;
+}
+
+QString YesNo(bool flag) {
+    return flag ? strYes : strNo;
+}
+
+// "0C", "c", "0x0C" or "$0C" for PIDs $01 to $20, as two upper-case digits.
+bool ParsePid(const QString& word, QString& pid) {
+    QString digits = word;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        digits = digits.mid(2);
+    } else if (digits.startsWith(QLatin1Char('$'))) {
+        digits = digits.mid(1);
+    }
+    bool ok = false;
+    const int n = digits.toInt(&ok, 16);
+    if (!ok || digits.isEmpty() || digits.size() > 2 || n < 1 || n > 0x20) {
+        return false;
+    }
+    pid = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
+    return true;
+}
+
+const TPidInfo& PidInfo(const QString& pid) {
+    return PidTable()[static_cast<std::size_t>(pid.toInt(nullptr, 16) - 1)];
+}
+
+QString WithUnit(const QString& value, const QString& unit) {
+    const QString text = value.trimmed();
+    return unit.isEmpty() || text == strError || text == QLatin1String("N/A")
+               ? text
+               : text + QLatin1Char(' ') + unit;
+}
+
+void EnsureDescriptions(QTextStream& err) {
+    if (!TroubleCodeTexts->isEmpty()) {
+        return;
+    }
+    try {
+        LoadTroubleCodeFile();
+    } catch (const std::exception& e) {
+        err << "Trouble code descriptions are not available: " << e.what() << Qt::endl;
+    }
+}
+
+void PrintCodes(const QString& title, const QStringList& codes, QTextStream& out) {
+    if (codes.isEmpty()) {
+        out << title << ": none" << Qt::endl;
+        return;
+    }
+    out << title << " (" << codes.size() << "):" << Qt::endl;
+    for (const QString& code : codes) {
+        const QStringList descriptions = TroubleCodeDescriptions(code);
+        out << "  " << code << "  "
+            << (descriptions.isEmpty() ? QStringLiteral("(no description)") : descriptions.first())
+            << Qt::endl;
+        for (const QString& line : descriptions.mid(1)) {
+            out << "         " << line << Qt::endl;
+        }
+    }
+}
+
+int RunStatus(const QStringList&, bool, QTextStream& out, QTextStream&) {
+    Mode01->Init();
+    const TMonitorStatus& s = Mode01->Status;
+    out << "MIL: " << (s.MilOn ? strOn : strOff) << Qt::endl;
+    out << "Stored trouble codes: " << s.DtcCount << Qt::endl;
+    out << QStringLiteral("%1 %2 %3")
+               .arg(QStringLiteral("Monitor"), -22)
+               .arg(QStringLiteral("Supported"), -10)
+               .arg(QStringLiteral("Completed"))
+        << Qt::endl;
+    for (const TMonitorInfo& m : Monitors) {
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(QString::fromLatin1(m.Label), -22)
+                   .arg(YesNo(MonitorSupported(s, m)), -10)
+                   .arg(YesNo(MonitorComplete(s, m)))
+            << Qt::endl;
+    }
+    out << "OBD type: " << Mode01->OBDType << Qt::endl;
+    return Ok;
+}
+
+int RunDtc(const QStringList&, bool, QTextStream& out, QTextStream& err) {
+    EnsureDescriptions(err);
+    PrintCodes(QStringLiteral("Stored trouble codes"), Mode03->ReadStoredDtcs(), out);
+    PrintCodes(QStringLiteral("Pending trouble codes"), Mode07->ReadPendingDtcs(), out);
+    return Ok;
+}
+
+bool Confirmed(QTextStream& out) {
+    out << strClearWarning << Qt::endl << Qt::endl << "Clear the trouble codes? [y/N] " << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QLatin1String("j") ||
+           answer == QLatin1String("ja");
+}
+
+int RunClear(const QStringList&, bool assumeYes, QTextStream& out, QTextStream& err) {
+    if (!assumeYes && !Confirmed(out)) {
+        out << "Nothing was cleared." << Qt::endl;
+        return Failed;
+    }
+    if (!ClearDtcs()) {
+        err << strClearFailed << Qt::endl;
+        return Failed;
+    }
+    out << strClearedOk << Qt::endl;
+    return Ok;
+}
+
+int RunFreeze(const QStringList&, bool, QTextStream& out, QTextStream& err) {
+    EnsureDescriptions(err);
+    Mode02->Init();
+    const QStringList codes = Mode02->ReadFreezeFrameDtc();
+    if (codes.isEmpty()) {
+        out << "Freeze frame code: none" << Qt::endl;
+    } else {
+        const QStringList descriptions = TroubleCodeDescriptions(codes.first());
+        out << "Freeze frame code: " << codes.first()
+            << (descriptions.isEmpty() ? QString()
+                                       : QStringLiteral("  ") + descriptions.join(QLatin1Char(' ')))
+            << Qt::endl;
+    }
+    int shown = 0;
+    for (const TSensorData& row : *FreezeSensorTable) {
+        if (row.PID < 2 || !row.Listed || !Mode02->SupportedPids[row.PID - 1]) {
+            continue;
+        }
+        QString value;
+        Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
+        out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
+        ++shown;
+    }
+    if (shown == 0) {
+        out << "No freeze frame values." << Qt::endl;
+    }
+    return Ok;
+}
+
+int RunVin(const QStringList&, bool, QTextStream& out, QTextStream&) {
+    Mode09->Init();
+    out << "VIN: " << Mode09->VIN << Qt::endl;
+    // Quoted, so that the blanks padding an ID to 16 characters show.
+    out << "Calibration IDs:" << Qt::endl;
+    for (const QString& id : Mode09->CalIDs) {
+        out << "  \"" << id << '"' << Qt::endl;
+    }
+    out << "CVNs:" << Qt::endl;
+    for (const QString& cvn : Mode09->CVNs) {
+        out << "  " << cvn << Qt::endl;
+    }
+    return Ok;
+}
+
+bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
+    for (const QString& word : words) {
+        QString pid;
+        if (!ParsePid(word, pid)) {
+            err << "Not a PID of $01 to $20: " << word << Qt::endl;
+            return false;
+        }
+        pids << pid;
+    }
+    if (pids.isEmpty()) {
+        err << "Name at least one PID, e.g. 0C" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+int RunRead(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
+    QStringList pids;
+    if (!ParsePids(args, pids, err)) {
+        return Usage;
+    }
+    for (const QString& pid : pids) {
+        const TPidInfo& info = PidInfo(pid);
+        QString value;
+        Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
+        out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+    }
+    return Ok;
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
+        return text;
+    }
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// Ctrl+C is only looked at between requests, so the cycle in progress ends
+// and its line is written whole.
+int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
+    bool csv = false;
+    long long cycles = -1;
+    QStringList words;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--csv")) {
+            csv = true;
+        } else if (args[i] == QLatin1String("--count") && i + 1 < args.size()) {
+            bool ok = false;
+            cycles = args[++i].toLongLong(&ok);
+            if (!ok || cycles < 1) {
+                err << "--count needs a positive number of cycles" << Qt::endl;
+                return Usage;
+            }
+        } else {
+            words << args[i];
+        }
+    }
+    QStringList pids;
+    if (!ParsePids(words, pids, err)) {
+        return Usage;
+    }
+    if (csv) {
+        QStringList header{QStringLiteral("time")};
+        for (const QString& pid : pids) {
+            const TPidInfo& info = PidInfo(pid);
+            header << CsvField(info.Unit->isEmpty() ? *info.Name
+                                                    : *info.Name + QStringLiteral(" [") + *info.Unit + ']');
+        }
+        out << header.join(QLatin1Char(',')) << Qt::endl;
+    }
+    // A cycle of refused PIDs sends nothing; keep such a loop from flooding.
+    constexpr int kMinCycleMs = 100;
+    for (long long n = 0; (cycles < 0 || n < cycles) && !CliInterrupted; ++n) {
+        QElapsedTimer cycle;
+        cycle.start();
+        QStringList fields;
+        for (const QString& pid : pids) {
+            if (CliInterrupted) {
+                break;
+            }
+            QString value;
+            Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
+            const TPidInfo& info = PidInfo(pid);
+            fields << (csv ? CsvField(value.trimmed())
+                           : *info.Name + QStringLiteral(": ") + WithUnit(value, *info.Unit));
+        }
+        if (fields.size() < pids.size()) {
+            break;
+        }
+        const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
+            << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
+        while (!CliInterrupted && cycle.elapsed() < kMinCycleMs && (cycles < 0 || n + 1 < cycles)) {
+            QThread::msleep(10);
+        }
+    }
+    return Ok;
+}
+
+const TCommand kCommands[] = {
+    {"status", "status", "MIL, number of codes, readiness monitors and OBD type", RunStatus},
+    {"dtc", "dtc", "stored and pending trouble codes with their descriptions", RunDtc},
+    {"clear", "clear", "clear the trouble codes (asks first unless --yes)", RunClear},
+    {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
+    {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},
+    {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
+    {"watch", "watch PID... [--csv] [--count N]", "poll the PIDs, one line per cycle, until Ctrl+C",
+     RunWatch},
+};
+
+const TCommand* FindCommand(const QString& name) {
+    for (const TCommand& c : kCommands) {
+        if (name == QLatin1String(c.Name)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool IsServiceCommand(const QString& command) {
+    return FindCommand(command) != nullptr;
+}
+
+QString ServiceCommandsHelp() {
+    QString help;
+    for (const TCommand& c : kCommands) {
+        const QString synopsis = QString::fromLatin1(c.Synopsis);
+        const QString text = QString::fromLatin1(c.Help);
+        help += synopsis.size() < 16
+                    ? QStringLiteral("  %1 %2\n").arg(synopsis, -15).arg(text)
+                    : QStringLiteral("  %1\n%2%3\n").arg(synopsis, QString(18, QLatin1Char(' ')), text);
+    }
+    return help;
+}
+
+int RunServiceCommand(const QString& command, const QStringList& args, bool assumeYes, QTextStream& out,
+                      QTextStream& err) {
+    const TCommand* c = FindCommand(command);
+    if (c == nullptr) {
+        err << "Unknown command: " << command << Qt::endl;
+        return Usage;
+    }
+    const bool ownObjects = Mode01 == nullptr;
+    if (ownObjects) {
+        CreateServiceObjects();
+    }
+    int status = Ok;
+    try {
+        status = PrepareLink(err);
+        if (status == Ok) {
+            status = c->Run(args, assumeYes, out, err);
+        }
+    } catch (const std::exception& e) {
+        // A malformed reply or a port error ends the command, as it ends the
+        // action in the window program.
+        out << Qt::flush;
+        err << e.what() << Qt::endl;
+        status = Failed;
+    }
+    if (ownObjects) {
+        ReleaseServiceObjects();
+    }
+    return status;
+}
