@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -204,19 +205,19 @@ void ShowStandardError(const QString& message) {
     ShowBox(dialog, QApplication::activeWindow());
 }
 
-void SetDialogTestHook(TDialogTestHook hook) {
-    HookStore() = std::move(hook);
+TDialogTestHook SetDialogTestHook(TDialogTestHook hook) {
+    return std::exchange(HookStore(), std::move(hook));
 }
 
 TDialogRecorder::TDialogRecorder(QList<TMsgButton> answers) : m_answers(std::move(answers)) {
-    SetDialogTestHook([this](const TRecordedDialog& dialog) {
+    m_previous = SetDialogTestHook([this](const TRecordedDialog& dialog) {
         m_dialogs.append(dialog);
         return m_answers.isEmpty() ? DefaultButton(dialog.buttons) : m_answers.takeFirst();
     });
 }
 
 TDialogRecorder::~TDialogRecorder() {
-    SetDialogTestHook({});
+    SetDialogTestHook(std::move(m_previous));
 }
 
 namespace dialogs_detail {

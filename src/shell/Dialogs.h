@@ -62,13 +62,15 @@ QString ProgramTitle();
 void SetProgramTitle(const QString& title);
 
 // While a hook is installed no box is shown: every box is handed to the hook,
-// which answers it. An empty function removes the hook.
+// which answers it. An empty function removes the hook. Returns the hook that was
+// installed before, so a caller can put it back.
 using TDialogTestHook = std::function<TMsgButton(const TRecordedDialog&)>;
-void SetDialogTestHook(TDialogTestHook hook);
+TDialogTestHook SetDialogTestHook(TDialogTestHook hook);
 
 // For tests: installs a hook for its lifetime that records every box and answers
 // with the scripted buttons in turn; once they are used up, with the box's default
-// button (OK, else Yes, else the first offered).
+// button (OK, else Yes, else the first offered). On destruction the hook that was
+// installed before comes back.
 class TDialogRecorder {
   public:
     explicit TDialogRecorder(QList<TMsgButton> answers = {});
@@ -82,6 +84,7 @@ class TDialogRecorder {
   private:
     QList<TRecordedDialog> m_dialogs;
     QList<TMsgButton> m_answers;
+    TDialogTestHook m_previous;
 };
 
 // The button a box answers with when nobody decides otherwise: OK, else Yes,

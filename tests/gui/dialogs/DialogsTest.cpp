@@ -128,6 +128,18 @@ TEST(DialogHook, BoxesGetSafeTextsAndAtLeastOneButton) {
     EXPECT_EQ(recorder.Dialogs()[2].buttons, QList<TMsgButton>{TMsgButton::Ok});
 }
 
+TEST(DialogHook, InnerRecorderHandsBackToTheOuterOne) {
+    TDialogRecorder outer;
+    {
+        TDialogRecorder inner;
+        MessageDlg("inner", TMsgKind::Information, {TMsgButton::Ok});
+        EXPECT_EQ(inner.Dialogs().size(), 1);
+    }
+    MessageDlg("outer", TMsgKind::Information, {TMsgButton::Ok});
+    ASSERT_EQ(outer.Dialogs().size(), 1);
+    EXPECT_EQ(outer.Dialogs()[0].text, "outer");
+}
+
 TEST(StandardErrorBox, HasTheProgramTitleTheErrorKindAndOneOk) {
     TTitleGuard title;
     EXPECT_EQ(ProgramTitle(), "OBD-II Torqlyn");
