@@ -28,6 +28,10 @@ class EDbfError : public std::runtime_error {
         return EDbfError(
             QStringLiteral("Write: cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
     }
+    static EDbfError readFailed(const QString& path, const QString& why) {
+        return EDbfError(
+            QStringLiteral("Read: cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
+    }
     static EDbfError notActive(const QString& table) {
         return EDbfError(QStringLiteral("%1: Cannot perform this operation on a closed table").arg(table));
     }

@@ -15,6 +15,8 @@ namespace {
 
 // shapelib's own file hooks drop the results of fwrite and fflush; ours keep
 // the first error so that a failed post is reported instead of passing as done.
+// After an error nothing more goes through: shapelib carries on with the header
+// after a failed seek and would write a header it never read.
 struct CheckedFile {
     FILE* fp = nullptr;
     int error = 0;
@@ -45,19 +47,34 @@ SAFile hookOpen(const char* filename, const char* access) {
 }
 
 SAOffset hookRead(void* p, SAOffset size, SAOffset count, SAFile file) {
-    return std::fread(p, size, count, checked(file)->fp);
+    CheckedFile* f = checked(file);
+    if (f->error != 0)
+        return 0;
+    const SAOffset read = std::fread(p, size, count, f->fp);
+    // A short read leaves shapelib with a buffer it did not fill.
+    if (read != count)
+        f->fail();
+    return read;
 }
 
 SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
-    const SAOffset written = std::fwrite(p, size, count, checked(file)->fp);
-    if (written != count)
-        checked(file)->fail();
+    CheckedFile* f = checked(file);
+    if (f->error != 0)
+        return 0;
+    const SAOffset written = std::fwrite(p, size, count, f->fp);
+    if (written != count || std::ferror(f->fp))
+        f->fail();
     return written;
 }
 
+// A seek writes out what the stream buffered; glibc may report that failure
+// only through the stream's error flag.
 SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
-    if (fseeko(checked(file)->fp, static_cast<off_t>(offset), whence) != 0) {
-        checked(file)->fail();
+    CheckedFile* f = checked(file);
+    if (f->error != 0)
+        return static_cast<SAOffset>(-1);
+    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0 || std::ferror(f->fp)) {
+        f->fail();
         return static_cast<SAOffset>(-1);
     }
     return 0;
@@ -68,9 +85,12 @@ SAOffset hookTell(SAFile file) {
 }
 
 int hookFlush(SAFile file) {
-    const int result = std::fflush(checked(file)->fp);
-    if (result != 0)
-        checked(file)->fail();
+    CheckedFile* f = checked(file);
+    if (f->error != 0)
+        return -1;
+    const int result = std::fflush(f->fp);
+    if (result != 0 || std::ferror(f->fp))
+        f->fail();
     return result;
 }
 
@@ -204,39 +224,66 @@ int TDbfFile::recordCount() const {
 }
 
 bool TDbfFile::isDeleted(int record) const {
+    checkOpen();
     return DBFIsRecordDeleted(dbf(handle_), record) != 0;
 }
 
+void TDbfFile::checkOpen() const {
+    if (handle_ == nullptr)
+        throw EDbfError::cannotOpen(path_, QStringLiteral("the file is closed"));
+}
+
 QByteArray TDbfFile::read(int record) const {
+    checkOpen();
     lastLibraryMessage.clear();
     const char* tuple = DBFReadTuple(dbf(handle_), record);
     if (tuple == nullptr)
-        throw EDbfError::cannotOpen(path_, why(checked(dbf(handle_)->fp)->error));
+        throw EDbfError::readFailed(path_, why(checked(dbf(handle_)->fp)->error));
     return QByteArray(tuple, recordLength_);
 }
 
 void TDbfFile::write(int record, const QByteArray& bytes) {
+    checkOpen();
     Q_ASSERT(bytes.size() == recordLength_);
     QByteArray copy = bytes;
+    const int recordsBefore = recordCount();
     lastLibraryMessage.clear();
-    checked(dbf(handle_)->fp)->error = 0;
     if (!DBFWriteTuple(dbf(handle_), record, copy.data()))
-        throw EDbfError::writeFailed(path_, why(checked(dbf(handle_)->fp)->error));
-    finishWrite();
+        failWrite(recordsBefore, why(checked(dbf(handle_)->fp)->error));
+    finishWrite(recordsBefore);
 }
 
 void TDbfFile::markDeleted(int record) {
+    checkOpen();
+    const int recordsBefore = recordCount();
     lastLibraryMessage.clear();
-    checked(dbf(handle_)->fp)->error = 0;
     if (!DBFMarkRecordDeleted(dbf(handle_), record, 1))
-        throw EDbfError::writeFailed(path_, why(checked(dbf(handle_)->fp)->error));
-    finishWrite();
+        failWrite(recordsBefore, why(checked(dbf(handle_)->fp)->error));
+    finishWrite(recordsBefore);
 }
 
 // Writes the record shapelib holds, the record count in the header, and flushes.
-void TDbfFile::finishWrite() {
+void TDbfFile::finishWrite(int recordsBefore) {
     DBFUpdateHeader(dbf(handle_));
     const int error = checked(dbf(handle_)->fp)->error;
     if (error != 0)
-        throw EDbfError::writeFailed(path_, errorText(error));
+        failWrite(recordsBefore, errorText(error));
+}
+
+// shapelib has already counted an appended record and holds the unwritten one;
+// the stream may hold it too. Reopen, so that the table continues from what the
+// file really holds and a retry appends at the right place.
+void TDbfFile::failWrite(int recordsBefore, const QString& why) {
+    DBFHandle handle = dbf(handle_);
+    handle->bCurrentRecordModified = 0;
+    handle->bUpdated = 0;
+    handle->nRecords = recordsBefore;
+    const QString path = path_;
+    close();
+    try {
+        open(path);
+    } catch (const EDbfError&) {
+        // Left closed; the write error below is the one to report.
+    }
+    throw EDbfError::writeFailed(path, why);
 }

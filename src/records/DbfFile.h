@@ -37,7 +37,9 @@ class TDbfFile {
     void markDeleted(int record);
 
   private:
-    void finishWrite();
+    void checkOpen() const;
+    void finishWrite(int recordsBefore);
+    [[noreturn]] void failWrite(int recordsBefore, const QString& why);
 
     void* handle_ = nullptr;  // DBFHandle; shapefil.h stays out of this header
     QString path_;

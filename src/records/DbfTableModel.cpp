@@ -2,6 +2,8 @@
 
 #include "DbfTable.h"
 
+#include <exception>
+
 TDbfTableModel::TDbfTableModel(TDbfTable& table, const QStringList& fields, QObject* parent)
     : QAbstractTableModel(parent), table_(&table), names_(fields) {
     resolveColumns();
@@ -37,7 +39,13 @@ int TDbfTableModel::columnCount(const QModelIndex& parent) const {
 QVariant TDbfTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole || index.column() >= columns_.size())
         return {};
-    return table_->text(index.row(), columns_.at(index.column()));
+    // Views ask while painting, where an exception must not go: a record that
+    // cannot be read shows empty, and the next action on the table reports it.
+    try {
+        return table_->text(index.row(), columns_.at(index.column()));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 QVariant TDbfTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,0 +1,135 @@
+// Field values between their text, integer and date forms and the bytes in the
+// file: padding, Windows-1252, widths, dates in the short date format.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "DbfCodec.h"
+#include "DbfDates.h"
+#include "DbfErrors.h"
+#include "DbfFieldCodec.h"
+
+namespace {
+
+const TDbfFieldDef kName = TDbfFieldDef::character(QStringLiteral("NAME"), 10);
+const TDbfFieldDef kNumber = TDbfFieldDef::integer(QStringLiteral("NR"), 5);
+const TDbfFieldDef kDate = TDbfFieldDef::date(QStringLiteral("DATE"));
+
+// Dates follow the default locale; these tests pin it to German, where the
+// program's users live, and put it back afterwards.
+class DbfFieldTest : public ::testing::Test {
+  protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+struct TextCase {
+    TDbfFieldDef field;
+    QString text;
+    QByteArray stored;
+    QString readBack;
+};
+
+TEST_F(DbfFieldTest, TextIsStoredPaddedAndReadBack) {
+    const TextCase cases[] = {
+        {kName, QStringLiteral("Müller €"), QByteArray("M\xfcller \x80  "), QStringLiteral("Müller €")},
+        {kName, QStringLiteral("  lead"), QByteArray("  lead    "), QStringLiteral("  lead")},
+        {kName, QStringLiteral("trail  "), QByteArray("trail     "), QStringLiteral("trail")},
+        {kName, QStringLiteral("   "), QByteArray("          "), QString()},
+        {kName, QString(), QByteArray("          "), QString()},
+        {kName, QStringLiteral("0123456789"), QByteArray("0123456789"), QStringLiteral("0123456789")},
+        {kNumber, QStringLiteral("42"), QByteArray("   42"), QStringLiteral("42")},
+        {kNumber, QStringLiteral(" -7 "), QByteArray("   -7"), QStringLiteral("-7")},
+        {kNumber, QString(), QByteArray("     "), QString()},
+        {kDate, QStringLiteral("22.12.2025"), QByteArray("20251222"), QStringLiteral("22.12.2025")},
+        {kDate, QStringLiteral("2.1.2025"), QByteArray("20250102"), QStringLiteral("02.01.2025")},
+        {kDate, QString(), QByteArray("        "), QString()},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray stored = TDbfFieldCodec::fromText(c.field, c.text);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(TDbfFieldCodec::toText(c.field, stored), c.readBack);
+    }
+}
+
+TEST_F(DbfFieldTest, TwoDigitYearsLandInTheHundredYearsAroundToday) {
+    const int year = QDate::currentDate().year();
+    const QDate typed =
+        TDbfDates::fromText(QStringLiteral("22.12.%1").arg(year % 100, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(typed, QDate(year, 12, 22));
+    EXPECT_EQ(TDbfDates::shortFormat(), QStringLiteral("dd.MM.yyyy"))
+        << "the year is always shown with four digits";
+}
+
+TEST_F(DbfFieldTest, EmptyFieldsOfOtherWritersReadEmpty) {
+    EXPECT_EQ(TDbfFieldCodec::toText(kNumber, "*****"), QString());
+    EXPECT_EQ(TDbfFieldCodec::toText(kDate, "00000000"), QString());
+    EXPECT_EQ(TDbfFieldCodec::toText(kName, QByteArray("ab\0\0\0\0\0\0\0\0", 10)), QStringLiteral("ab"));
+    EXPECT_EQ(TDbfFieldCodec::toInteger(kNumber, "     "), 0);
+    EXPECT_FALSE(TDbfFieldCodec::toDate(kDate, "        ").isValid());
+}
+
+struct BadCase {
+    TDbfFieldDef field;
+    QString text;
+    QString message;
+};
+
+TEST_F(DbfFieldTest, TextThatDoesNotConvertOrFitIsRefused) {
+    const BadCase cases[] = {
+        {kNumber, QStringLiteral("12a"), QStringLiteral("'12a' ist kein gültiger Integerwert")},
+        {kNumber, QStringLiteral(" "), QStringLiteral("' ' ist kein gültiger Integerwert")},
+        {kNumber, QStringLiteral("99999999999"),
+         QStringLiteral("'99999999999' ist kein gültiger Integerwert")},
+        {kNumber, QStringLiteral("123456"),
+         QStringLiteral("Value too long for field 'NR' (at most 5 characters)")},
+        {kDate, QStringLiteral("31.02.2025"), QStringLiteral("'31.02.2025' ist kein gültiges Datum")},
+        {kDate, QStringLiteral("tomorrow"), QStringLiteral("'tomorrow' ist kein gültiges Datum")},
+        {kName, QStringLiteral("01234567890"),
+         QStringLiteral("Value too long for field 'NAME' (at most 10 characters)")},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        try {
+            TDbfFieldCodec::fromText(c.field, c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST_F(DbfFieldTest, IntegersAndDatesBetweenTypes) {
+    EXPECT_EQ(TDbfFieldCodec::fromInteger(kNumber, 12), QByteArray("   12"));
+    EXPECT_EQ(TDbfFieldCodec::fromInteger(kName, 12), QByteArray("12        "))
+        << "a text field takes the number";
+    EXPECT_EQ(TDbfFieldCodec::toInteger(kName, "12        "), 12);
+    EXPECT_THROW(TDbfFieldCodec::toInteger(kName, "Smith     "), EDbfError);
+    EXPECT_THROW(TDbfFieldCodec::fromInteger(kNumber, -123456), EDbfError);
+    EXPECT_THROW(TDbfFieldCodec::fromInteger(kDate, 1), EDbfError);
+    EXPECT_EQ(TDbfFieldCodec::fromDate(kDate, QDate(1999, 12, 31)), QByteArray("19991231"));
+    EXPECT_EQ(TDbfFieldCodec::toDate(kDate, "19991231"), QDate(1999, 12, 31));
+    EXPECT_EQ(TDbfFieldCodec::fromDate(kDate, QDate()), QByteArray("        "));
+}
+
+TEST(DbfCodecTest, Windows1252RoundTripAndUnmappableCharacters) {
+    // Every character Windows-1252 defines, 0x80 to 0xFF, survives both ways.
+    QString all;
+    for (const char16_t c : u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
+        if (c != 0)
+            all.append(QChar(c));
+    for (char16_t c = 0xA0; c <= 0xFF; ++c) all.append(QChar(c));
+    const QByteArray bytes = TDbfCodec::encode(all);
+    EXPECT_EQ(bytes.size(), all.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), 0x80);
+    EXPECT_EQ(TDbfCodec::decode(bytes), all);
+    EXPECT_TRUE(TDbfCodec::canEncode(all));
+
+    EXPECT_FALSE(TDbfCodec::canEncode(QStringLiteral("Łódź")));
+    EXPECT_EQ(TDbfCodec::encode(QStringLiteral("Łódź 😀")), QByteArray("?\xf3"
+                                                                      "d? ?"))
+        << "never the 0x1A end-of-file byte";
+}
+
+}  // namespace

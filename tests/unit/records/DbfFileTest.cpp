@@ -1,0 +1,197 @@
+// The table files themselves: a missing file's message, what a second reader
+// finds in what we wrote, and posts that survive a killed program or fail
+// loudly when the disk refuses them.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+
+#include "DataTables.h"
+#include "DbfErrors.h"
+#include "DbfReadBack.h"
+#include "TableFixture.h"
+
+namespace {
+
+class DbfFileTest : public TableFixture {};
+
+TEST_F(DbfFileTest, MissingFileGivesTheOpenMessageWithTheFullPath) {
+    TDbfTable missing(QStringLiteral("nothere.dbf"));
+    missing.setFolder(dir.path());
+    const QString full =
+        QDir::toNativeSeparators(QFileInfo(dir.filePath(QStringLiteral("nothere.dbf"))).absoluteFilePath());
+    try {
+        missing.open();
+        FAIL() << "opened a missing file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  QStringLiteral("Open: file not found: \"%1\".").arg(full));
+    }
+    EXPECT_FALSE(missing.isActive());
+}
+
+TEST_F(DbfFileTest, StartUpCreatesTheFolderAndOpensInItsOrder) {
+    TDataTables tables;
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    try {
+        tables.open(folder);
+        FAIL() << "opened tables that are not there";
+    } catch (const EDbfError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("options.dbf"))) << "options comes first";
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    for (const auto& [file, fields] : {std::pair{TTableLayouts::kOptionsFile, TTableLayouts::options()},
+                                       std::pair{TTableLayouts::kCustomerFile, TTableLayouts::customer()}})
+        TDbfTable::createFile(QDir(folder).filePath(file), fields);
+    try {
+        tables.open(folder);
+        FAIL();
+    } catch (const EDbfError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("dtchead.dbf"))) << "then customer, then dtchead";
+    }
+    EXPECT_TRUE(tables.tOptions.isActive());
+    EXPECT_TRUE(tables.tCustomer.isActive());
+    EXPECT_FALSE(tables.tDTCMain.isActive());
+}
+
+TEST_F(DbfFileTest, AFileThatIsNoTableIsRefused) {
+    QFile junk(dir.filePath(QStringLiteral("junk.dbf")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a table");
+    junk.close();
+    TDbfTable table2(junk.fileName());
+    EXPECT_THROW(table2.open(), EDbfError);
+}
+
+TEST_F(DbfFileTest, DbfreadReadsWhatWeWrote) {
+    struct Row {
+        QString name;
+        QString number;
+        QDate date;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Müller & Söhne €"), QStringLiteral("1"), QDate(2024, 2, 29)},
+        {QStringLiteral("  Indented"), QString(), QDate()},
+        {QStringLiteral("Gone"), QStringLiteral("3"), QDate(1999, 12, 31)},
+        {QStringLiteral("Œuvre “quoted”"), QStringLiteral("-42"), QDate(2000, 1, 1)},
+    };
+    for (const Row& row : rows) {
+        table.insert();
+        table.fieldByName(QStringLiteral("NAME")).setAsString(row.name);
+        table.fieldByName(QStringLiteral("CUST_NR")).setAsString(row.number);
+        table.fieldByName(QStringLiteral("DATE")).setAsDate(row.date);
+        table.post();
+    }
+    table.moveTo(2);
+    table.deleteRecord();
+
+    const TReadBack read = readWithDbfread(path);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.encoding, QStringLiteral("cp1252"));
+    EXPECT_EQ(read.fields, QJsonArray({QJsonArray{"NAME", "C", 60, 0}, QJsonArray{"CUST_NR", "N", 10, 0},
+                                       QJsonArray{"DATE", "D", 8, 0}}));
+    EXPECT_EQ(read.headerCount, 4);
+    EXPECT_EQ(read.deleted, 1);
+    ASSERT_EQ(read.records.size(), 3);
+    int i = 0;
+    for (const Row& row : rows) {
+        if (row.name == QStringLiteral("Gone"))
+            continue;
+        SCOPED_TRACE(row.name.toStdString());
+        const QJsonObject record = read.records.at(i++).toObject();
+        EXPECT_EQ(record.value(QStringLiteral("NAME")).toString(), row.name);
+        if (row.number.isEmpty())
+            EXPECT_TRUE(record.value(QStringLiteral("CUST_NR")).isNull());
+        else
+            EXPECT_EQ(record.value(QStringLiteral("CUST_NR")).toInt(), row.number.toInt());
+        if (row.date.isValid())
+            EXPECT_EQ(record.value(QStringLiteral("DATE")).toString(), row.date.toString(Qt::ISODate));
+        else
+            EXPECT_TRUE(record.value(QStringLiteral("DATE")).isNull());
+    }
+}
+
+// Runs body in a child process that ends with _exit, without closing or
+// destroying anything; returns the child's exit code.
+template <typename Body>
+int inKilledChild(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            code = body();
+        } catch (...) {
+            code = 99;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DbfFileTest, PostsSurviveAProgramThatNeverCloses) {
+    addNames({QStringLiteral("Old"), QStringLiteral("Doomed")});
+    table.close();
+    const int code = inKilledChild([this] {
+        TDbfTable* child = new TDbfTable(path);  // never deleted: the process just ends
+        child->open();
+        child->first();
+        child->edit();
+        child->fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Edited"));
+        child->post();
+        child->next();
+        child->deleteRecord();
+        child->insert();
+        child->fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Added"));
+        child->fieldByName(QStringLiteral("CUST_NR")).setAsInteger(5);
+        child->post();
+        child->insert();
+        child->fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Pending"));
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(namesOnDisk(), (QStringList{QStringLiteral("Edited"), QStringLiteral("Added")}));
+    const TReadBack read = readWithDbfread(path);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.headerCount, 3) << "the header counts the appended record";
+    ASSERT_EQ(read.records.size(), 2);
+    EXPECT_EQ(read.records.at(1).toObject().value(QStringLiteral("CUST_NR")).toInt(), 5);
+}
+
+TEST_F(DbfFileTest, APostTheDiskRefusesFailsAndStaysPending) {
+    addNames({QStringLiteral("Kept")});
+    const qint64 size = QFileInfo(path).size();
+    const int code = inKilledChild([this, size] {
+        // The file may not grow: the appended record cannot be written.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        table.insert();
+        table.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Too much"));
+        try {
+            table.post();
+        } catch (const EDbfError& e) {
+            if (!e.message().startsWith(QStringLiteral("Write: cannot write")))
+                return 4;
+            return table.state() == TDbfTable::State::Insert ? 0 : 5;
+        }
+        return 3;  // reported as written
+    });
+    EXPECT_EQ(code, 0) << "2: no limit, 3: the failed post passed as done, 4: wrong message, 5: record lost";
+    const TReadBack read = readWithDbfread(path);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    EXPECT_EQ(read.headerCount, 1) << "the header does not count the record that was not written";
+    EXPECT_EQ(namesOnDisk(), QStringList{QStringLiteral("Kept")});
+}
+
+}  // namespace
