@@ -10,7 +10,7 @@
 #include "SignalClose.h"
 
 #ifdef TORQLYN_HAVE_SIMULATOR
-#include "Simulator.h"
+#include "sim/Simulator.h"
 #endif
 
 namespace {
@@ -59,8 +59,13 @@ int main(int argc, char* argv[]) {
         elmsim::Options simOptions;
         simOptions.fast = parser.isSet(fastOption);
         simulator = std::make_unique<elmsim::Simulator>(simOptions);
-        simulator->start();
-        options.port = simulator->slavePath();
+        std::string error;
+        if (!simulator->start(&error)) {
+            QTextStream(stderr) << "torqlyn: the simulator did not start: " << QString::fromStdString(error)
+                                << '\n';
+            return 2;
+        }
+        options.port = QString::fromStdString(simulator->slavePath());
     }
 #else
     if (parser.isSet(simulateOption)) {

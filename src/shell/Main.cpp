@@ -306,13 +306,22 @@ void TfMain::StartupStep(F&& step) {
 }
 
 void TfMain::FormCreate() {
+    // Nothing has been initialised yet: the pages' guard refuses until a run succeeds.
+    LinkFailed = true;
+    SetLinkLostNotifier(
+        [this](const QString& message) { MessageDlg(message, TMsgKind::Error, {TMsgButton::Ok}, this); });
     StartupStep([] { CreateServiceObjects(); });
     StartupStep([this] {
         // The folder may already exist; a failure to create it shows when a
         // table is opened.
         QDir().mkpath(folder_ + QStringLiteral("/data"));
     });
-    StartupStep([] { CreateComPort(); });
+    StartupStep([this] {
+        if (options_.portDevice)
+            CreateComPort(options_.portDevice());
+        else
+            CreateComPort();
+    });
     StartupStep([this] {
         PortList.clear();
         ListComPorts(PortList);
@@ -443,4 +452,5 @@ void TfMain::FormClose() {
     bitmaps_ = TBitmapSet{};
     RunAction([] { ReleaseServiceObjects(); });
     RunAction([] { CloseLogFile(); });
+    SetLinkLostNotifier({});
 }

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "PageBitmaps.h"
+#include "PortDevice.h"
 
 class QLabel;
 class QStackedWidget;
@@ -40,6 +43,9 @@ struct TMainOptions {
     QString port;
     // Start with "Demo-Mode" ticked.
     bool demoMode = false;
+    // When set: the device behind ComPort instead of the machine's serial
+    // port (tests, another transport).
+    std::function<std::unique_ptr<IPortDevice>()> portDevice;
 };
 
 class TfMain : public QWidget {

@@ -60,8 +60,9 @@ void TNavigationBar::OpenGroup(int group) {
     open_ = group;
 }
 
-QList<QToolButton*> TNavigationBar::Buttons() const {
-    QList<QToolButton*> all;
-    for (const TGroup& g : groups_) all << g.buttons;
-    return all;
+int TNavigationBar::GroupOf(const QToolButton* button) const {
+    for (int i = 0; i < groups_.size(); ++i)
+        if (groups_[i].buttons.contains(button))
+            return i;
+    return -1;
 }

@@ -24,7 +24,9 @@ class TNavigationBar : public QWidget {
     int OpenGroupIndex() const { return open_; }
 
     QToolButton* Header(int group) const { return groups_[group].header; }
-    QList<QToolButton*> Buttons() const;
+    QList<QToolButton*> Buttons(int group) const { return groups_[group].buttons; }
+    // The group a button stands in; -1 for a button of no group.
+    int GroupOf(const QToolButton* button) const;
 
   Q_SIGNALS:
     void ButtonClicked(QToolButton* button);

@@ -1,0 +1,252 @@
+// The interface initialisation: its log list, LEDs, labels and LinkFailed for
+// each outcome, the requests of a full run, demo mode and "Update".
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "DtcPage.h"
+#include "LogList.h"
+#include "OBD_ComPort.h"
+#include "PortErrors.h"
+#include "ScriptedPort.h"
+#include "SensorDataPage.h"
+#include "ShellFixture.h"
+#include "StartPage.h"
+#include "StatusOverview.h"
+#include "TVandrelLed.h"
+
+namespace {
+
+const QString kOk = QStringLiteral("BMP_OK");
+const QString kCross = QStringLiteral("BMP_ERROR");
+
+TMainOptions scripted(TPortScript script, const QString& port = QStringLiteral("COM5")) {
+    TMainOptions options;
+    options.port = port;
+    options.portDevice = [script = std::move(script)] { return std::make_unique<TScriptedPort>(script); };
+    return options;
+}
+
+// The fourteen lines of a run in which everything answered.
+QStringList fullRunLines(const QString& port) {
+    return {QStringLiteral("Port: ") + port + QStringLiteral(" ready"),
+            QStringLiteral("Chip Reset: OK"),
+            QStringLiteral("Echo off: OK"),
+            QStringLiteral("LF off: OK"),
+            QStringLiteral("Chip Version: ELM323 v1.1"),
+            QStringLiteral("Interface is ready"),
+            QStringLiteral("Connection to ECU: OK"),
+            QStringLiteral("Mode 01 Init, Current Diagnostic Data"),
+            QStringLiteral("Mode 02 Init, Freeze Frame Data"),
+            QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"),
+            QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"),
+            QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"),
+            QStringLiteral("Mode 08 Init, Control of On-Board System"),
+            QStringLiteral("Mode 09 Init, Vehicle Information")};
+}
+
+struct TStatusBar {
+    bool com, elm, ecu;
+    QString comLabel, interfaceLabel;
+    bool linkFailed;
+};
+
+void expectStatusBar(const TfMain& w, const TStatusBar& s) {
+    EXPECT_EQ(w.COM_Led->LedOn(), s.com);
+    EXPECT_EQ(w.ELM_Led->LedOn(), s.elm);
+    EXPECT_EQ(w.ECU_Led->LedOn(), s.ecu);
+    EXPECT_EQ(w.COM_Label->text(), s.comLabel);
+    EXPECT_EQ(w.InterfaceLabel->text(), s.interfaceLabel);
+    EXPECT_EQ(LinkFailed.load(), s.linkFailed);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, PortThatCannotBeOpenedFailsAtThePortStep) {
+    TMainOptions options;
+    options.port = Folder() + QStringLiteral("/ttyNone");
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    const TRecordedDialog& box = dialogs_->Dialogs()[0];
+    EXPECT_EQ(box.text, options.port + QStringLiteral(" could not be opened!"));
+    EXPECT_EQ(box.kind, TMsgKind::Error);
+    EXPECT_EQ(box.buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+
+    EXPECT_EQ(LogListTexts(),
+              (QStringList{QStringLiteral("Port: ") + options.port + QStringLiteral(" could not be opened!"),
+                           QStringLiteral("Interface is not responding")}));
+    EXPECT_EQ(LogListPictures(), (QStringList{kCross, kCross}));
+    expectStatusBar(w,
+                    {false, false, false, QStringLiteral("COM?"), QStringLiteral("Interface: Error"), true});
+    EXPECT_TRUE(SentCommands().isEmpty());
+}
+
+TEST_F(ShellTest, EachFailingOutcomeShowsItsLinesAndStatusBar) {
+    struct TCase {
+        const char* name;
+        QString silentFrom;  // the chip answers nothing from this command on
+        QStringList lines;   // the tail after "Port: COM5 ready"
+        QStringList pictures;
+        TStatusBar bar;
+    };
+    const TCase cases[] = {
+        {"chip silent at reset",
+         QStringLiteral("ATZ"),
+         {"Chip Reset: Error", "Interface is not responding"},
+         {kCross, kCross},
+         {true, false, false, "COM5", "Interface: Error", true}},
+        {"a later chip step fails",
+         QStringLiteral("ATL0"),
+         {"Chip Reset: OK", "Echo off: OK", "LF off: Error", "Interface is not responding"},
+         {kOk, kOk, kCross, kCross},
+         {true, true, false, "COM5", "Interface: Error", true}},
+        {"version fails",
+         QStringLiteral("ATI"),
+         {"Chip Reset: OK", "Echo off: OK", "LF off: OK", "Chip Version: Error",
+          "Interface is not responding"},
+         {kOk, kOk, kOk, kCross, kCross},
+         {true, true, false, "COM5", "Interface: Error", true}},
+        // The ECU does not answer: the chip's own reply to the fourth "0100".
+        {"no ECU",
+         QString(),
+         {"Chip Reset: OK", "Echo off: OK", "LF off: OK", "Chip Version: ELM323 v1.1", "Interface is ready",
+          "NO DATA"},
+         {kOk, kOk, kOk, kOk, kOk, kCross},
+         {true, true, false, "COM5", "Interface: ELM323 v1.1", true}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = Open(scripted(ChipScript(c.silentFrom)));
+        PressUpdate();
+        EXPECT_EQ(LogListTexts(), QStringList{"Port: COM5 ready"} + c.lines);
+        EXPECT_EQ(LogListPictures(), QStringList{kOk} + c.pictures);
+        expectStatusBar(w, c.bar);
+        EXPECT_TRUE(ComPort->Connected()) << "the port stays open after a run";
+        EXPECT_TRUE(DialogTexts().isEmpty());
+        window_.reset();
+    }
+}
+
+TEST_F(ShellTest, SilentEcuIsAskedThreeTimesAndOnceMoreForTheLine) {
+    Open(scripted(ChipScript()));
+    PressUpdate();
+    EXPECT_EQ(SentCommands(), (QStringList{"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0100", "0100"}));
+}
+
+TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
+    TMainOptions options = scripted(ChipScript(QStringLiteral("ATZ")));
+    options.demoMode = true;
+    TfMain& w = Open(options);
+    EXPECT_TRUE(w.StartPage->cbDemoMode->isChecked());
+    PressUpdate();
+
+    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
+    EXPECT_EQ(LogListPictures(), QStringList(14, kOk));
+    expectStatusBar(w, {true, true, true, "COM5", "Interface: ELM323 v1.1", false});
+    EXPECT_EQ(w.ChipVersion(), QStringLiteral("ELM323 v1.1"));
+
+    // The requests of every step, in the workflow's order. The demo answers no
+    // service $02 PID, so the freeze frame reads only its code.
+    EXPECT_EQ(SentCommands(),
+              (QStringList{"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0101", "011C", "020000", "020200",
+                           "03", "0600", "07", "0800", "0900", "0902", "0904", "0906"}));
+    const QStringList events = LogEvents();
+    EXPECT_TRUE(events.contains(QStringLiteral(" - Demo-Mode ON")));
+
+    // The fills reached their pages.
+    TStatusOverview* overview = w.StartPage->StatusOverview;
+    EXPECT_EQ(overview->edOBDType->text(), QStringLiteral("OBD II (California ARB)"));
+    EXPECT_EQ(overview->edVIN->text(), QStringLiteral("1G1JC5444R7252367"));
+    ASSERT_EQ(overview->cbCIN->count(), 2);
+    EXPECT_EQ(overview->cbCIN->currentIndex(), 0);
+    EXPECT_EQ(overview->cbCIN->currentText().trimmed(), QStringLiteral("JMB*36761500"));
+    EXPECT_EQ(overview->cbCVN->currentText(), QStringLiteral("1791BC82"));
+    EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("Off"));
+    EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("0"));
+    for (QLabel* label : overview->MonitorLabels) EXPECT_NE(label->text(), QStringLiteral("N/A"));
+
+    QTableWidget* grid = w.SensorDataPage->SensorDataGrid;
+    ASSERT_GT(grid->rowCount(), 1);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        EXPECT_EQ(grid->item(r, 0)->text(), QStringLiteral("1"));
+        EXPECT_EQ(grid->item(r, 1)->text(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(ShellTest, EcuThatAnswersOnlyItsCheckStillGivesTheFullList) {
+    // The service steps report no failure: their lines carry the tick even when
+    // every later request goes unanswered.
+    TPortScript chip = ChipScript();
+    Open(scripted([chip](const QString& command) -> QByteArray {
+        if (command == QLatin1String("0100"))
+            return "41 00 00 00 00 00\r\r>";
+        return chip(command);
+    }));
+    PressUpdate();
+    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
+    EXPECT_EQ(LogListPictures(), QStringList(14, kOk));
+    EXPECT_FALSE(LinkFailed);
+}
+
+TEST_F(ShellTest, UpdateTwiceShowsOnlyTheSecondRunAndLogsBoth) {
+    TMainOptions options = scripted(ChipScript());
+    options.demoMode = true;
+    Open(options);
+    PressUpdate();
+    PressUpdate();
+    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
+    EXPECT_EQ(LogEvents().count(QStringLiteral(" - New Init")), 2);
+    EXPECT_EQ(SentCommands().count(QStringLiteral("ATZ")), 2);
+    EXPECT_EQ(SentCommands().count(QStringLiteral("0906")), 2);
+    // Each run's requests follow its " - New Init" line.
+    const QStringList events = LogEvents();
+    EXPECT_EQ(events.indexOf(QStringLiteral(" - S: ATZ"), events.indexOf(QStringLiteral(" - New Init")) + 1),
+              events.indexOf(QStringLiteral(" - New Init")) + 1);
+}
+
+TEST_F(ShellTest, DemoModeTakesEffectOnlyWithTheNextUpdate) {
+    TfMain& w = Open(scripted(ChipScript(QStringLiteral("ATZ"))));
+    PressUpdate();
+    expectStatusBar(w, {true, false, false, "COM5", "Interface: Error", true});
+
+    w.StartPage->cbDemoMode->click();
+    EXPECT_TRUE(DemoMode);
+    EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode ON"));
+    expectStatusBar(w, {true, false, false, "COM5", "Interface: Error", true});
+    EXPECT_EQ(LogListTexts().size(), 3);
+
+    PressUpdate();
+    expectStatusBar(w, {true, true, true, "COM5", "Interface: ELM323 v1.1", false});
+
+    w.StartPage->cbDemoMode->click();
+    EXPECT_FALSE(DemoMode);
+    EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode OFF"));
+}
+
+TEST_F(ShellTest, PortErrorDuringARunEndsItAndMarksTheLinkFailed) {
+    auto broken = std::make_shared<bool>(false);
+    TPortScript chip = ChipScript();
+    Open(scripted([chip, broken](const QString& command) -> QByteArray {
+        if (*broken && command == QLatin1String("0101"))
+            throw EComPortError::write(5);
+        if (command == QLatin1String("0100"))
+            return "41 00 00 00 00 00\r\r>";
+        return chip(command);
+    }));
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+
+    *broken = true;
+    PressUpdate();
+    EXPECT_EQ(DialogTexts(),
+              QStringList{StandardErrorText(QString::fromLatin1(EComPortError::write(5).what()))});
+    EXPECT_EQ(LogListTexts().last(), QStringLiteral("Connection to ECU: OK"));
+    // A run that broke off did not bring the link up, whatever the run before found.
+    EXPECT_TRUE(LinkFailed);
+}

@@ -1,0 +1,130 @@
+// Page switching by the navigation bar, the caption strip, the notices of the
+// features this version lacks, and the title bar's buttons.
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "NavigationBar.h"
+#include "PageTexts.h"
+#include "ShellFixture.h"
+#include "TitleBar.h"
+
+namespace {
+
+QToolButton* button(TfMain& w, const char* name) {
+    return w.findChild<QToolButton*>(QLatin1String(name));
+}
+
+}  // namespace
+
+TEST_F(ShellTest, EveryNavigationButtonShowsItsPageAndCaption) {
+    struct TCase {
+        const char* button;
+        const char* page;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {"btnFehlercodes", "DTC", "  DTCs"},
+        {"btnSensorData", "Sensordaten", "  Sensor Data"},
+        {"btnFreezeFrames", "FreezeFrames", "  Freeze Frames"},
+        {"btnO2Sensor", "O2Sensors", "  O2 Sensors"},
+        {"btnTerminal", "Terminal", "  Terminal"},
+        {"btnGeneral", "General Options", "  General"},
+        {"btnCustomer", "Customer", "  Customer"},
+        {"btnVehicle", "Vehicle", "  Vehicle"},
+        {"btnDTCs", "DTC's", "  DTC's"},
+        {"btnStart", "Start", "  Start"},
+    };
+    TfMain& w = Open();
+    for (const TCase& c : cases) {
+        QToolButton* b = button(w, c.button);
+        ASSERT_NE(b, nullptr) << c.button;
+        // A button of the closed group is reached by opening its header first.
+        w.OutlookBar->Header(w.OutlookBar->GroupOf(b))->click();
+        ASSERT_TRUE(b->isVisible()) << c.button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(w.ActivePageName(), QLatin1String(c.page)) << c.button;
+        EXPECT_EQ(w.InfoPanel->text(), QLatin1String(c.caption)) << c.button;
+    }
+    EXPECT_TRUE(DialogTexts().isEmpty());
+}
+
+TEST_F(ShellTest, NavigationBarHasTwoGroupsInTheirOrder) {
+    TfMain& w = Open();
+    EXPECT_EQ(w.OutlookBar->Header(0)->text(), QStringLiteral("Options"));
+    EXPECT_EQ(w.OutlookBar->Header(1)->text(), QStringLiteral("OBD-II"));
+    auto captions = [&w](int group) {
+        QStringList texts;
+        for (QToolButton* b : w.OutlookBar->Buttons(group)) texts << b->text();
+        return texts;
+    };
+    EXPECT_EQ(captions(0), (QStringList{"General", "Customer", "Vehicle", "DTC's"}));
+    EXPECT_EQ(captions(1),
+              (QStringList{"Start", "DTCs", "Sensor Data", "Freeze Frames", "O2 Sensors", "Terminal"}));
+    // Only the open group shows its buttons.
+    EXPECT_TRUE(button(w, "btnStart")->isVisible());
+    EXPECT_FALSE(button(w, "btnGeneral")->isVisible());
+    w.OutlookBar->Header(0)->click();
+    EXPECT_FALSE(button(w, "btnStart")->isVisible());
+    EXPECT_TRUE(button(w, "btnGeneral")->isVisible());
+}
+
+TEST_F(ShellTest, O2AndVehiclePagesShowWhatThisVersionHas) {
+    TfMain& w = Open();
+    const QWidget* o2 = w.Page(QStringLiteral("O2Sensors"));
+    ASSERT_NE(o2, nullptr);
+    const QList<QLabel*> labels = o2->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("In this version not possibly."));
+    EXPECT_EQ(labels[0]->pos(), QPoint(16, 16));
+    const QWidget* vehicle = w.Page(QStringLiteral("Vehicle"));
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(vehicle->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(ShellTest, OpenAndSaveShowTheNoticeAndChangeNothing) {
+    TfMain& w = Open();
+    QTest::mouseClick(button(w, "btnFehlercodes"), Qt::LeftButton);
+    for (const char* name : {"btnOpen", "btnSave"}) QTest::mouseClick(button(w, name), Qt::LeftButton);
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
+    for (const TRecordedDialog& d : dialogs_->Dialogs()) {
+        EXPECT_EQ(d.kind, TMsgKind::Plain);
+        EXPECT_EQ(d.text, strNotPossible);
+        EXPECT_EQ(d.buttons, QList<TMsgButton>{TMsgButton::Ok});
+    }
+    EXPECT_EQ(w.ActivePageName(), QStringLiteral("DTC"));
+    EXPECT_EQ(w.InfoPanel->text(), QStringLiteral("  DTCs"));
+}
+
+TEST_F(ShellTest, UnknownTagShowsTheNoticeAndKeepsThePage) {
+    TfMain& w = Open();
+    QToolButton* b = button(w, "btnTerminal");
+    b->setProperty("Tag", 10);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(DialogTexts(), QStringList{strNotPossible});
+    EXPECT_EQ(w.ActivePageName(), QStringLiteral("Start"));
+}
+
+TEST_F(ShellTest, MaximiseTwiceRestoresSizeAndSymbol) {
+    TfMain& w = Open();
+    const QRect before = w.geometry();
+    QToolButton* maximize = w.dxContainer7->tbMaximize;
+    maximize->click();
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_TRUE(maximize->property("restoreSymbol").toBool());
+    maximize->click();
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_FALSE(maximize->property("restoreSymbol").toBool());
+    EXPECT_EQ(w.geometry(), before);
+}
+
+TEST_F(ShellTest, CloseButtonsCloseTheWindow) {
+    for (const char* name : {"tbClose", "btnApplicationClose"}) {
+        TfMain& w = Open();
+        QTest::mouseClick(button(w, name), Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible()) << name;
+        EXPECT_TRUE(LogFileLines().last().startsWith(QLatin1Char('*'))) << name;
+        window_.reset();
+    }
+}

@@ -1,0 +1,98 @@
+#include "ShellFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include "DemoResponder.h"
+#include "LogList.h"
+#include "OBD_ComPort.h"
+#include "StartPage.h"
+
+namespace {
+// Long enough that the start timer never fires while a test runs.
+constexpr int kNever = 24 * 60 * 60 * 1000;
+}  // namespace
+
+void ShellTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+#ifdef TORQLYN_DTC_FILE
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DTC_FILE), dir_.filePath(QStringLiteral("dtc-gb.dat"))));
+#endif
+    OpenSettingsKey()->clear();
+    DemoMode = false;
+    DemoDelayMs = 0;
+    ExchangeTiming = TExchangeTiming{20, 3};
+    dialogs_ = std::make_unique<TDialogRecorder>();
+}
+
+void ShellTest::TearDown() {
+    window_.reset();
+    dialogs_.reset();
+    DemoMode = false;
+    ExchangeTiming = TExchangeTiming{};
+    OpenSettingsKey()->clear();
+}
+
+TfMain& ShellTest::Open(TMainOptions options) {
+    options.folder = dir_.path();
+    if (options.startDelayMs == TMainOptions{}.startDelayMs)
+        options.startDelayMs = kNever;
+    window_ = std::make_unique<TfMain>(options);
+    window_->show();
+    return *window_;
+}
+
+void ShellTest::PressUpdate() {
+    QSignalSpy finished(window_.get(), &TfMain::InitInterfaceFinished);
+    window_->StartPage->NeuInitialisierenBtn->click();
+    ASSERT_EQ(finished.count(), 1);  // the run is synchronous
+}
+
+QStringList ShellTest::LogFileLines() const {
+    QFile file(dir_.filePath(QStringLiteral("LogFile.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList ShellTest::LogEvents() const {
+    QStringList events;
+    for (const QString& line : LogFileLines()) {
+        const qsizetype at = line.indexOf(QStringLiteral(" - "));
+        if (at > 0)
+            events << line.mid(at);
+    }
+    return events;
+}
+
+QStringList ShellTest::SentCommands() const {
+    QStringList sent;
+    for (const QString& e : LogEvents())
+        if (e.startsWith(QStringLiteral(" - S: ")))
+            sent << e.mid(6);
+    return sent;
+}
+
+QStringList ShellTest::LogListTexts() const {
+    QStringList texts;
+    for (const TLogItem& item : window_->LogItems()->Items()) texts << item.text;
+    return texts;
+}
+
+QStringList ShellTest::LogListPictures() const {
+    QStringList pictures;
+    for (const TLogItem& item : window_->LogItems()->Items()) pictures << item.picture;
+    return pictures;
+}
+
+QStringList ShellTest::DialogTexts() const {
+    QStringList texts;
+    for (const TRecordedDialog& d : dialogs_->Dialogs()) texts << d.text;
+    return texts;
+}

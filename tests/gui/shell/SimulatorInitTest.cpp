@@ -1,0 +1,62 @@
+// The initialisation against the simulator over a real pseudo-terminal and the
+// real serial port: the whole run succeeds and the pages get the car's data.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "DtcPage.h"
+#include "LogList.h"
+#include "OBD_ComPort.h"
+#include "ShellFixture.h"
+#include "StartPage.h"
+#include "StatusOverview.h"
+#include "TVandrelLed.h"
+#include "sim/Simulator.h"
+
+TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    // Real I/O: generous waits, which only matter if something goes wrong.
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    ASSERT_EQ(texts.size(), 14) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Port: ") + options.port + QStringLiteral(" ready"));
+    EXPECT_TRUE(texts[4].startsWith(QStringLiteral("Chip Version: ELM323"))) << texts[4].toStdString();
+    EXPECT_EQ(texts[13], QStringLiteral("Mode 09 Init, Vehicle Information"));
+    EXPECT_EQ(LogListPictures(), QStringList(14, QStringLiteral("BMP_OK")));
+    EXPECT_TRUE(w.COM_Led->LedOn());
+    EXPECT_TRUE(w.ELM_Led->LedOn());
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_EQ(w.COM_Label->text(), options.port);
+    EXPECT_EQ(w.InterfaceLabel->text(), QStringLiteral("Interface: ") + w.ChipVersion());
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The car's stored codes, shown sorted.
+    const elmsim::CarState car = sim.carState();
+    ASSERT_FALSE(car.ecus.empty());
+    QStringList stored;
+    for (const std::string& code : car.ecus[0].storedCodes) stored << QString::fromStdString(code);
+    stored.sort();
+    QStringList shown;
+    for (int i = 0; i < w.DtcPage->DTC_ListBox->count(); ++i)
+        shown << w.DtcPage->DTC_ListBox->item(i)->text();
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(w.StartPage->StatusOverview->edVIN->text().size(), 17);
+    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(),
+              car.ecus[0].milOn ? QStringLiteral("On") : QStringLiteral("Off"));
+
+    // The picture of the window after a good run, for the documentation.
+    if (const QByteArray shot = qgetenv("TORQLYN_SCREENSHOT"); !shot.isEmpty()) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
+    }
+}

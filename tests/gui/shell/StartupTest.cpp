@@ -1,0 +1,170 @@
+// Start-up and close of the main window: what FormCreate leaves behind, the
+// first-start settings, a later start, a failed step, and the closing lines.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "ActivityLog.h"
+#include "GeneralOptionsPage.h"
+#include "NavigationBar.h"
+#include "OBD_ComPort.h"
+#include "OBD_J1979.h"
+#include "SensorDataPage.h"
+#include "ShellFixture.h"
+#include "TVandrelLed.h"
+
+namespace {
+
+const QString kAsterisks = QString(49, QLatin1Char('*')) + QLatin1Char(' ');
+
+QString stored(const QString& name) {
+    return OpenSettingsKey()->value(name).toString();
+}
+
+}  // namespace
+
+TEST_F(ShellTest, StartUpCreatesTheLongLivedObjectsAndShowsTheStartPage) {
+    TfMain& w = Open();
+    EXPECT_TRUE(w.StartupFailures().isEmpty()) << w.StartupFailures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(DialogTexts().isEmpty());
+
+    for (const void* service : {static_cast<const void*>(Mode01), static_cast<const void*>(Mode02),
+                                static_cast<const void*>(Mode03), static_cast<const void*>(Mode06),
+                                static_cast<const void*>(Mode07), static_cast<const void*>(Mode08),
+                                static_cast<const void*>(Mode09)})
+        EXPECT_NE(service, nullptr);
+    ASSERT_NE(ComPort, nullptr);
+    EXPECT_FALSE(ComPort->Connected());
+    ASSERT_NE(SensorTable, nullptr);
+    EXPECT_EQ((*SensorTable)[11].PIDText, QStringLiteral("0C"));
+    ASSERT_NE(TroubleCodeTexts, nullptr);
+#ifdef TORQLYN_DTC_FILE
+    EXPECT_FALSE(TroubleCodeTexts->isEmpty());
+#endif
+    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/data")).exists());
+
+    // The banner of a new log file.
+    const QStringList lines = LogFileLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral(" "));
+    EXPECT_EQ(lines[1], kAsterisks);
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" - Programm start"))) << lines[2].toStdString();
+
+    EXPECT_EQ(w.ActivePageName(), QStringLiteral("Start"));
+    EXPECT_EQ(w.InfoPanel->text(), QStringLiteral("  Start"));
+    EXPECT_EQ(w.OutlookBar->Header(w.OutlookBar->OpenGroupIndex())->text(), QStringLiteral("OBD-II"));
+    EXPECT_EQ(w.SensorDataPage->nbSensordata->currentWidget()->objectName(), QStringLiteral("Tabelle"));
+    EXPECT_EQ(w.InterfaceLabel->text(), QStringLiteral("Initializing..."));
+    EXPECT_EQ(w.COM_Label->text(), QStringLiteral("COM?"));
+    for (TVandrelLed* led : {w.COM_Led, w.ELM_Led, w.ECU_Led}) EXPECT_FALSE(led->LedOn());
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(LinkFailed);
+
+    // No row is supported yet: the grid holds its header and one empty row.
+    EXPECT_EQ(w.SensorDataPage->SensorDataGrid->rowCount(), 1);
+    EXPECT_EQ(w.SensorDataPage->SensorDataGrid->horizontalHeaderItem(0)->text(), QStringLiteral(" E"));
+
+    QStringList machinePorts;
+    ListComPorts(machinePorts);
+    QStringList items;
+    for (int i = 0; i < w.GeneralOptionsPage->COM_CB->count(); ++i)
+        items << w.GeneralOptionsPage->COM_CB->itemText(i);
+    EXPECT_EQ(items, machinePorts);
+}
+
+TEST_F(ShellTest, FirstStartStoresTheDefaultPortSettings) {
+    ASSERT_TRUE(OpenSettingsKey()->allKeys().isEmpty());
+    Open();
+    const std::pair<const char*, const char*> expected[] = {
+        {"Port", "COM1"},  {"BaudRate", "9600"}, {"StopBits", "1"},
+        {"DataBits", "8"}, {"Parity", "None"},   {"FlowControl", "Custom"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(stored(QLatin1String(name)), QLatin1String(value)) << name;
+    EXPECT_EQ(ComPort->Port(), QStringLiteral("COM1"));
+}
+
+TEST_F(ShellTest, LaterStartLoadsTheStoredPort) {
+    {
+        auto key = OpenSettingsKey();
+        key->setValue(QStringLiteral("Port"), QStringLiteral("COM3"));
+        key->setValue(QStringLiteral("BaudRate"), QStringLiteral("9600"));
+        key->sync();
+    }
+    TfMain& w = Open();
+    EXPECT_EQ(ComPort->Port(), QStringLiteral("COM3"));
+    // The selection follows the port when the machine has it, else nothing is chosen.
+    QComboBox* cb = w.GeneralOptionsPage->COM_CB;
+    EXPECT_EQ(cb->currentIndex(), cb->findText(QStringLiteral("COM3")));
+}
+
+TEST_F(ShellTest, PortOptionOverridesTheStoredPortWithoutStoringIt) {
+    TMainOptions options;
+    options.port = QStringLiteral("/dev/ttyTorqlynTest");
+    Open(options);
+    EXPECT_EQ(ComPort->Port(), QStringLiteral("/dev/ttyTorqlynTest"));
+    EXPECT_EQ(stored(QStringLiteral("Port")), QStringLiteral("COM1"));
+}
+
+TEST_F(ShellTest, ChoosingAPortSetsAndStoresIt) {
+    TfMain& w = Open();
+    w.GeneralOptionsPage->SetPortList({QStringLiteral("COM4"), QStringLiteral("COM7")});
+    QComboBox* cb = w.GeneralOptionsPage->COM_CB;
+    cb->setCurrentIndex(1);
+    Q_EMIT cb->activated(1);
+    EXPECT_EQ(ComPort->Port(), QStringLiteral("COM7"));
+    EXPECT_EQ(stored(QStringLiteral("Port")), QStringLiteral("COM7"));
+    EXPECT_TRUE(DialogTexts().isEmpty());
+}
+
+TEST_F(ShellTest, StartUpGoesOnAfterAFailedStepAndSaysWhatFailed) {
+    QFile::remove(dir_.filePath(QStringLiteral("dtc-gb.dat")));
+    TfMain& w = Open();
+    ASSERT_EQ(w.StartupFailures().size(), 1);
+    EXPECT_TRUE(w.StartupFailures()[0].contains(QStringLiteral("dtc-gb.dat")))
+        << w.StartupFailures()[0].toStdString();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs_->Dialogs()[0].text, StandardErrorText(w.StartupFailures()[0]));
+    // The steps after it still ran.
+    EXPECT_NE(ComPort, nullptr);
+    EXPECT_EQ(stored(QStringLiteral("Port")), QStringLiteral("COM1"));
+    EXPECT_TRUE(LogFileIsOpen());
+    EXPECT_TRUE(w.Timer1->isActive());
+}
+
+TEST_F(ShellTest, ClosingWritesTheClosingLinesAndReleasesTheObjects) {
+    TfMain& w = Open();
+    w.close();
+    const QStringList lines = LogFileLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" - Programm terminated")));
+    EXPECT_EQ(lines[4], kAsterisks);
+    EXPECT_FALSE(LogFileIsOpen());
+    EXPECT_EQ(ComPort, nullptr);
+    EXPECT_EQ(Mode01, nullptr);
+    // A second run appends its own block.
+    window_.reset();
+    Open();
+    EXPECT_EQ(LogFileLines().size(), 8);
+    EXPECT_EQ(LogFileLines()[5], QStringLiteral(" "));
+}
+
+TEST_F(ShellTest, StartTimerRunsTheFirstInitialisationOnce) {
+    TMainOptions options;
+    options.startDelayMs = 0;
+    options.port = QStringLiteral("/dev/ttyTorqlynMissing");
+    TfMain& w = Open(options);
+    QSignalSpy finished(&w, &TfMain::InitInterfaceFinished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(finished.count(), 1);
+}
