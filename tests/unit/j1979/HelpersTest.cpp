@@ -44,7 +44,8 @@ TEST(HexToInt, RaisesTheConversionErrorWithThePrefixedText) {
         {"-1", "'$-1' ist kein gültiger Integerwert"},
         {"0x1", "'$0x1' ist kein gültiger Integerwert"},
         {"1 ", "'$1 ' ist kein gültiger Integerwert"},
-        {QStringView(u"1\u00C4").toString(), QStringView(u"'$1\u00C4' ist kein gültiger Integerwert").toString()},
+        {QStringView(u"1\u00C4").toString(),
+         QStringView(u"'$1\u00C4' ist kein gültiger Integerwert").toString()},
         // seventeen significant digits do not fit 64 bits
         {"10000000000000000", "'$10000000000000000' ist kein gültiger Integerwert"},
     };
@@ -58,7 +59,8 @@ TEST(HexToInt, ConversionErrorIsARuntimeErrorCarryingTheMessage) {
         HexToInt(QStringLiteral("NO"));
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringView(u"'$NO' ist kein gültiger Integerwert").toString());
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringView(u"'$NO' ist kein gültiger Integerwert").toString());
     }
 }
 

@@ -31,6 +31,12 @@ TEST(DecodeSupportedPids, ReadsTheFirstBitmapAfterTheResponseCode) {
         {"01", "Error", {}},
         {"01", "DEMO", {}},
         {"01", "4101BE1FE811", {}},  // another PID
+        // K-line ECUs put message number 01 in front of the service $09 bitmap
+        {"09", "490001FC000000", PidsOf({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})},
+        {"09", "490001FC000000490001C0000000", PidsOf({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})},
+        {"09", "490001000000", PidsOf({0x08})},
+        {"09", "490001000000490001FC000000", PidsOf({0x08})},
+        {"01", "410001FC000000", PidsOf({0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E})},
     };
     for (const Case& c : cases) {
         TSupportedPids flags = PidsOf({0x1F});  // filled over, not merged

@@ -1,0 +1,176 @@
+// The services as the initialisation runs them, over the real serial port,
+// against the simulator's default car on its pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "ActivityLog.h"
+#include "OBD_ComPort.h"
+#include "OBD_ELM.h"
+#include "OBD_J1979.h"
+#include "sim/Simulator.h"
+
+// Readable QString values in failures; found by lookup in the global namespace.
+void PrintTo(const QString& text, std::ostream* os);
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Time into the drive cycle at which the car is held, so its values stand still.
+constexpr double kDriveTime = 200.0;
+
+}  // namespace
+
+class SimulatorServices : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        elmsim::Options options;
+        options.fast = true;
+        options.driveTime = kDriveTime;
+        options.scenarioText = Scenario();
+        sim = std::make_unique<elmsim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        OpenLogFile(dir.path());
+        CreateServiceObjects();
+        DemoMode = false;
+        ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
+        ASSERT_TRUE(CreateComPort());
+        ComPort->SetPort(QString::fromStdString(sim->slavePath()));
+        ComPort->Open();
+        ASSERT_EQ(ElmReset(), "OK");
+        ASSERT_EQ(ElmEcho(false), "OK");
+        ASSERT_EQ(ElmLinefeeds(false), "OK");
+        ASSERT_TRUE(CheckEcuPresent());
+    }
+    void TearDown() override {
+        CloseComPort();
+        ReleaseServiceObjects();
+        CloseLogFile();
+        ExchangeTiming = {};
+        if (sim) {
+            sim->stop();
+        }
+    }
+
+    virtual std::string Scenario() const { return {}; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<elmsim::Simulator> sim;
+};
+
+// The same car with a second ECU answering beside the engine, and with
+// service $09 in the one-message layout.
+class SimulatorVariants : public SimulatorServices, public ::testing::WithParamInterface<const char*> {
+  protected:
+    std::string Scenario() const override { return GetParam(); }
+};
+
+TEST_P(SimulatorVariants, ReadTheEngineEcu) {
+    ASSERT_TRUE(Mode01->Init());
+    EXPECT_TRUE(Mode01->Status.MilOn);
+    EXPECT_EQ(Mode01->Status.DtcCount, 4);
+    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
+    ASSERT_TRUE(Mode09->Init());
+    EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
+    EXPECT_EQ(Mode09->CalIDs, QStringList({"06A906032HN 3579", "06A906032HN D021"}));
+    EXPECT_EQ(Mode09->CVNs, QStringList({"5C1E7A93", "0F42D1B6"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, SimulatorVariants,
+    ::testing::Values("[ecu engine]\ninfo-layout = joined\n",
+                      "[ecu transmission]\naddress = 18\nservices = 01 03 04 07\npids = 01\n"
+                      "continuous = components\n"));
+
+TEST_F(SimulatorServices, StatusCodesAndVehicleInformationOfTheDefaultCar) {
+    ASSERT_TRUE(Mode01->Init());
+    for (int pid : {0x01, 0x03, 0x0C, 0x15, 0x18, 0x19, 0x1C}) {
+        EXPECT_TRUE(Mode01->SupportedPids[pid - 1]) << pid;
+    }
+    for (int pid : {0x02, 0x16, 0x1A, 0x1D, 0x20}) {
+        EXPECT_FALSE(Mode01->SupportedPids[pid - 1]) << pid;
+    }
+    EXPECT_TRUE(Mode01->Status.MilOn);
+    EXPECT_EQ(Mode01->Status.DtcCount, 4);
+    for (const TMonitorInfo& m : Monitors) {
+        EXPECT_TRUE(MonitorSupported(Mode01->Status, m)) << m.Label;
+        // evap is the one incomplete monitor of the scenario
+        EXPECT_EQ(MonitorComplete(Mode01->Status, m), QString::fromLatin1(m.Label) != "Evaporative system:")
+            << m.Label;
+    }
+
+    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
+    EXPECT_EQ(Mode07->ReadPendingDtcs(), QStringList({"P0171", "P0456"}));
+
+    ASSERT_TRUE(Mode09->Init());
+    EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
+    EXPECT_EQ(Mode09->CalIDs, QStringList({"06A906032HN 3579", "06A906032HN D021"}));
+    EXPECT_EQ(Mode09->CVNs, QStringList({"5C1E7A93", "0F42D1B6"}));
+}
+
+TEST_F(SimulatorServices, CurrentDataMatchesTheSimulatedCar) {
+    const elmsim::CarState car = sim->carState();
+    QString rpm, speed, coolant;
+    Mode01->ReadCurrentData("01", "0C", rpm);
+    Mode01->ReadCurrentData("01", "0D", speed);
+    Mode01->ReadCurrentData("01", "05", coolant);
+    // The ECU sends whole quarter revolutions, km/h and degrees.
+    EXPECT_NEAR(rpm.toDouble(), car.rpm, 1.0) << rpm.toStdString();
+    EXPECT_NEAR(speed.toDouble(), car.speedKmh, 1.0) << speed.toStdString();
+    EXPECT_NEAR(coolant.toDouble(), car.coolantC, 1.0) << coolant.toStdString();
+    QString obdType;
+    Mode01->ReadCurrentData("01", "1C", obdType);
+    EXPECT_NE(obdType, "Error");
+    // Not supported by the car: the chip says NO DATA.
+    QString absent;
+    Mode01->ReadCurrentData("01", "1D", absent);
+    EXPECT_EQ(absent, "Error");
+}
+
+TEST_F(SimulatorServices, FreezeFrameAndClearing) {
+    ASSERT_TRUE(Mode02->Init());
+    EXPECT_TRUE(Mode02->SupportedPids[0x0C - 1]);
+    EXPECT_FALSE(Mode02->SupportedPids[0x0A - 1]);
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
+    QString rpm;
+    Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
+    EXPECT_NE(rpm, "Error");
+
+    EXPECT_TRUE(ClearDtcs());
+    EXPECT_TRUE(Mode03->ReadStoredDtcs().isEmpty());
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList());
+}
+
+#ifdef TORQLYN_CLI_PATH
+// The companion program against the same car: its own port, set-up and check.
+TEST_F(SimulatorServices, CompanionReadsTheVinAndTheCodes) {
+    CloseComPort();  // the program opens the pty itself
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"vin"}, {"VIN: WVWZZZ1JZ3W386752", "\"06A906032HN D021\"", "0F42D1B6"}},
+        {{"dtc"}, {"Stored trouble codes (4):", "P0442", "Pending trouble codes (2):", "P0456"}},
+        {{"status"}, {"MIL: On", "Stored trouble codes: 4"}},
+        {{"read", "0C", "05"}, {"Engine RPM:", "Engine Coolant Temperature:"}},
+    };
+    for (const Case& c : cases) {
+        QProcess cli;
+        cli.start(QStringLiteral(TORQLYN_CLI_PATH),
+                  QStringList{"--port", QString::fromStdString(sim->slavePath())} + c.args);
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        const QString output = QString::fromUtf8(cli.readAllStandardOutput());
+        EXPECT_EQ(cli.exitCode(), 0) << output.toStdString() << cli.readAllStandardError().toStdString();
+        for (const QString& text : c.expected) {
+            EXPECT_TRUE(output.contains(text)) << text.toStdString() << " in\n" << output.toStdString();
+        }
+    }
+}
+#endif
