@@ -147,6 +147,46 @@ TEST_F(SimulatorServices, FreezeFrameAndClearing) {
     EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList());
 }
 
+TEST_F(SimulatorServices, FaultsOnTheLineGiveTheNamedResults) {
+    ExchangeTiming = {.waitMs = 300, .maxWaits = 20};
+    ASSERT_TRUE(Mode09->Init());
+    // Split chunks are large enough for the reply to arrive within the
+    // exchange's 20 waits.
+    const auto fault = [&](elmsim::FaultKind kind, const char* command) {
+        sim->clearFaults();
+        sim->injectFault({.kind = kind, .command = command, .count = 1, .chunk = 16, .gapMs = 20});
+    };
+    struct Case {
+        elmsim::FaultKind kind;
+        const char* vin;
+    };
+    const Case cases[] = {
+        {elmsim::FaultKind::Split, "WVWZZZ1JZ3W386752"},
+        {elmsim::FaultKind::Silence, "N/A"},
+        {elmsim::FaultKind::NoPrompt, "N/A"},
+        {elmsim::FaultKind::Truncate, "N/A"},
+        {elmsim::FaultKind::Unknown, "N/A"},
+        {elmsim::FaultKind::Garbage, "N/A"},
+    };
+    for (const Case& c : cases) {
+        fault(c.kind, "0902");
+        Mode09->Init();
+        EXPECT_EQ(Mode09->VIN, c.vin) << elmsim::faultName(c.kind);
+        // what arrives after a fault does not leak into the next request
+        ASSERT_TRUE(CheckEcuPresent());
+    }
+    fault(elmsim::FaultKind::Garbage, "03");
+    EXPECT_TRUE(Mode03->ReadStoredDtcs().isEmpty());
+    fault(elmsim::FaultKind::Unknown, "0101");
+    TMonitorStatus status;
+    Mode01->ReadMonitorStatus(status);
+    EXPECT_EQ(status, TMonitorStatus{});
+    fault(elmsim::FaultKind::Truncate, "010C");
+    QString rpm;
+    Mode01->ReadCurrentData("01", "0C", rpm);
+    EXPECT_EQ(rpm, "Error");
+}
+
 #ifdef TORQLYN_CLI_PATH
 // The companion program against the same car: its own port, set-up and check.
 TEST_F(SimulatorServices, CompanionReadsTheVinAndTheCodes) {
