@@ -55,8 +55,11 @@ EngineState engineAt(double t, double ambientC, std::uint32_t seed) {
     double accel = (leg->v1 - leg->v0) / (leg->t1 - leg->t0);  // km/h per s
     double v = leg->v0 + accel * (lapT - leg->t0);
     bool cruising = accel == 0 && v > 0;
-    if (cruising)
-        v += 1.5 * noise(seed, t, 4, 0);
+    // A driver holds a speed only roughly; the wander fades in and out at the ends of the leg.
+    if (cruising) {
+        double fade = std::min({1.0, (lapT - leg->t0) / 5, (leg->t1 - lapT) / 5});
+        v += 1.5 * noise(seed, t, 4, 0) * fade;
+    }
     s.speedKmh = std::max(0.0, v);
 
     // Thermostat opens near 90 degrees; before that the coolant climbs from ambient.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,7 @@ struct Simulator::Impl {
     Clock::duration byteTime{};
     bool replyInFlight = false;
     bool vanishWhenSent = false;
+    Clock::time_point vanishDeadline;
     int clients = 0;
 
     double driveTime() const {
@@ -178,6 +180,7 @@ struct Simulator::Impl {
         trace("> " + cmd + (fault ? "   [fault: " + faultName(fault->kind) + "]" : ""));
         if (fault && fault->kind == FaultKind::Disappear) {
             vanishWhenSent = true;
+            vanishDeadline = now + std::chrono::seconds(2);
             return;
         }
         if (fault && fault->kind == FaultKind::Silence)
@@ -194,8 +197,10 @@ struct Simulator::Impl {
         trace("< " + printable(flatten(reply)));
         send(reply, now);
         replyInFlight = !reply.empty();
-        if (options.disappearAfter > 0 && n >= static_cast<std::uint64_t>(options.disappearAfter))
+        if (options.disappearAfter > 0 && n >= static_cast<std::uint64_t>(options.disappearAfter)) {
             vanishWhenSent = true;
+            vanishDeadline = outFree + std::chrono::seconds(2);
+        }
     }
 
     void takeInput(Clock::time_point now) {
@@ -282,8 +287,8 @@ struct Simulator::Impl {
 
     void vanish() {
         trace("device gone");
-        closeAll();
         isGone = true;
+        closeAll();
     }
 
     void closeAll() {
@@ -303,6 +308,7 @@ struct Simulator::Impl {
     void run() {
         bool blocked = false;
         bool hungUp = false;
+        bool lingering = false;
         while (!stopping) {
             Clock::time_point now = Clock::now();
             {
@@ -312,8 +318,16 @@ struct Simulator::Impl {
                 if (out.empty()) {
                     replyInFlight = false;
                     if (vanishWhenSent) {
-                        vanish();
-                        return;
+                        // Let the client take what was sent before the plug comes out: a closed
+                        // master throws away what the slave has not read yet.
+                        int unread = 0;
+                        if (clients > 0 && ::ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
+                            now < vanishDeadline) {
+                            lingering = true;
+                        } else {
+                            vanish();
+                            return;
+                        }
                     }
                     takeInput(now);
                     blocked = !flushDue(now);
@@ -327,6 +341,9 @@ struct Simulator::Impl {
                 next = in.front().due;
             if (hungUp && (!next || *next > now + std::chrono::milliseconds(50)))
                 next = now + std::chrono::milliseconds(50);
+            if (lingering && (!next || *next > now + std::chrono::milliseconds(5)))
+                next = now + std::chrono::milliseconds(5);
+            lingering = false;
 
             pollfd fds[3] = {{wake[0], POLLIN, 0},
                              {master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0},
