@@ -1,14 +1,13 @@
 #include "PageImages.h"
 
-#ifdef TORQLYN_HAVE_RESOURCES
+#include <stdexcept>
+
 #include "Bitmaps.h"
-#endif
 
 QPixmap PageImage(const QString& name) {
-#ifdef TORQLYN_HAVE_RESOURCES
-    return LoadBitmap(name);
-#else
-    Q_UNUSED(name);
-    return {};
-#endif
+    try {
+        return LoadBitmap(name);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-// The named bitmap of the program's resources; a null picture while the
-// resource library is not part of the build.
+// The named bitmap of the program's resources, fuchsia transparent; a null
+// picture for a name the program does not hold, so a missing picture never
+// ends the action that wanted to show it.
 QPixmap PageImage(const QString& name);

@@ -17,6 +17,7 @@
 
 #include "ActivityLog.h"
 #include "CustomerPage.h"
+#include "DataTables.h"
 #include "Dialogs.h"
 #include "DtcPage.h"
 #include "DtcTablePage.h"
@@ -55,23 +56,23 @@ struct TNavButton {
     const char* name;
     const char* caption;
     int tag;
-    QStyle::StandardPixmap icon;
+    const char* icon;  // bitmap resource
 };
 
 // In the order they stand in their group.
 const TNavButton kObdButtons[] = {
-    {"btnStart", "Start", 0, QStyle::SP_ComputerIcon},
-    {"btnFehlercodes", "DTCs", 1, QStyle::SP_MessageBoxWarning},
-    {"btnSensorData", "Sensor Data", 5, QStyle::SP_FileDialogDetailedView},
-    {"btnFreezeFrames", "Freeze Frames", 2, QStyle::SP_DialogApplyButton},
-    {"btnO2Sensor", "O2 Sensors", 3, QStyle::SP_DriveNetIcon},
-    {"btnTerminal", "Terminal", 4, QStyle::SP_CommandLink},
+    {"btnStart", "Start", 0, "BMP_NAV_START"},
+    {"btnFehlercodes", "DTCs", 1, "BMP_NAV_DTC"},
+    {"btnSensorData", "Sensor Data", 5, "BMP_NAV_SENSORDATA"},
+    {"btnFreezeFrames", "Freeze Frames", 2, "BMP_NAV_FREEZEFRAMES"},
+    {"btnO2Sensor", "O2 Sensors", 3, "BMP_NAV_O2SENSORS"},
+    {"btnTerminal", "Terminal", 4, "BMP_NAV_TERMINAL"},
 };
 const TNavButton kOptionButtons[] = {
-    {"btnGeneral", "General", 7, QStyle::SP_FileDialogListView},
-    {"btnCustomer", "Customer", 6, QStyle::SP_DirHomeIcon},
-    {"btnVehicle", "Vehicle", 8, QStyle::SP_DriveHDIcon},
-    {"btnDTCs", "DTC's", 9, QStyle::SP_FileDialogContentsView},
+    {"btnGeneral", "General", 7, "BMP_NAV_GENERAL"},
+    {"btnCustomer", "Customer", 6, "BMP_NAV_CUSTOMER"},
+    {"btnVehicle", "Vehicle", 8, "BMP_NAV_VEHICLE"},
+    {"btnDTCs", "DTC's", 9, "BMP_NAV_DTCTABLE"},
 };
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -116,6 +117,7 @@ TfMain::TfMain(const TMainOptions& options, QWidget* parent)
     setObjectName(QStringLiteral("fMain"));
     folder_ = options_.folder.isEmpty() ? ProgramFolder() : options_.folder;
     logItems_ = new TLogList(this);
+    Tables = std::make_unique<TDataTables>();
     BuildFrame();
     FormCreate();
 }
@@ -190,23 +192,24 @@ QWidget* TfMain::BuildToolBar() {
     FlatPanel2 = new QWidget(this);
     FlatPanel2->setObjectName(QStringLiteral("FlatPanel2"));
     FlatPanel2->setFixedHeight(40);
-    auto tool = [this](const QString& name, QStyle::StandardPixmap icon, int x, const QString& tip) {
+    auto tool = [this](const QString& name, const QString& icon, int x, const QString& tip) {
         auto* button = new QToolButton(FlatPanel2);
         button->setObjectName(name);
         button->setAutoRaise(true);
-        button->setIcon(style()->standardIcon(icon));
-        button->setIconSize({24, 24});
+        button->setIcon(QIcon(PageImage(icon)));
+        button->setIconSize({32, 32});
         button->setToolTip(tip);
         button->setGeometry(x, 2, 36, 36);
         return button;
     };
-    btnOpen = tool(QStringLiteral("btnOpen"), QStyle::SP_DirOpenIcon, 2, QStringLiteral("Open"));
-    btnSave = tool(QStringLiteral("btnSave"), QStyle::SP_DialogSaveButton, 40, QStringLiteral("Save"));
-    btnPrint = tool(QStringLiteral("btnPrint"), QStyle::SP_FileIcon, 84, QStringLiteral("Print"));
-    FlatSpeedButton3 = tool(QStringLiteral("FlatSpeedButton3"), QStyle::SP_MessageBoxInformation, 138,
+    btnOpen = tool(QStringLiteral("btnOpen"), QStringLiteral("BMP_TOOL_OPEN"), 2, QStringLiteral("Open"));
+    btnSave = tool(QStringLiteral("btnSave"), QStringLiteral("BMP_TOOL_SAVE"), 40, QStringLiteral("Save"));
+    btnPrint =
+        tool(QStringLiteral("btnPrint"), QStringLiteral("BMP_TOOL_PRINT"), 84, QStringLiteral("Print"));
+    FlatSpeedButton3 = tool(QStringLiteral("FlatSpeedButton3"), QStringLiteral("BMP_TOOL_INFO"), 138,
                             QStringLiteral("Info"));
-    btnApplicationClose =
-        tool(QStringLiteral("btnApplicationClose"), QStyle::SP_BrowserStop, 192, QStringLiteral("Close"));
+    btnApplicationClose = tool(QStringLiteral("btnApplicationClose"), QStringLiteral("BMP_TOOL_EXIT"), 192,
+                               QStringLiteral("Close"));
     connect(btnOpen, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
     connect(btnSave, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
     connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::tbCloseClick);
@@ -276,7 +279,7 @@ void TfMain::BuildNavigation() {
     auto add = [this](int group, const TNavButton& b) {
         QToolButton* button =
             OutlookBar->AddButton(group, QString::fromLatin1(b.name), QString::fromLatin1(b.caption), b.tag,
-                                  style()->standardIcon(b.icon));
+                                  QIcon(PageImage(QLatin1String(b.icon))));
         connect(button, &QToolButton::clicked, this, &TfMain::MenuBarBtnClick);
     };
     for (const TNavButton& b : kObdButtons) add(obd, b);
@@ -311,11 +314,9 @@ void TfMain::FormCreate() {
     SetLinkLostNotifier(
         [this](const QString& message) { MessageDlg(message, TMsgKind::Error, {TMsgButton::Ok}, this); });
     StartupStep([] { CreateServiceObjects(); });
-    StartupStep([this] {
-        // The folder may already exist; a failure to create it shows when a
-        // table is opened.
-        QDir().mkpath(folder_ + QStringLiteral("/data"));
-    });
+    // A table that does not open leaves the ones after it closed; the pages
+    // that show them find them inactive.
+    StartupStep([this] { Tables->open(folder_ + QStringLiteral("/data")); });
     StartupStep([this] {
         if (options_.portDevice)
             CreateComPort(options_.portDevice());

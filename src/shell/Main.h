@@ -14,6 +14,7 @@
 #include "PortDevice.h"
 
 class QLabel;
+class TDataTables;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -98,6 +99,8 @@ class TfMain : public QWidget {
 
     QTimer* Timer1 = nullptr;
     QStringList PortList;
+    // tOptions, tCustomer, tDTCHead, tDTCMain in the data folder.
+    std::unique_ptr<TDataTables> Tables;
 
   Q_SIGNALS:
     // After every run of InitInterface, also one that ended with an error.

@@ -7,16 +7,18 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "PageImages.h"
+
 namespace {
 
 constexpr int kButtonWidth = 15;
 
-QToolButton* makeButton(const QString& name, QStyle::StandardPixmap symbol, QWidget* parent) {
+QToolButton* makeButton(const QString& name, const QString& symbol, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(parent->style()->standardIcon(symbol));
-    button->setIconSize({11, 11});
+    button->setIcon(QIcon(PageImage(symbol)));
+    button->setIconSize({13, 13});
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -26,15 +28,15 @@ QToolButton* makeButton(const QString& name, QStyle::StandardPixmap symbol, QWid
 TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dxContainer7"));
     setFixedHeight(15);
-    tbMinimize = makeButton(QStringLiteral("tbMinimize"), QStyle::SP_TitleBarMinButton, this);
-    tbMaximize = makeButton(QStringLiteral("tbMaximize"), QStyle::SP_TitleBarMaxButton, this);
-    tbClose = makeButton(QStringLiteral("tbClose"), QStyle::SP_TitleBarCloseButton, this);
+    tbMinimize = makeButton(QStringLiteral("tbMinimize"), QStringLiteral("BMP_TITLE_MINIMIZE"), this);
+    tbMaximize = makeButton(QStringLiteral("tbMaximize"), QStringLiteral("BMP_TITLE_MAXIMIZE"), this);
+    tbClose = makeButton(QStringLiteral("tbClose"), QStringLiteral("BMP_TITLE_CLOSE"), this);
     ShowRestoreSymbol(false);
 }
 
 void TTitleBar::ShowRestoreSymbol(bool restore) {
-    tbMaximize->setIcon(
-        style()->standardIcon(restore ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+    tbMaximize->setIcon(QIcon(
+        PageImage(restore ? QStringLiteral("BMP_TITLE_RESTORE") : QStringLiteral("BMP_TITLE_MAXIMIZE"))));
     tbMaximize->setToolTip(restore ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
     tbMaximize->setProperty("restoreSymbol", restore);
 }

@@ -6,10 +6,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "DbfTable.h"
 #include "DemoResponder.h"
 #include "LogList.h"
 #include "OBD_ComPort.h"
 #include "StartPage.h"
+#include "TableLayouts.h"
 
 namespace {
 // Long enough that the start timer never fires while a test runs.
@@ -21,6 +23,15 @@ void ShellTest::SetUp() {
 #ifdef TORQLYN_DTC_FILE
     ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DTC_FILE), dir_.filePath(QStringLiteral("dtc-gb.dat"))));
 #endif
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("data")));
+    const std::pair<QString, TDbfFieldDefs> tables[] = {
+        {TTableLayouts::kOptionsFile, TTableLayouts::options()},
+        {TTableLayouts::kCustomerFile, TTableLayouts::customer()},
+        {TTableLayouts::kDTCHeadFile, TTableLayouts::dtcHead()},
+        {TTableLayouts::kDTCMainFile, TTableLayouts::dtcMain()},
+    };
+    for (const auto& [file, fields] : tables)
+        TDbfTable::createFile(dir_.filePath(QStringLiteral("data/") + file), fields);
     OpenSettingsKey()->clear();
     DemoMode = false;
     DemoDelayMs = 0;

@@ -9,16 +9,21 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+
 #include "ActivityLog.h"
+#include "DataTables.h"
 #include "GeneralOptionsPage.h"
 #include "NavigationBar.h"
 #include "OBD_ComPort.h"
 #include "OBD_J1979.h"
 #include "SensorDataPage.h"
 #include "ShellFixture.h"
+#include "SignalClose.h"
 #include "TVandrelLed.h"
 
 namespace {
@@ -49,7 +54,10 @@ TEST_F(ShellTest, StartUpCreatesTheLongLivedObjectsAndShowsTheStartPage) {
 #ifdef TORQLYN_DTC_FILE
     EXPECT_FALSE(TroubleCodeTexts->isEmpty());
 #endif
-    EXPECT_TRUE(QDir(Folder() + QStringLiteral("/data")).exists());
+    for (const TDbfTable* table :
+         {&w.Tables->tOptions, &w.Tables->tCustomer, &w.Tables->tDTCHead, &w.Tables->tDTCMain})
+        EXPECT_TRUE(table->isActive());
+    EXPECT_FALSE(w.Image2->pixmap().isNull());
 
     // The banner of a new log file.
     const QStringList lines = LogFileLines();
@@ -125,20 +133,42 @@ TEST_F(ShellTest, ChoosingAPortSetsAndStoresIt) {
     EXPECT_TRUE(DialogTexts().isEmpty());
 }
 
-TEST_F(ShellTest, StartUpGoesOnAfterAFailedStepAndSaysWhatFailed) {
+TEST_F(ShellTest, StartUpGoesOnAfterFailedStepsAndSaysWhatFailed) {
+    // The first table and the description file are missing.
+    QFile::remove(dir_.filePath(QStringLiteral("data/options.dbf")));
     QFile::remove(dir_.filePath(QStringLiteral("dtc-gb.dat")));
     TfMain& w = Open();
-    ASSERT_EQ(w.StartupFailures().size(), 1);
-    EXPECT_TRUE(w.StartupFailures()[0].contains(QStringLiteral("dtc-gb.dat")))
-        << w.StartupFailures()[0].toStdString();
-    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
-    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
-    EXPECT_EQ(dialogs_->Dialogs()[0].text, StandardErrorText(w.StartupFailures()[0]));
-    // The steps after it still ran.
+    const QStringList failures = w.StartupFailures();
+    ASSERT_EQ(failures.size(), 2) << failures.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("options.dbf"))) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].contains(QStringLiteral("dtc-gb.dat"))) << failures[1].toStdString();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(dialogs_->Dialogs()[i].kind, TMsgKind::Error);
+        EXPECT_EQ(dialogs_->Dialogs()[i].text, StandardErrorText(failures[i]));
+    }
+    // The steps after them still ran, and the window works.
+    EXPECT_FALSE(w.Tables->tOptions.isActive());
     EXPECT_NE(ComPort, nullptr);
     EXPECT_EQ(stored(QStringLiteral("Port")), QStringLiteral("COM1"));
     EXPECT_TRUE(LogFileIsOpen());
+    EXPECT_NE(SensorTable, nullptr);
     EXPECT_TRUE(w.Timer1->isActive());
+}
+
+TEST_F(ShellTest, TerminationSignalsCloseTheWindowLikeItsCloseButton) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TfMain& w = Open();
+        CloseOnTerminationSignals(&w);
+        ::raise(sig);
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000)) << sig;
+        const QStringList lines = LogFileLines();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[lines.size() - 2].endsWith(QStringLiteral(" - Programm terminated"))) << sig;
+        EXPECT_EQ(lines.last(), kAsterisks);
+        EXPECT_FALSE(LogFileIsOpen());
+        window_.reset();
+    }
 }
 
 TEST_F(ShellTest, ClosingWritesTheClosingLinesAndReleasesTheObjects) {
