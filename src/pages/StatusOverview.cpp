@@ -31,6 +31,8 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
 QGroupBox* monitorGroup(const QString& title, bool continuous, QList<QLabel*>& labels, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(1);
     grid->addWidget(new QLabel(QStringLiteral("Supported"), group), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Completed"), group), 0, 2);
     int row = 1;
@@ -60,10 +62,13 @@ QString yesNo(bool flag) {
 TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StatusOverview"));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
 
     auto* milPanel = new QWidget(this);
     milPanel->setObjectName(QStringLiteral("FlatPanel5"));
     auto* milGrid = new QGridLayout(milPanel);
+    milGrid->setContentsMargins(4, 2, 4, 2);
     MIL_Image = makeLabel(QStringLiteral("MIL_Image"), QString(), milPanel);
     MIL_Image->setFixedSize(48, 32);
     MIL_Image->setStyleSheet(QStringLiteral("border: 1px solid black; background: black;"));

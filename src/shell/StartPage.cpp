@@ -14,6 +14,7 @@ TStartPage::TStartPage(TLogList* logItems, const TBitmapSet& pictures, QWidget* 
     setObjectName(QStringLiteral("Start"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(4);
 
     auto* logPanel = new QFrame(this);
     logPanel->setFrameShape(QFrame::StyledPanel);
@@ -25,7 +26,9 @@ TStartPage::TStartPage(TLogList* logItems, const TBitmapSet& pictures, QWidget* 
     logLayout->addWidget(caption);
     LogListBox = new TLogListBox(logItems, pictures, logPanel);
     logLayout->addWidget(LogListBox);
-    logPanel->setMinimumWidth(273);
+    // About 273 pixels wide; it gives way first when the fonts need more room.
+    logPanel->setMinimumWidth(180);
+    logPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     grid->addWidget(logPanel, 0, 0);
 
     StatusOverview = new TStatusOverview(this);

@@ -1,10 +1,13 @@
 // The interface initialisation: its log list, LEDs, labels and LinkFailed for
 // each outcome, the requests of a full run, demo mode and "Update".
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -249,4 +252,58 @@ TEST_F(ShellTest, PortErrorDuringARunEndsItAndMarksTheLinkFailed) {
     EXPECT_EQ(LogListTexts().last(), QStringLiteral("Connection to ECU: OK"));
     // A run that broke off did not bring the link up, whatever the run before found.
     EXPECT_TRUE(LinkFailed);
+}
+
+TEST_F(ShellTest, HourglassShowsOnlyWhileTheStartTimerRuns) {
+    struct TCase {
+        const char* name;
+        bool byTimer;
+        bool portError;  // the run ends with an error at the first request
+        bool hourglass;
+    };
+    const TCase cases[] = {
+        {"start timer", true, false, true},
+        {"start timer, run broken off", true, true, true},
+        {"Update", false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.reset();
+        dialogs_ = std::make_unique<TDialogRecorder>();
+        auto shape = std::make_shared<int>(-1);  // -1: no override cursor
+        TPortScript chip = ChipScript();
+        TMainOptions options =
+            scripted([chip, shape, error = c.portError](const QString& command) -> QByteArray {
+                if (command == QLatin1String("ATZ")) {
+                    const QCursor* cursor = QApplication::overrideCursor();
+                    *shape = cursor != nullptr ? cursor->shape() : -1;
+                    if (error)
+                        throw EComPortError::write(31);
+                }
+                return chip(command);
+            });
+        if (c.byTimer)
+            options.startDelayMs = 0;
+        TfMain& w = Open(options);
+        if (c.byTimer) {
+            QSignalSpy finished(&w, &TfMain::InitInterfaceFinished);
+            ASSERT_TRUE(finished.wait(5000));
+        } else {
+            PressUpdate();
+        }
+        EXPECT_EQ(*shape, c.hourglass ? static_cast<int>(Qt::WaitCursor) : -1);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(dialogs_->Dialogs().size(), c.portError ? 1 : 0);
+        window_.reset();
+    }
+}
+
+TEST_F(ShellTest, GuardAfterAFailedRunShowsTheCommunicationMessage) {
+    Open(scripted(ChipScript(QStringLiteral("ATZ"))));
+    PressUpdate();
+    ASSERT_TRUE(LinkFailed);
+    EXPECT_TRUE(LinkLost());
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs_->Dialogs()[0].text, Windows1252Safe(strLinkLostMessage));
 }

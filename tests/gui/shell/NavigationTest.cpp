@@ -1,6 +1,8 @@
 // Page switching by the navigation bar, the caption strip, the notices of the
 // features this version lacks, and the title bar's buttons.
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -127,4 +129,23 @@ TEST_F(ShellTest, CloseButtonsCloseTheWindow) {
         EXPECT_TRUE(LogFileLines().last().startsWith(QLatin1Char('*'))) << name;
         window_.reset();
     }
+}
+
+TEST_F(ShellTest, WindowOpensAtItsSizeAndPlace) {
+    TfMain& w = Open();
+    EXPECT_EQ(w.geometry(), QRect(250, 105, 646, 571));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("OBD-II Torqlyn"));
+}
+
+TEST_F(ShellTest, DraggingTheTitleBarMovesTheWindow) {
+    TfMain& w = Open();
+    const QPoint start = w.pos();
+    QWidget* bar = w.dxContainer7;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 7));
+    QMouseEvent move(QEvent::MouseMove, QPointF(130, 27), bar->mapToGlobal(QPointF(130, 27)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(130, 27));
+    EXPECT_EQ(w.pos(), start + QPoint(30, 20));
 }
