@@ -266,6 +266,20 @@ struct Simulator::Impl {
                     clients = std::max(0, clients - 1);
                 off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
             }
+            // Only once the last client has gone and no new one came in the meantime.
+            if (clients == 0)
+                settle();
+        }
+    }
+
+    // The tty outlives its clients because we hold the slave: put back what a client may have left
+    // behind, an exclusive-use flag (QSerialPort sets one) or a line discipline that echoes.
+    void settle() {
+        ::ioctl(slave, TIOCNXCL);
+        termios t{};
+        if (::tcgetattr(slave, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
         }
     }
 
