@@ -1,0 +1,100 @@
+// Feeds arbitrary chip answers to every decoder of the service layer. The only
+// exception a decoder may raise is the conversion error; anything else, and
+// any crash or out-of-bounds read, is a finding.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "OBD_ComPort.h"
+#include "OBD_J1979.h"
+
+namespace {
+
+// Response codes that the decoders look for; the first input byte picks one to
+// stand in front of the rest, so the fuzzer starts past the code checks.
+constexpr std::array<const char*, 16> kPrefixes{"",       "4100",   "4101", "410C",  "4114", "4200",
+                                                "420200", "420C00", "43",   "47",    "4902", "490201",
+                                                "4904",   "490401", "4906", "490601"};
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+template <typename F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const EConvertError& e) {
+        Check(e.Message().contains(QStringLiteral("ist kein gültiger Integerwert")), "conversion error text");
+    }
+}
+
+void CheckCodes(const QStringList& codes) {
+    for (const QString& code : codes) {
+        Check(code.size() == 5 && code != QStringLiteral("P0000"), "DTC text");
+    }
+}
+
+void DecodeAll(const QString& reply) {
+    for (const char* service : {"01", "02", "06", "08", "09"}) {
+        Guarded([&] {
+            TSupportedPids flags;
+            DecodeSupportedPids(QString::fromLatin1(service), reply, flags);
+        });
+    }
+    for (int pid = 0; pid <= 33; ++pid) {
+        for (int pos : {5, 7}) {
+            Guarded([&] { Check(!DecodePidValue(pid, reply, pos).isNull(), "value text"); });
+        }
+    }
+    Guarded([&] { Check(DecodeMonitorStatus(reply).DtcCount <= 127, "DTC count"); });
+    Guarded([&] { CheckCodes(DecodeStoredDtcs(reply)); });
+    Guarded([&] { CheckCodes(DecodePendingDtcs(reply)); });
+    Guarded([&] { CheckCodes(DecodeFreezeFrameDtc(reply)); });
+    Guarded([&] {
+        QString vin = QStringLiteral("N/A");
+        DecodeVin(reply, vin);
+        Check(vin.size() <= 17, "VIN length");
+    });
+    Guarded([&] {
+        QStringList ids;
+        DecodeCalIds(reply, ids);
+        for (const QString& id : ids) {
+            Check(id.size() == 16, "calibration ID length");
+        }
+    });
+    Guarded([&] {
+        QStringList cvns;
+        DecodeCvns(reply, cvns);
+        for (const QString& cvn : cvns) {
+            Check(cvn.size() <= 8, "CVN length");
+        }
+    });
+    Guarded([&] { HexToInt(reply); });
+    BinToInt(reply);
+    const QString dtc = DecodeDtc(reply.left(4));
+    Check(dtc.isEmpty() || dtc.size() == 5, "DecodeDtc");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const QByteArray raw(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const QString prefix = QString::fromLatin1(kPrefixes[data[0] % kPrefixes.size()]);
+    // The text as it stands, and as the exchange would have cleaned it.
+    DecodeAll(prefix + QString::fromLatin1(raw));
+    DecodeAll(CleanReply(prefix.toLatin1() + raw + '>'));
+    const TTroubleCodeEntry entry = ParseTroubleCodeLine(raw);
+    Check(entry.Code.size() <= 5 && entry.Description.size() <= 127, "description entry");
+    return 0;
+}
