@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <memory>
 
+#include "Dialogs.h"
 #include "Main.h"
 #include "OBD_ComPort.h"
 #include "SignalClose.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
     QApplication::setApplicationDisplayName(kTitle);
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
+    SetProgramTitle(kTitle);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(kTitle +

@@ -149,3 +149,20 @@ TEST_F(ShellTest, DraggingTheTitleBarMovesTheWindow) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(130, 27));
     EXPECT_EQ(w.pos(), start + QPoint(30, 20));
 }
+
+TEST_F(ShellTest, TitleBarDrawsLinesOnEverySecondRowAndTheTitleInTheMiddle) {
+    TfMain& w = Open();
+    const QImage bar = w.dxContainer7->grab().toImage();
+    const QColor grey(128, 128, 128);
+    for (int y = 0; y < bar.height(); ++y) EXPECT_EQ(bar.pixelColor(5, y) == grey, y % 2 == 0) << "row " << y;
+    // The title covers the lines in the middle of the bar, and only there.
+    // The lines leave the outer columns free; the three buttons sit at the right.
+    EXPECT_NE(bar.pixelColor(0, 6), grey);
+    int covered = 0;
+    for (int x = 1; x < bar.width() - 3 * 15; ++x)
+        if (bar.pixelColor(x, 6) != grey) {
+            ++covered;
+            EXPECT_LT(std::abs(x - bar.width() / 2), 100) << "column " << x;
+        }
+    EXPECT_GT(covered, 40);
+}
