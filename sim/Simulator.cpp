@@ -99,6 +99,8 @@ struct Simulator::Impl {
     Clock::time_point inFree;
     Clock::time_point outFree;
     Clock::duration byteTime{};
+    std::size_t fifoBytes = 14;
+    std::optional<Clock::time_point> fifoWake;
     bool replyInFlight = false;
     bool vanishWhenSent = false;
     Clock::time_point vanishDeadline;
@@ -217,15 +219,23 @@ struct Simulator::Impl {
         }
     }
 
-    // Writes what is due; returns false when the pty would block.
+    // Writes what is due; returns false when the pty would block. The PC's UART hands received bytes
+    // on a FIFO-full at a time, or once the line has been quiet for four character times, so the
+    // client reads chunks as from a real port, not single bytes.
     bool flushDue(Clock::time_point now) {
-        std::string batch;
-        while (!out.empty() && out.front().due <= now) {
-            batch += out.front().c;
-            out.pop_front();
-        }
-        if (batch.empty())
+        fifoWake.reset();
+        std::size_t due = 0;
+        while (due < out.size() && out[due].due <= now) ++due;
+        if (due == 0)
             return true;
+        const Clock::time_point quietAt = out[due - 1].due + 4 * byteTime;
+        if (due < fifoBytes && now < quietAt) {
+            fifoWake = due < out.size() ? std::min(quietAt, out[due].due) : quietAt;
+            return true;
+        }
+        std::string batch;
+        for (std::size_t i = 0; i < due; ++i) batch += out[i].c;
+        out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(due));
         // Nobody has the port open: the bytes go out on a line that nobody listens to.
         if (notify >= 0 && clients == 0)
             return true;
@@ -348,8 +358,8 @@ struct Simulator::Impl {
                 }
             }
 
-            std::optional<Clock::time_point> next;
-            if (!out.empty() && !blocked)
+            std::optional<Clock::time_point> next = fifoWake;
+            if (!next && !out.empty() && !blocked)
                 next = out.front().due;
             if (!in.empty() && !replyInFlight && (!next || in.front().due < *next))
                 next = in.front().due;
@@ -486,6 +496,7 @@ bool Simulator::start(std::string* error) {
     if (::pipe2(d.wake, O_NONBLOCK | O_CLOEXEC) != 0)
         return fail(std::string("pipe: ") + std::strerror(errno));
 
+    d.fifoBytes = static_cast<std::size_t>(std::max(1, o.uartFifo));
     d.startedAt = Clock::now();
     d.inFree = d.outFree = d.startedAt;
     d.clients = 0;

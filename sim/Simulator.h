@@ -20,6 +20,7 @@ struct Options {
     int baud = 9600;           // pacing: 10 bits a byte
     bool fast = false;         // no pacing, no ECU delay, no chip time-outs
     int ecuDelayMs = 30;       // delay before each OBD message (not for AT commands)
+    int uartFifo = 14;         // the client's UART passes bytes on this many at a time (or when quiet)
     int busInitMs = -1;        // time the bus init takes; -1: the scenario's (default 0)
     int busInitMessage = -1;   // 1/0: show "BUS INIT: ...OK" or not; -1: the scenario's (off)
     double driveTime = -1;     // >= 0: hold the drive cycle at this time (s); -1: the scenario's

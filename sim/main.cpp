@@ -20,6 +20,8 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --baud N             pace the output at N baud, 10 bits a byte (default 9600)
   --fast               no pacing, no ECU delay, no chip time-outs
   --ecu-delay MS       time before each ECU message (default 30)
+  --fifo N             the PC's UART passes bytes on N at a time, or after 4 quiet
+                       character times (default 14; 1: every byte at once)
   --bus-init-message   print "BUS INIT: ...OK" before the first OBD reply
   --bus-init-ms MS     time the bus initialisation takes (default 0)
   --drive-time S       hold the drive cycle at S seconds instead of running with the clock
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
         } else if (a == "--ecu-delay") {
             const char* v = value();
             if (!intArg(v, o.ecuDelayMs))
+                bad(v);
+        } else if (a == "--fifo") {
+            const char* v = value();
+            if (!intArg(v, o.uartFifo) || o.uartFifo < 1)
                 bad(v);
         } else if (a == "--bus-init-message") {
             o.busInitMessage = 1;

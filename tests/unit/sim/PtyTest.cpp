@@ -44,6 +44,21 @@ TEST(Pty, ResetWorksRightAfterStart) {
     EXPECT_EQ(client.command("ATZ"), "ATZ\r\n\r\nELM323 v1.1\r\n\r\n>");
 }
 
+// A PC's UART passes received bytes on a FIFO-full at a time; a client that reads whatever is
+// waiting gets the longest reply in a handful of reads, as from a real port, not byte by byte.
+TEST(Pty, PacedRepliesArriveInUartSizedChunks) {
+    elmsim::Options o;
+    o.driveTime = 100;
+    elmsim::Simulator sim(o);
+    ASSERT_TRUE(sim.start());
+    PtyClient client(sim.slavePath());
+    client.command("ATE0");
+    const std::string reply = client.command("0904");
+    ASSERT_EQ(simtest::replyLines(reply).size(), 8u);
+    EXPECT_LE(client.reads().size(), 20u) << "reads of a " << reply.size() << "-byte reply";
+    EXPECT_GE(client.reads().size(), 2u) << "the messages come one after the other, 30 ms apart";
+}
+
 TEST(Pty, LinkPointsAtThePtyAndGoesAwayOnStop) {
     elmsim::Options o = Rig::fastOptions();
     o.linkPath = tempPath("elm-link-");
