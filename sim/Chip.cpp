@@ -24,14 +24,14 @@ int hexByte(const std::string& s, std::size_t at) {
 
 }  // namespace
 
-Chip::Chip(ChipSpec spec, Vehicle& vehicle, ChipTiming timing)
-    : spec_(std::move(spec)), vehicle_(vehicle), timing_(timing) {
+Chip::Chip(ChipConfig config, Vehicle& vehicle, ChipTiming timing)
+    : config_(std::move(config)), vehicle_(vehicle), timing_(timing) {
     defaults();
 }
 
 void Chip::defaults() {
     echo_ = true;
-    linefeeds_ = spec_.linefeeds;
+    linefeeds_ = config_.linefeeds;
     headers_ = false;
     packed_ = false;
     monitoring_ = false;
@@ -49,7 +49,7 @@ Output Chip::powerUp() {
     busUp_ = false;
     line_.clear();
     last_.clear();
-    return {{0, eol() + spec_.id + eol() + eol() + ">"}};
+    return {{0, eol() + config_.id + eol() + eol() + ">"}};
 }
 
 Output Chip::lines(const std::vector<std::string>& text) const {
@@ -123,7 +123,7 @@ Output Chip::at(const std::string& rest) {
         return o;
     }
     if (rest == "I")
-        return lines({spec_.id});
+        return lines({config_.id});
     if (flag('E', echo_) || flag('L', linefeeds_) || flag('H', headers_))
         return lines({"OK"});
     if (rest == "D") {
@@ -159,7 +159,7 @@ Output Chip::at(const std::string& rest) {
 std::string Chip::format(const EcuMessage& m) const {
     std::vector<std::uint8_t> bytes;
     if (headers_) {
-        if (spec_.protocol == Protocol::Iso9141)
+        if (config_.protocol == Protocol::Iso9141)
             bytes = {0x48, 0x6B, m.address};
         else
             bytes = {static_cast<std::uint8_t>(0x80 | m.data.size()), 0xF1, m.address};
@@ -198,11 +198,11 @@ Output Chip::obd(const std::string& hex, double driveTime, double now) {
         busUp_ = false;
     if (!busUp_) {
         // ISO 9141 and slow-init KWP ECUs need the 5-baud init, fast-init ECUs the fast one.
-        bool slowEcu = spec_.protocol != Protocol::KwpFast;
+        bool slowEcu = config_.protocol != Protocol::KwpFast;
         bool slow = init_ != Init::Fast;
         bool ok = vehicle_.ignition() && (init_ == Init::Auto || slow == slowEcu);
-        if (spec_.busInitMessage || !ok) {
-            int ms = wait(spec_.busInitMs);
+        if (config_.busInitMessage || !ok) {
+            int ms = wait(config_.busInitMs);
             out.push_back({0, "BUS INIT: "});
             if (slow) {
                 for (int i = 0; i < 3; ++i) out.push_back({ms / 4, "."});
@@ -211,7 +211,7 @@ Output Chip::obd(const std::string& hex, double driveTime, double now) {
                 out.push_back({ms, ok ? "OK" + eol() : "ERROR" + eol()});
             }
         } else {
-            out.push_back({wait(spec_.busInitMs), ""});
+            out.push_back({wait(config_.busInitMs), ""});
         }
         if (!ok) {
             out.push_back({0, eol() + ">"});

@@ -25,7 +25,7 @@ struct ChipTiming {
 
 class Chip {
   public:
-    Chip(ChipSpec spec, Vehicle& vehicle, ChipTiming timing);
+    Chip(ChipConfig config, Vehicle& vehicle, ChipTiming timing);
 
     // What one received byte does: its echo, and when it ends a line the command to carry out
     // ("" for a bare CR with nothing to repeat). `stopped` is output that ends a monitor run.
@@ -59,7 +59,7 @@ class Chip {
     std::string format(const EcuMessage& m) const;
     int wait(int ms) const { return timing_.fast ? 0 : ms; }
 
-    ChipSpec spec_;
+    ChipConfig config_;
     Vehicle& vehicle_;
     ChipTiming timing_;
     std::string line_;

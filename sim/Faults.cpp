@@ -46,13 +46,13 @@ std::string normaliseCommand(std::string_view text) {
     return out;
 }
 
-bool parseFault(std::string_view spec, FaultRule& rule, std::string* error) {
+bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     FaultRule r;
     bool first = true;
-    while (!spec.empty()) {
-        auto comma = spec.find(',');
-        std::string_view part = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+    while (!config.empty()) {
+        auto comma = config.find(',');
+        std::string_view part = config.substr(0, comma);
+        config = comma == std::string_view::npos ? std::string_view() : config.substr(comma + 1);
         if (first) {
             first = false;
             auto it = std::find_if(std::begin(kKinds), std::end(kKinds),

@@ -33,7 +33,7 @@ struct FaultRule {
 };
 
 // "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10".
-bool parseFault(std::string_view spec, FaultRule& rule, std::string* error);
+bool parseFault(std::string_view config, FaultRule& rule, std::string* error);
 std::string faultName(FaultKind kind);
 std::string normaliseCommand(std::string_view text);  // upper case, blanks removed
 

@@ -156,7 +156,7 @@ struct Parser {
     int line = 0;
     std::string error;
     std::string section;
-    EcuSpec* ecu = nullptr;
+    EcuConfig* ecu = nullptr;
 
     bool fail(const std::string& message) {
         error = source + ":" + std::to_string(line) + ": " + message;
@@ -175,13 +175,13 @@ struct Parser {
             return fail("unknown section [" + name + "]");
         if (parts.size() != 2)
             return fail("an ECU section is [ecu NAME]");
-        for (EcuSpec& e : sc.ecus)
+        for (EcuConfig& e : sc.ecus)
             if (e.name == parts[1])
                 ecu = &e;
         if (!ecu) {
             std::uint8_t addr = 0x10;
             while (std::any_of(sc.ecus.begin(), sc.ecus.end(),
-                               [&](const EcuSpec& e) { return e.address == addr; }))
+                               [&](const EcuConfig& e) { return e.address == addr; }))
                 addr = static_cast<std::uint8_t>(addr + 8);
             sc.ecus.push_back(newEcu(parts[1], addr));
             ecu = &sc.ecus.back();
@@ -190,7 +190,7 @@ struct Parser {
     }
 
     bool chipKey(const std::string& key, const std::string& value) {
-        ChipSpec& c = sc.chip;
+        ChipConfig& c = sc.chip;
         double n = 0;
         if (key == "id")
             return !value.empty() ? (c.id = value, true) : fail("empty id");
@@ -215,7 +215,7 @@ struct Parser {
     }
 
     bool driveKey(const std::string& key, const std::string& value) {
-        DriveSpec& d = sc.drive;
+        DriveConfig& d = sc.drive;
         double n = 0;
         if (key == "time") {
             if (lower(value) == "clock")
@@ -254,7 +254,7 @@ struct Parser {
     }
 
     bool ecuKey(const std::string& key, const std::string& value) {
-        EcuSpec& e = *ecu;
+        EcuConfig& e = *ecu;
         unsigned u = 0;
         double n = 0;
         Bytes bytes;
@@ -380,7 +380,7 @@ struct Parser {
         line = 0;
         if (sc.ecus.empty())
             return fail("no ECU");
-        for (const EcuSpec& e : sc.ecus) {
+        for (const EcuConfig& e : sc.ecus) {
             const std::string where = "[ecu " + e.name + "]: ";
             for (std::uint8_t p : e.pids) {
                 if (p % 0x20 == 0)
@@ -394,7 +394,7 @@ struct Parser {
                 if (p <= 0x02 || p % 0x20 == 0 || (!pidHasModel(p) && !e.fixedPids.count(p)))
                     return fail(where + "freeze-pids holds a PID the frame cannot carry");
             if (std::count_if(sc.ecus.begin(), sc.ecus.end(),
-                              [&](const EcuSpec& o) { return o.address == e.address; }) > 1)
+                              [&](const EcuConfig& o) { return o.address == e.address; }) > 1)
                 return fail(where + "two ECUs with one address");
         }
         return true;
@@ -426,8 +426,8 @@ std::string dtcText(std::uint16_t code) {
     return buf;
 }
 
-EcuSpec newEcu(std::string name, std::uint8_t address) {
-    EcuSpec e;
+EcuConfig newEcu(std::string name, std::uint8_t address) {
+    EcuConfig e;
     e.name = std::move(name);
     e.address = address;
     e.services = {0x01, 0x03, 0x04, 0x07};
@@ -438,7 +438,7 @@ EcuSpec newEcu(std::string name, std::uint8_t address) {
 
 Scenario defaultScenario() {
     Scenario sc;
-    EcuSpec e = newEcu("engine", 0x10);
+    EcuConfig e = newEcu("engine", 0x10);
     e.services = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09};
     e.pids = {0x01, 0x18, 0x19, 0x1C};
     for (std::uint8_t p = 0x03; p <= 0x15; ++p) e.pids.insert(p);

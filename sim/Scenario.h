@@ -26,27 +26,27 @@ enum class PendingLayout { CountByte, Blocks };
 // joined message (a count or number byte and all data bytes) as a CAN ECU would send after reassembly.
 enum class InfoLayout { KLine, Joined };
 
-struct ChipSpec {
+struct ChipConfig {
     std::string id = "ELM323 v1.1";
     bool linefeeds = true;        // level of the LFmode pin at power-up
     bool busInitMessage = false;  // print "BUS INIT: ...OK" before the first OBD reply
     int busInitMs = 0;            // how long the bus initialisation takes (not in fast mode)
     Protocol protocol = Protocol::Iso9141;
-    bool operator==(const ChipSpec&) const = default;
+    bool operator==(const ChipConfig&) const = default;
 };
 
-struct DriveSpec {
+struct DriveConfig {
     double fixedTime = -1;  // >= 0: the drive cycle stands still at this time (s)
     double startAt = 0;     // where in the cycle the clock starts (s)
     double timeScale = 1;   // drive-cycle seconds per wall-clock second
     double ambientC = 20;
     std::uint32_t seed = 1;  // sensor noise and chance faults
     bool ignition = true;    // off: no ECU answers, the bus init fails
-    bool operator==(const DriveSpec&) const = default;
+    bool operator==(const DriveConfig&) const = default;
 };
 
 // One control unit on the K-line.
-struct EcuSpec {
+struct EcuConfig {
     std::string name;
     std::uint8_t address = 0x10;
     std::set<std::uint8_t> services;          // SIDs it answers
@@ -72,13 +72,13 @@ struct EcuSpec {
     bool negativeResponses = false;         // 7F SS 11/12 instead of silence
     PendingLayout pendingLayout = PendingLayout::CountByte;
     InfoLayout infoLayout = InfoLayout::KLine;
-    bool operator==(const EcuSpec&) const = default;
+    bool operator==(const EcuConfig&) const = default;
 };
 
 struct Scenario {
-    ChipSpec chip;
-    DriveSpec drive;
-    std::vector<EcuSpec> ecus;
+    ChipConfig chip;
+    DriveConfig drive;
+    std::vector<EcuConfig> ecus;
     std::vector<FaultRule> faults;
     int disappearAfter = 0;
     bool operator==(const Scenario&) const = default;
@@ -89,7 +89,7 @@ struct Scenario {
 Scenario defaultScenario();
 
 // An ECU that a scenario adds by name, before its keys are applied.
-EcuSpec newEcu(std::string name, std::uint8_t address);
+EcuConfig newEcu(std::string name, std::uint8_t address);
 
 // Applies a scenario text to `scenario` (normally the default car). Errors name source:line.
 bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,

@@ -582,8 +582,8 @@ CarState Simulator::carState() const {
     s.coolantC = e.coolantC;
     for (const EcuState& ecu : d.vehicle->ecus()) {
         EcuView v;
-        v.address = ecu.spec.address;
-        v.name = ecu.spec.name;
+        v.address = ecu.config.address;
+        v.name = ecu.config.name;
         v.milOn = ecu.mil;
         for (auto c : ecu.stored) v.storedCodes.push_back(dtcText(c));
         for (auto c : ecu.pending) v.pendingCodes.push_back(dtcText(c));

@@ -83,22 +83,22 @@ bool pidHasModel(std::uint8_t pid) {
 
 Vehicle::Vehicle(const Scenario& scenario)
     : ambientC_(scenario.drive.ambientC), seed_(scenario.drive.seed), ignition_(scenario.drive.ignition) {
-    for (const EcuSpec& spec : scenario.ecus) {
+    for (const EcuConfig& config : scenario.ecus) {
         EcuState e;
-        e.spec = spec;
-        e.stored = spec.storedCodes;
-        e.pending = spec.pendingCodes;
-        e.mil = spec.mil;
-        e.frameStored = spec.freezeFrame;
-        e.frameCode = spec.freezeCode;
+        e.config = config;
+        e.stored = config.storedCodes;
+        e.pending = config.pendingCodes;
+        e.mil = config.mil;
+        e.frameStored = config.freezeFrame;
+        e.frameCode = config.freezeCode;
         ecus_.push_back(std::move(e));
     }
     // The frame holds the values at the moment the code was stored.
     for (EcuState& e : ecus_) {
         if (!e.frameStored)
             continue;
-        for (std::uint8_t pid : e.spec.freezePids) {
-            Bytes data = pidData(e, pid, e.spec.freezeAt);
+        for (std::uint8_t pid : e.config.freezePids) {
+            Bytes data = pidData(e, pid, e.config.freezeAt);
             if (!data.empty())
                 e.frame[pid] = data;
         }
@@ -110,7 +110,7 @@ EngineState Vehicle::engine(double t) const {
 }
 
 Bytes Vehicle::monitorStatus(const EcuState& ecu, double t) const {
-    const EcuSpec& s = ecu.spec;
+    const EcuConfig& s = ecu.config;
     auto count = static_cast<std::uint8_t>(std::min<std::size_t>(ecu.stored.size(), 0x7F));
     std::uint8_t a = static_cast<std::uint8_t>((ecu.mil ? 0x80 : 0) | count);
     std::uint8_t b = static_cast<std::uint8_t>((s.continuousMonitors & 0x07) | (s.diesel ? 0x08 : 0));
@@ -128,7 +128,7 @@ Bytes Vehicle::monitorStatus(const EcuState& ecu, double t) const {
 }
 
 Bytes Vehicle::pidData(const EcuState& ecu, std::uint8_t pid, double t) const {
-    if (auto it = ecu.spec.fixedPids.find(pid); it != ecu.spec.fixedPids.end())
+    if (auto it = ecu.config.fixedPids.find(pid); it != ecu.config.fixedPids.end())
         return it->second;
     if (pid == 0x01)
         return monitorStatus(ecu, t);
@@ -136,7 +136,7 @@ Bytes Vehicle::pidData(const EcuState& ecu, std::uint8_t pid, double t) const {
     Bytes b;
     switch (pid) {
         case 0x03:
-            return {s.fuelStatus, ecu.spec.pids.count(0x08) ? s.fuelStatus : std::uint8_t{0}};
+            return {s.fuelStatus, ecu.config.pids.count(0x08) ? s.fuelStatus : std::uint8_t{0}};
         case 0x04:
             return {byteOf(s.loadPct * 255 / 100)};
         case 0x05:
@@ -171,7 +171,7 @@ Bytes Vehicle::pidData(const EcuState& ecu, std::uint8_t pid, double t) const {
             return {s.secondaryAir};
         case 0x13:
         case 0x1D:
-            return {sensorMap(ecu.spec.pids)};
+            return {sensorMap(ecu.config.pids)};
         case 0x1C:
             return {0x06};  // EOBD
         case 0x1E:
@@ -185,7 +185,7 @@ Bytes Vehicle::pidData(const EcuState& ecu, std::uint8_t pid, double t) const {
     if (pid >= 0x14 && pid <= 0x1B) {
         // With PID $1D the sensors pair up by bank (two a bank), with $13 four to a bank.
         int n = pid - 0x14;
-        bool fourBanks = ecu.spec.pids.count(0x1D) > 0;
+        bool fourBanks = ecu.config.pids.count(0x1D) > 0;
         int bank = fourBanks ? n / 2 : n / 4;
         int position = fourBanks ? n % 2 : n % 4;
         if (position == 0) {
@@ -209,11 +209,11 @@ std::vector<EcuMessage> Vehicle::request(const Bytes& req, double t) {
 }
 
 std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double t) {
-    const EcuSpec& spec = ecu.spec;
+    const EcuConfig& config = ecu.config;
     const std::uint8_t sid = req[0];
     std::vector<Bytes> msgs;
     auto negative = [&](std::uint8_t nrc) {
-        if (spec.negativeResponses)
+        if (config.negativeResponses)
             msgs.push_back({0x7F, sid, nrc});
     };
     auto lengthIs = [&](std::size_t n) {
@@ -230,13 +230,13 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
         return true;
     };
 
-    if (!spec.services.count(sid)) {
+    if (!config.services.count(sid)) {
         negative(0x11);
     } else if (sid == 0x01) {
         if (lengthIs(2)) {
             std::uint8_t pid = req[1];
-            std::set<std::uint8_t> supported = spec.pids;
-            for (const auto& [p, bytes] : spec.fixedPids) supported.insert(p);
+            std::set<std::uint8_t> supported = config.pids;
+            for (const auto& [p, bytes] : config.fixedPids) supported.insert(p);
             if (isBitmapPid(pid)) {
                 if (!answerBitmap(supported, pid, {0x41, pid}))
                     negative(0x12);
@@ -274,7 +274,7 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
             msgs = codeBlocks(0x43, ecu.stored);
     } else if (sid == 0x04) {
         if (lengthIs(1)) {
-            if (spec.refuseClear) {
+            if (config.refuseClear) {
                 msgs.push_back({0x7F, 0x04, 0x22});
             } else {
                 // Clearing takes the codes, the frame and the lamp, and restarts every monitor.
@@ -293,11 +293,11 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
         if (lengthIs(2)) {
             std::uint8_t tid = req[1];
             std::set<std::uint8_t> tids;
-            for (const auto& [id, bytes] : spec.tests06) tids.insert(id);
+            for (const auto& [id, bytes] : config.tests06) tids.insert(id);
             if (isBitmapPid(tid)) {
                 if (!answerBitmap(tids, tid, {0x46, tid}))
                     negative(0x12);
-            } else if (auto it = spec.tests06.find(tid); it != spec.tests06.end()) {
+            } else if (auto it = config.tests06.find(tid); it != config.tests06.end()) {
                 // Results since the last clear are not there until the test has run again.
                 Bytes bytes = ecu.clearedAt >= 0 ? Bytes(it->second.size(), 0) : it->second;
                 msgs.push_back(concat({0x46, tid}, bytes));
@@ -307,7 +307,7 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
         }
     } else if (sid == 0x07) {
         if (lengthIs(1)) {
-            if (spec.pendingLayout == PendingLayout::Blocks) {
+            if (config.pendingLayout == PendingLayout::Blocks) {
                 msgs = codeBlocks(0x47, ecu.pending);
             } else {
                 Bytes m{0x47, static_cast<std::uint8_t>(ecu.pending.size())};
@@ -323,9 +323,9 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
         if (req.size() == 2 || req.size() == 7) {
             std::uint8_t tid = req[1];
             if (isBitmapPid(tid)) {
-                if (!answerBitmap(spec.tids08, tid, {0x48, tid}))
+                if (!answerBitmap(config.tids08, tid, {0x48, tid}))
                     negative(0x12);
-            } else if (spec.tids08.count(tid)) {
+            } else if (config.tids08.count(tid)) {
                 msgs.push_back({0x48, tid, 0x00, 0x00, 0x00, 0x00, 0x00});
             } else {
                 negative(0x12);
@@ -335,25 +335,25 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
         }
     } else if (sid == 0x09) {
         if (lengthIs(2)) {
-            const bool kline = spec.infoLayout == InfoLayout::KLine;
+            const bool kline = config.infoLayout == InfoLayout::KLine;
             std::set<std::uint8_t> types;
-            if (!spec.vin.empty())
+            if (!config.vin.empty())
                 types.insert({0x01, 0x02});
-            if (!spec.calIds.empty())
+            if (!config.calIds.empty())
                 types.insert({0x03, 0x04});
-            if (!spec.cvns.empty())
+            if (!config.cvns.empty())
                 types.insert({0x05, 0x06});
             if (!kline)
                 types.erase(0x01), types.erase(0x03), types.erase(0x05);
             std::uint8_t type = req[1];
             Bytes vinBytes(3, 0);  // the first K-line VIN message starts with three fill bytes
-            for (char c : spec.vin) vinBytes.push_back(static_cast<std::uint8_t>(c));
+            for (char c : config.vin) vinBytes.push_back(static_cast<std::uint8_t>(c));
             Bytes calBytes;
-            for (const std::string& id : spec.calIds)
+            for (const std::string& id : config.calIds)
                 for (std::size_t i = 0; i < 16; ++i)
                     calBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);
             Bytes cvnBytes;
-            for (std::uint32_t cvn : spec.cvns)
+            for (std::uint32_t cvn : config.cvns)
                 for (int shift = 24; shift >= 0; shift -= 8)
                     cvnBytes.push_back(static_cast<std::uint8_t>(cvn >> shift));
             // K-line: one message per four data bytes, numbered from 1.
@@ -385,9 +385,10 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
             } else if (type == 0x02) {
                 msgs.push_back(concat({0x49, 0x02, 0x01}, Bytes(vinBytes.begin() + 3, vinBytes.end())));
             } else if (type == 0x04) {
-                msgs.push_back(concat({0x49, 0x04, static_cast<std::uint8_t>(spec.calIds.size())}, calBytes));
+                msgs.push_back(
+                    concat({0x49, 0x04, static_cast<std::uint8_t>(config.calIds.size())}, calBytes));
             } else {
-                msgs.push_back(concat({0x49, 0x06, static_cast<std::uint8_t>(spec.cvns.size())}, cvnBytes));
+                msgs.push_back(concat({0x49, 0x06, static_cast<std::uint8_t>(config.cvns.size())}, cvnBytes));
             }
         }
     } else {
@@ -395,7 +396,7 @@ std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double 
     }
 
     std::vector<EcuMessage> out;
-    for (Bytes& m : msgs) out.push_back({spec.address, std::move(m)});
+    for (Bytes& m : msgs) out.push_back({config.address, std::move(m)});
     return out;
 }
 

@@ -18,7 +18,7 @@ struct EcuMessage {
 };
 
 struct EcuState {
-    EcuSpec spec;
+    EcuConfig config;
     std::vector<std::uint16_t> stored;
     std::vector<std::uint16_t> pending;
     bool mil = false;

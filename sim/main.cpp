@@ -26,7 +26,7 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --bus-init-ms MS     time the bus initialisation takes (default 0)
   --drive-time S       hold the drive cycle at S seconds instead of running with the clock
   --seed N             seed of the sensor noise and of chance faults
-  --fault SPEC         inject a fault; SPEC is KIND[,cmd=CMD][,count=N][,chance=P][,chunk=N][,gap=MS][,bytes=N]
+  --fault RULE         inject a fault; RULE is KIND[,cmd=CMD][,count=N][,chance=P][,chunk=N][,gap=MS][,bytes=N]
                        KIND: silence, no-prompt, garbage, truncate, split, unknown, disappear
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests

@@ -137,7 +137,7 @@ TEST(Faults, ChanceHitsSomeRequestsAndTheSameOnesForTheSameSeed) {
 
 TEST(Faults, FaultsFromTheCommandLineSpelling) {
     struct Case {
-        const char* spec;
+        const char* config;
         bool ok;
         FaultKind kind;
         const char* command;
@@ -158,14 +158,14 @@ TEST(Faults, FaultsFromTheCommandLineSpelling) {
     for (const Case& c : cases) {
         FaultRule r;
         std::string why;
-        ASSERT_EQ(elmsim::parseFault(c.spec, r, &why), c.ok) << c.spec << ": " << why;
+        ASSERT_EQ(elmsim::parseFault(c.config, r, &why), c.ok) << c.config << ": " << why;
         if (!c.ok) {
             EXPECT_FALSE(why.empty());
             continue;
         }
-        EXPECT_EQ(r.kind, c.kind) << c.spec;
-        EXPECT_EQ(r.command, c.command) << c.spec;
-        EXPECT_EQ(r.count, c.count) << c.spec;
+        EXPECT_EQ(r.kind, c.kind) << c.config;
+        EXPECT_EQ(r.command, c.command) << c.config;
+        EXPECT_EQ(r.count, c.count) << c.config;
     }
 }
 
