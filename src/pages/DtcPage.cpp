@@ -9,10 +9,17 @@
 
 namespace {
 
-void fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
+void fill(QWidget* page, QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
     list->clear();
     memo->clear();
     list->addItems(codes);
+    // Only a page the user is looking at gets a chosen code; a fill behind the
+    // Start page (the initialisation) leaves the choice to the user.
+    if (list->count() > 0 && page->isVisible()) {
+        list->setFocus();
+        list->setCurrentRow(0);
+        TDtcPage::ShowDTCDescription(list, memo);
+    }
 }
 
 }  // namespace
@@ -31,6 +38,10 @@ TDtcPage::TDtcPage(QWidget* parent) : QWidget(parent) {
         memo->setObjectName(memoName);
         memo->setReadOnly(true);
         grid->addWidget(list, row + 1, 0);
+        // A click or a key that moves the choice shows that code's descriptions.
+        QListWidget* l = list;
+        QPlainTextEdit* m = memo;
+        connect(list, &QListWidget::itemSelectionChanged, this, [l, m] { ShowDTCDescription(l, m); });
         grid->addWidget(memo, row + 1, 1);
     };
     addBlock(0, QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), DTC_ListBox,
@@ -40,9 +51,17 @@ TDtcPage::TDtcPage(QWidget* parent) : QWidget(parent) {
 }
 
 void TDtcPage::FillStoredDTCList() {
-    fill(DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
+    fill(this, DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
 }
 
 void TDtcPage::FillPendingDTCList() {
-    fill(PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
+    fill(this, PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
+}
+
+void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
+    memo->clear();
+    const QListWidgetItem* item = list->currentItem();
+    if (item == nullptr || !item->isSelected())
+        return;
+    for (const QString& line : TroubleCodeDescriptions(item->text())) memo->appendPlainText(line);
 }

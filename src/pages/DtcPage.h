@@ -14,8 +14,11 @@ class TDtcPage : public QWidget {
     explicit TDtcPage(QWidget* parent = nullptr);
 
     // Each sends its one request and shows the codes sorted by their text.
+    // While the page is shown, the first code is chosen and described.
     void FillStoredDTCList();
     void FillPendingDTCList();
+    // Every description of the list's chosen code, one a line.
+    static void ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo);
 
     QListWidget* DTC_ListBox = nullptr;
     QPlainTextEdit* DTC_Memo = nullptr;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 
 #include "DtcPage.h"
 #include "LogList.h"
+#include "LogListBox.h"
 #include "OBD_ComPort.h"
 #include "PortErrors.h"
 #include "ScriptedPort.h"
@@ -306,4 +308,31 @@ TEST_F(ShellTest, GuardAfterAFailedRunShowsTheCommunicationMessage) {
     ASSERT_EQ(dialogs_->Dialogs().size(), 1);
     EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
     EXPECT_EQ(dialogs_->Dialogs()[0].text, Windows1252Safe(strLinkLostMessage));
+}
+
+TEST_F(ShellTest, EachStepShowsInTheLogListWhileTheNextOneRuns) {
+    // What the list shows at the moment "ATL0" goes out: the lines of the port,
+    // reset and echo steps, already laid out.
+    auto shown = std::make_shared<QImage>();
+    auto window = std::make_shared<TfMain*>(nullptr);
+    TPortScript chip = ChipScript();
+    Open(scripted([chip, shown, window](const QString& command) {
+        if (command == QLatin1String("ATL0") && *window != nullptr)
+            *shown = (*window)->StartPage->LogListBox->viewport()->grab().toImage();
+        return chip(command);
+    }));
+    *window = window_.get();
+    PressUpdate();
+    ASSERT_FALSE(shown->isNull());
+    const QColor grey(240, 240, 240);
+    auto rowDrawn = [&](int row) {
+        for (int x = 0; x < 120; ++x)
+            for (int y = row * 19; y < row * 19 + 19; ++y)
+                if (shown->pixelColor(x, y) != grey)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(rowDrawn(0));
+    EXPECT_TRUE(rowDrawn(2));
+    EXPECT_FALSE(rowDrawn(3));
 }

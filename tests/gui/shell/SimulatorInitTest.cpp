@@ -1,8 +1,11 @@
 // The initialisation against the simulator over a real pseudo-terminal and the
 // real serial port: the whole run succeeds and the pages get the car's data.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
 
 #include "DtcPage.h"
 #include "LogList.h"
@@ -11,6 +14,7 @@
 #include "StartPage.h"
 #include "StatusOverview.h"
 #include "TVandrelLed.h"
+#include "TroubleCodes.h"
 #include "sim/Simulator.h"
 
 TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
@@ -51,12 +55,28 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
     for (int i = 0; i < w.DtcPage->DTC_ListBox->count(); ++i)
         shown << w.DtcPage->DTC_ListBox->item(i)->text();
     EXPECT_EQ(shown, stored);
+    // Filled behind the Start page: nothing chosen, nothing described.
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->currentRow(), -1);
+    EXPECT_TRUE(w.DtcPage->DTC_Memo->toPlainText().isEmpty());
     EXPECT_EQ(w.StartPage->StatusOverview->edVIN->text().size(), 17);
     EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(),
               car.ecus[0].milOn ? QStringLiteral("On") : QStringLiteral("Off"));
 
+    if (!stored.isEmpty()) {
+        // On the DTC page a fill chooses the first code and describes it.
+        w.Notebook->setCurrentWidget(w.DtcPage);
+        w.DtcPage->FillStoredDTCList();
+        EXPECT_EQ(w.DtcPage->DTC_ListBox->currentRow(), 0);
+        EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(),
+                  TroubleCodeDescriptions(stored.first()).join(QLatin1Char('\n')));
+        EXPECT_FALSE(w.DtcPage->DTC_Memo->toPlainText().isEmpty()) << stored.first().toStdString();
+        w.Notebook->setCurrentWidget(w.StartPage);
+    }
+
     // The picture of the window after a good run, for the documentation.
     if (const QByteArray shot = qgetenv("TORQLYN_SCREENSHOT"); !shot.isEmpty()) {
+        // Labels that changed size are laid out again by the event loop.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
     }
 }
