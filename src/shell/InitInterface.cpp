@@ -64,7 +64,7 @@ void TfMain::InitInterface() {
     const bool done = RunAction([&] {
         if (ComPort == nullptr)
             throw EComPortError::open(0);
-        // 1, 2
+        // A run starts from a closed port and an empty list.
         if (ComPort->Connected())
             ComPort->Close();
         logItems_->Clear();
@@ -74,7 +74,7 @@ void TfMain::InitInterface() {
         repaint();
         this->repaint();
 
-        // 3, 4: port
+        // The port; the box only tells, its answer changes nothing.
         const QString port = ComPort->Port();
         try {
             ComPort->Open();
@@ -95,7 +95,7 @@ void TfMain::InitInterface() {
         }
         repaint();
 
-        // 5 to 8: the chip, each step only while nothing has failed
+        // The chip, each step only while nothing has failed.
         auto chipStep = [&](const QString& name, QString (*command)(), TVandrelLed* led) {
             if (failed)
                 return QString();
@@ -122,7 +122,7 @@ void TfMain::InitInterface() {
             repaint();
         }
 
-        // 9: verdict on the interface
+        // The verdict on the interface.
         if (failed) {
             line(strInterface + QStringLiteral(" is not responding"), false);
             InterfaceLabel->setText(joined(strInterface, strError));
@@ -131,7 +131,7 @@ void TfMain::InitInterface() {
         }
         repaint();
 
-        // 10: the ECU and the services
+        // The ECU, then what each service supports, filling the pages on the way.
         if (!failed) {
             if (CheckEcuPresent()) {
                 line(QStringLiteral("Connection to ECU: OK"), true);
@@ -182,7 +182,7 @@ void TfMain::InitInterface() {
             }
         }
 
-        // 11, 12
+        // The status overview shows what service $01 kept.
         if (!failed)
             StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
         LinkFailed = failed;
