@@ -27,7 +27,8 @@ struct Options {
     std::uint32_t seed = 0;    // 0: the scenario's seed
     std::vector<FaultRule> faults;
     int disappearAfter = 0;  // the device goes away after this many requests; 0: never
-    // Called from the worker thread with each request and reply, for logging.
+    // Called from the worker thread with each request and reply, for logging; it must not call
+    // back into the simulator.
     std::function<void(std::string_view)> trace;
 };
 
@@ -64,7 +65,8 @@ class Simulator {
     std::string slavePath() const;  // e.g. /dev/pts/7: what a serial port opens
     std::string linkPath() const;
 
-    // For tests: faults for the next matching requests, the car as it is now, the request count.
+    // For tests, after start(): faults for the next matching requests, the car as it is now, the
+    // request count, the drive-cycle clock.
     void injectFault(FaultRule rule);
     void clearFaults();
     CarState carState() const;
