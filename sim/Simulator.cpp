@@ -499,6 +499,12 @@ bool Simulator::start(std::string* error) {
     d.fifoBytes = static_cast<std::size_t>(std::max(1, o.uartFifo));
     d.startedAt = Clock::now();
     d.inFree = d.outFree = d.startedAt;
+    d.in.clear();
+    d.out.clear();
+    d.fifoWake.reset();
+    d.replyInFlight = false;
+    d.vanishWhenSent = false;
+    d.requests = 0;
     d.clients = 0;
     d.stopping = false;
     d.isGone = false;
