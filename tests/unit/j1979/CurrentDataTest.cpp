@@ -54,6 +54,8 @@ struct ValueCase {
     const char* value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << "PID " << c.pid << ", reply " << c.reply; }
+
 // Replies as the exchange delivers them (spaces removed).
 const ValueCase kCurrentDataCases[] = {
     // the demo responder's answers
