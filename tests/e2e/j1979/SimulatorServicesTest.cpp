@@ -133,6 +133,35 @@ TEST_F(SimulatorServices, CurrentDataMatchesTheSimulatedCar) {
     EXPECT_EQ(absent, "Error");
 }
 
+TEST_F(SimulatorServices, EverySupportedItemOfTheGridHasAValue) {
+    ASSERT_TRUE(Mode01->Init());
+    int read = 0;
+    for (const TSensorData& row : *SensorTable) {
+        if (row.Listed && Mode01->SupportedPids[row.PID - 1]) {
+            QString value;
+            Mode01->ReadCurrentData("01", row.PIDText, value);
+            EXPECT_NE(value, "Error") << row.PIDText.toStdString();
+            ++read;
+        }
+    }
+    EXPECT_EQ(read, 21);  // $03 to $15, $18, $19 of the scenario
+}
+
+// The scenario stores the frame 150 s into the drive cycle.
+TEST_F(SimulatorServices, FreezeFrameHoldsTheCarOfTheMomentTheCodeWasStored) {
+    sim->setDriveTime(150.0);
+    const elmsim::CarState car = sim->carState();
+    sim->setDriveTime(kDriveTime);
+    ASSERT_TRUE(Mode02->Init());
+    QString rpm, speed, coolant;
+    Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
+    Mode02->ReadFreezeFrameData("02", "0D", "00", speed);
+    Mode02->ReadFreezeFrameData("02", "05", "00", coolant);
+    EXPECT_NEAR(rpm.toDouble(), car.rpm, 1.0) << rpm.toStdString();
+    EXPECT_NEAR(speed.toDouble(), car.speedKmh, 1.0) << speed.toStdString();
+    EXPECT_NEAR(coolant.toDouble(), car.coolantC, 1.0) << coolant.toStdString();
+}
+
 TEST_F(SimulatorServices, FreezeFrameAndClearing) {
     ASSERT_TRUE(Mode02->Init());
     EXPECT_TRUE(Mode02->SupportedPids[0x0C - 1]);
