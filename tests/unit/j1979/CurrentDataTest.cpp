@@ -54,7 +54,9 @@ struct ValueCase {
     const char* value;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << "PID " << c.pid << ", reply " << c.reply; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << "PID " << c.pid << ", reply " << c.reply;
+}
 
 // Replies as the exchange delivers them (spaces removed).
 const ValueCase kCurrentDataCases[] = {
