@@ -100,6 +100,7 @@ TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line) {
 }
 
 void LoadTroubleCodeFile(const QString& path) {
+    TroubleCodeTexts->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")

@@ -40,8 +40,9 @@ bool ClearDtcs();
 
 // From strDtcFileName beside the program.
 void LoadTroubleCodeFile();
-// Appends the entries of the file at path to TroubleCodeTexts. Raises
-// EInOutError when it cannot be opened; entries read before a read error stay.
+// Fills TroubleCodeTexts afresh from the file at path. Raises EInOutError
+// when it cannot be opened (the table is then empty); entries read before a
+// read error stay.
 void LoadTroubleCodeFile(const QString& path);
 // One line of the file, without its line end, in Windows-1252.
 TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line);

@@ -157,6 +157,8 @@ TEST_F(TroubleCodeFileTest, LoadsOneEntryPerLineInFileOrder) {
 }
 
 TEST_F(TroubleCodeFileTest, AMissingFileRaisesAndLeavesTheTableEmpty) {
+    LoadTroubleCodeFile(write("P0125 loaded before\n"));
+    ASSERT_EQ(TroubleCodeTexts->size(), 1);
     EXPECT_THROW(LoadTroubleCodeFile(dir.filePath("missing.dat")), EInOutError);
     EXPECT_TRUE(TroubleCodeTexts->isEmpty());
 }
