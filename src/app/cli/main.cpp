@@ -55,7 +55,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption timeoutOption(
         QStringLiteral("timeout"), QStringLiteral("Milliseconds to wait for the chip (default 5000)."),
         QStringLiteral("MS"), QStringLiteral("5000"));
-    parser.addOptions({portOption, demoOption, yesOption, timeoutOption});
+    const QCommandLineOption csvOption(QStringLiteral("csv"),
+                                       QStringLiteral("watch: print comma-separated values."));
+    const QCommandLineOption countOption(QStringLiteral("count"),
+                                         QStringLiteral("watch: stop after N cycles instead of at Ctrl+C."),
+                                         QStringLiteral("N"));
+    parser.addOptions({portOption, demoOption, yesOption, timeoutOption, csvOption, countOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
     parser.process(app);
 
@@ -65,7 +70,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString command = words.first();
-    const QStringList args = words.mid(1);
+    QStringList args = words.mid(1);
+    // The watch options are the command's own; the parser only collects them.
+    if (parser.isSet(csvOption))
+        args << QStringLiteral("--csv");
+    if (parser.isSet(countOption))
+        args << QStringLiteral("--count") << parser.value(countOption);
     bool known = command == QLatin1String("send");
 #ifdef TORQLYN_CLI_SERVICES
     known = known || IsServiceCommand(command);
