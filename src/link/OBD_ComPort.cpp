@@ -52,6 +52,7 @@ constexpr TEnumText<TLineSettings::StopBits> kStopBitTexts[] = {
     {"1.5", TLineSettings::StopBits::OneAndHalf},
     {"2", TLineSettings::StopBits::Two},
 };
+constexpr TEnumText<int> kDataBitTexts[] = {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}};
 constexpr TEnumText<TLineSettings::Parity> kParityTexts[] = {
     {"None", TLineSettings::Parity::None},   {"Odd", TLineSettings::Parity::Odd},
     {"Even", TLineSettings::Parity::Even},   {"Mark", TLineSettings::Parity::Mark},
@@ -143,7 +144,7 @@ void TComPort::StoreSettings(QSettings& key) const {
         key.setValue(QStringLiteral("BaudRate"), QString::number(Settings.baudRate));
     }
     key.setValue(QStringLiteral("StopBits"), QLatin1String(textOf(kStopBitTexts, Settings.stopBits)));
-    key.setValue(QStringLiteral("DataBits"), QString::number(Settings.dataBits));
+    key.setValue(QStringLiteral("DataBits"), QLatin1String(textOf(kDataBitTexts, Settings.dataBits)));
     key.setValue(QStringLiteral("Parity"), QLatin1String(textOf(kParityTexts, Settings.parity)));
     key.setValue(QStringLiteral("FlowControl"), QLatin1String(textOf(kFlowTexts, Settings.flow)));
     key.sync();
@@ -169,9 +170,7 @@ void TComPort::LoadSettings(QSettings& key) {
 
     Settings.stopBits = valueOf(kStopBitTexts, key.value(QStringLiteral("StopBits")).toString(),
                                 TLineSettings::StopBits::One);
-    bool ok = false;
-    const int dataBits = key.value(QStringLiteral("DataBits")).toString().trimmed().toInt(&ok);
-    Settings.dataBits = ok && dataBits >= 5 && dataBits <= 8 ? dataBits : 8;
+    Settings.dataBits = valueOf(kDataBitTexts, key.value(QStringLiteral("DataBits")).toString(), 8);
     Settings.parity =
         valueOf(kParityTexts, key.value(QStringLiteral("Parity")).toString(), TLineSettings::Parity::None);
     Settings.flow =

@@ -39,7 +39,7 @@ TEST_F(PortSettingsTest, LoadedTextsAndTheirFallbacks) {
          TLineSettings::Parity::Even, TLineSettings::Flow::Hardware},
         {"case does not matter", "9600", "1.5", "5", "none", "software", 9600,
          TLineSettings::StopBits::OneAndHalf, 5, TLineSettings::Parity::None, TLineSettings::Flow::Software},
-        {"texts not accepted fall back", "abc", "3", "9", "Weird", "", 9600, TLineSettings::StopBits::One, 8,
+        {"texts not accepted fall back", "abc", "3", "07", "Weird", "", 9600, TLineSettings::StopBits::One, 8,
          TLineSettings::Parity::None, TLineSettings::Flow::Custom},
         {"missing values fall back", "", "", "", "", "", 9600, TLineSettings::StopBits::One, 8,
          TLineSettings::Parity::None, TLineSettings::Flow::Custom},
