@@ -67,6 +67,8 @@ class TScriptedPort : public IPortDevice {
     }
     bool waitForRx(int) override {
         ++record_->waits;
+        if (!pending_.isEmpty())
+            return true;  // like the real port: bytes not yet read end the wait at once
         TScriptStep step;
         if (!script.isEmpty())
             step = script.takeFirst();

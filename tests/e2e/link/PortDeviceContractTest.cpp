@@ -1,0 +1,172 @@
+// What the exchange relies on from a port device, checked once for every
+// device: the scripted one of the unit tests and the real QSerialPort over a
+// pseudo-terminal. A scripted port that drifts from the real one would let
+// unit tests pass for the wrong reasons.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+
+#include "../../unit/link/ScriptedPort.h"
+#include "PortErrors.h"
+#include "QtSerialDevice.h"
+
+namespace {
+
+// A device with a peer on its other end that the test speaks for.
+class TPeeredDevice {
+  public:
+    virtual ~TPeeredDevice() = default;
+    virtual IPortDevice& device() = 0;
+    virtual QString name() const = 0;
+    virtual void peerSends(const QByteArray& bytes) = 0;
+    virtual QByteArray peerReceived() = 0;
+};
+
+class TScriptedPeer : public TPeeredDevice {
+  public:
+    IPortDevice& device() override { return port_; }
+    QString name() const override { return "scripted"; }
+    void peerSends(const QByteArray& bytes) override { port_.script << chunk(bytes); }
+    QByteArray peerReceived() override { return std::exchange(record_->written, {}); }
+
+  private:
+    std::shared_ptr<TPortRecord> record_ = std::make_shared<TPortRecord>();
+    TScriptedPort port_{record_};
+};
+
+class TPtyPeer : public TPeeredDevice {
+  public:
+    TPtyPeer() {
+        int slave = -1;
+        char path[256] = {};
+        if (openpty(&master_, &slave, path, nullptr, nullptr) == 0) {
+            termios raw{};
+            tcgetattr(slave, &raw);
+            cfmakeraw(&raw);
+            tcsetattr(slave, TCSANOW, &raw);
+            slave_ = slave;  // kept open so the master never sees a hang-up
+            path_ = QString::fromLatin1(path);
+        }
+    }
+    ~TPtyPeer() override {
+        device_.close();
+        if (master_ >= 0)
+            ::close(master_);
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
+    IPortDevice& device() override { return device_; }
+    QString name() const override { return path_; }
+    void peerSends(const QByteArray& bytes) override {
+        ASSERT_EQ(::write(master_, bytes.constData(), bytes.size()), bytes.size());
+    }
+    QByteArray peerReceived() override {
+        QByteArray bytes;
+        char buffer[256];
+        pollfd fd{master_, POLLIN, 0};
+        while (poll(&fd, 1, 200) > 0 && (fd.revents & POLLIN)) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    TQtSerialDevice device_;
+};
+
+using TMaker = std::unique_ptr<TPeeredDevice> (*)();
+
+class PortDeviceContract : public ::testing::TestWithParam<TMaker> {
+  protected:
+    void SetUp() override {
+        peer = GetParam()();
+        peer->device().open(peer->name(), TLineSettings{});
+        ASSERT_TRUE(peer->device().isOpen());
+    }
+    // Waits until bytes are waiting; a real line delivers in its own time.
+    QByteArray readAll(qsizetype expected) {
+        QByteArray bytes;
+        for (int i = 0; i < 50 && bytes.size() < expected && peer->device().waitForRx(2000); ++i)
+            bytes += peer->device().read(peer->device().bytesWaiting());
+        return bytes;
+    }
+    std::unique_ptr<TPeeredDevice> peer;
+};
+
+}  // namespace
+
+TEST_P(PortDeviceContract, WhatIsWrittenReachesThePeer) {
+    peer->device().write("ATZ\r", 1000);
+    EXPECT_EQ(peer->peerReceived(), "ATZ\r");
+}
+
+TEST_P(PortDeviceContract, WhatThePeerSendsIsReadWithoutLoss) {
+    QByteArray sent;
+    for (int i = 0; i < 1000; ++i) sent += static_cast<char>(i % 256);
+    peer->peerSends(sent);
+    EXPECT_EQ(readAll(sent.size()), sent);
+}
+
+TEST_P(PortDeviceContract, ReadTakesOnlyWhatIsAskedFor) {
+    peer->peerSends("OK\r>");
+    ASSERT_TRUE(peer->device().waitForRx(2000));
+    QByteArray first;
+    while (first.isEmpty()) first = peer->device().read(1);
+    EXPECT_EQ(first, "O");
+    EXPECT_EQ(readAll(3), "K\r>");
+}
+
+TEST_P(PortDeviceContract, SilentPeerEndsTheWaitWithFalse) {
+    EXPECT_FALSE(peer->device().waitForRx(20));
+    EXPECT_EQ(peer->device().bytesWaiting(), 0);
+}
+
+TEST_P(PortDeviceContract, ClearDiscardsWhatWasReceived) {
+    peer->peerSends("stale>");
+    ASSERT_TRUE(peer->device().waitForRx(2000));
+    peer->device().clear();
+    EXPECT_EQ(peer->device().bytesWaiting(), 0);
+    peer->peerSends("fresh>");
+    EXPECT_EQ(readAll(6), "fresh>");
+}
+
+TEST_P(PortDeviceContract, ClosedPortRaisesThePortErrors) {
+    peer->device().close();
+    EXPECT_FALSE(peer->device().isOpen());
+    try {
+        peer->device().write("0100\r", 100);
+        FAIL() << "no error";
+    } catch (const EComPortError& e) {
+        EXPECT_TRUE(QString(e.what()).startsWith("WriteFile function failed (win error code: ")) << e.what();
+    }
+    peer->device().open(peer->name(), TLineSettings{});
+    EXPECT_TRUE(peer->device().isOpen()) << "a closed port opens again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PortDeviceContract,
+    ::testing::Values([]() -> std::unique_ptr<TPeeredDevice> { return std::make_unique<TScriptedPeer>(); },
+                      []() -> std::unique_ptr<TPeeredDevice> { return std::make_unique<TPtyPeer>(); }),
+    [](const auto& info) { return info.index == 0 ? "Scripted" : "QSerialPortOnPty"; });
+
+TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
+    TQtSerialDevice device;
+    try {
+        device.open("/dev/no-such-serial-device", TLineSettings{});
+        FAIL() << "no error";
+    } catch (const EComPortError& e) {
+        EXPECT_TRUE(QString(e.what()).startsWith("Unable to open com port (win error code: ")) << e.what();
+    }
+    EXPECT_FALSE(device.isOpen());
+}
