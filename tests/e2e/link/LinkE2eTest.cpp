@@ -13,12 +13,9 @@
 #include "OBD_ComPort.h"
 #include "OBD_ELM.h"
 #include "PortErrors.h"
+#include "QtPrinters.h"
 #include "const_str.h"
 #include "sim/Simulator.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

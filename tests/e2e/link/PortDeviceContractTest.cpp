@@ -11,9 +11,9 @@
 
 #include <QElapsedTimer>
 
-#include "../../unit/link/ScriptedPort.h"
 #include "PortErrors.h"
 #include "QtSerialDevice.h"
+#include "ScriptedPort.h"
 
 namespace {
 

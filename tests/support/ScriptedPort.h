@@ -6,15 +6,10 @@
 #include <QList>
 #include <functional>
 #include <memory>
-#include <ostream>
 
 #include "PortDevice.h"
 #include "PortErrors.h"
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "QtPrinters.h"
 
 struct TScriptStep {
     enum Kind { Chunk, Silence, Error } kind = Chunk;
