@@ -61,7 +61,9 @@ void TfMain::InitInterface() {
     auto repaint = [list] { list->RepaintNow(); };
     auto line = [this](const QString& text, bool ok) { logItems_->AddLogLine(text, ok ? kOk : kFailed); };
 
-    const bool done = RunAction([&] {
+    // A run broken off by an error (a port that cannot be written) leaves
+    // LinkFailed as the run before set it: only a run that ends decides it.
+    RunAction([&] {
         if (ComPort == nullptr)
             throw EComPortError::open(0);
         // A run starts from a closed port and an empty list.
@@ -74,7 +76,8 @@ void TfMain::InitInterface() {
         repaint();
         this->repaint();
 
-        // The port; the box only tells, its answer changes nothing.
+        // The box only tells; its answer changes nothing, the run goes on to
+        // report the port as not open.
         const QString port = ComPort->Port();
         try {
             ComPort->Open();
@@ -95,7 +98,8 @@ void TfMain::InitInterface() {
         }
         repaint();
 
-        // The chip, each step only while nothing has failed.
+        // Once a step has failed the chip is not asked again: its later answers
+        // would mean nothing.
         auto chipStep = [&](const QString& name, QString (*command)(), TVandrelLed* led) {
             if (failed)
                 return QString();
@@ -122,7 +126,6 @@ void TfMain::InitInterface() {
             repaint();
         }
 
-        // The verdict on the interface.
         if (failed) {
             line(strInterface + QStringLiteral(" is not responding"), false);
             InterfaceLabel->setText(joined(strInterface, strError));
@@ -131,7 +134,9 @@ void TfMain::InitInterface() {
         }
         repaint();
 
-        // The ECU, then what each service supports, filling the pages on the way.
+        // The service steps report no failure of their own: an ECU that answered
+        // "0100" but nothing later leaves the pages empty, and the lines keep
+        // their ticks.
         if (!failed) {
             if (CheckEcuPresent()) {
                 line(QStringLiteral("Connection to ECU: OK"), true);
@@ -175,21 +180,16 @@ void TfMain::InitInterface() {
                 repaint();
             } else {
                 // The chip's own answer tells the user why (for example "NO DATA").
-                SendCommand(QStringLiteral("0100"));
-                line(ReceiveReply(), false);
+                // Exchange keeps the pair whole under the exchange lock.
+                line(Exchange(QStringLiteral("0100")), false);
                 ECU_Led->SetLedOn(false);
                 failed = true;
             }
         }
 
-        // The status overview shows what service $01 kept.
         if (!failed)
             StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
         LinkFailed = failed;
     });
-    // A run that ended with an error did not bring the link up: the pages must
-    // not go on as if it had.
-    if (!done)
-        LinkFailed = true;
     repaint();
 }

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <thread>
+
 #include "DtcPage.h"
 #include "LogList.h"
 #include "LogListBox.h"
@@ -234,26 +236,75 @@ TEST_F(ShellTest, DemoModeTakesEffectOnlyWithTheNextUpdate) {
     EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode OFF"));
 }
 
-TEST_F(ShellTest, PortErrorDuringARunEndsItAndMarksTheLinkFailed) {
-    auto broken = std::make_shared<bool>(false);
-    TPortScript chip = ChipScript();
-    Open(scripted([chip, broken](const QString& command) -> QByteArray {
-        if (*broken && command == QLatin1String("0101"))
-            throw EComPortError::write(5);
-        if (command == QLatin1String("0100"))
-            return "41 00 00 00 00 00\r\r>";
-        return chip(command);
-    }));
-    PressUpdate();
-    ASSERT_FALSE(LinkFailed);
+TEST_F(ShellTest, PortErrorDuringARunEndsItAndKeepsTheEarlierLinkVerdict) {
+    // Only a run that reaches its end decides LinkFailed; one broken off by a
+    // port error leaves what the run before it found.
+    struct TCase {
+        const char* name;
+        bool earlierRunSucceeds;
+    };
+    const TCase cases[] = {{"after a good run", true}, {"after a failed run", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The old recorder goes first, so the new one is the hook left installed.
+        dialogs_.reset();
+        dialogs_ = std::make_unique<TDialogRecorder>();
+        auto broken = std::make_shared<bool>(false);
+        TPortScript chip = ChipScript(c.earlierRunSucceeds ? QString() : QStringLiteral("ATZ"));
+        TPortScript wholeChip = ChipScript();
+        Open(scripted([chip, wholeChip, broken](const QString& command) -> QByteArray {
+            if (*broken && command == QLatin1String("0101"))
+                throw EComPortError::write(5);
+            if (command == QLatin1String("0100"))
+                return "41 00 00 00 00 00\r\r>";
+            return *broken ? wholeChip(command) : chip(command);
+        }));
+        PressUpdate();
+        ASSERT_EQ(LinkFailed.load(), !c.earlierRunSucceeds);
 
-    *broken = true;
-    PressUpdate();
-    EXPECT_EQ(DialogTexts(),
-              QStringList{StandardErrorText(QString::fromLatin1(EComPortError::write(5).what()))});
-    EXPECT_EQ(LogListTexts().last(), QStringLiteral("Connection to ECU: OK"));
-    // A run that broke off did not bring the link up, whatever the run before found.
-    EXPECT_TRUE(LinkFailed);
+        *broken = true;
+        PressUpdate();
+        EXPECT_EQ(DialogTexts(),
+                  QStringList{StandardErrorText(QString::fromLatin1(EComPortError::write(5).what()))});
+        EXPECT_EQ(LogListTexts().last(), QStringLiteral("Connection to ECU: OK"));
+        EXPECT_EQ(LinkFailed.load(), !c.earlierRunSucceeds);
+        window_.reset();
+    }
+}
+
+TEST_F(ShellTest, EveryRequestOfARunGoesOutUnderTheExchangeLock) {
+    // Each request must be one whole pair under the lock, or a main-thread
+    // request could interleave with the polling thread's on the line. The
+    // scripted port sees each command while it is written; another thread then
+    // must not get the lock.
+    struct TCase {
+        const char* name;
+        bool ecuAnswers;
+    };
+    const TCase cases[] = {{"ECU silent", false}, {"ECU answers its check", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unlocked = std::make_shared<QStringList>();
+        TPortScript chip = ChipScript();
+        Open(scripted([chip, unlocked, ecu = c.ecuAnswers](const QString& command) -> QByteArray {
+            bool free = false;
+            std::thread other([&free] {
+                free = ExchangeLock().try_lock();
+                if (free)
+                    ExchangeLock().unlock();
+            });
+            other.join();
+            if (free)
+                *unlocked << command;
+            if (ecu && command == QLatin1String("0100"))
+                return "41 00 00 00 00 00\r\r>";
+            return chip(command);
+        }));
+        PressUpdate();
+        ASSERT_GE(SentCommands().size(), 8);
+        EXPECT_TRUE(unlocked->isEmpty()) << unlocked->join(QLatin1Char(' ')).toStdString();
+        window_.reset();
+    }
 }
 
 TEST_F(ShellTest, HourglassShowsOnlyWhileTheStartTimerRuns) {
