@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "Dialogs.h"
 #include "OBD_J1979.h"
 
 namespace {
@@ -41,7 +42,8 @@ TDtcPage::TDtcPage(QWidget* parent) : QWidget(parent) {
         // A click or a key that moves the choice shows that code's descriptions.
         QListWidget* l = list;
         QPlainTextEdit* m = memo;
-        connect(list, &QListWidget::itemSelectionChanged, this, [l, m] { ShowDTCDescription(l, m); });
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [l, m] { RunAction([&] { ShowDTCDescription(l, m); }); });
         grid->addWidget(memo, row + 1, 1);
     };
     addBlock(0, QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), DTC_ListBox,

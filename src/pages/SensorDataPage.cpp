@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "Dialogs.h"
 #include "OBD_J1979.h"
 
 TSensorDataPage::TSensorDataPage(QWidget* parent) : QWidget(parent) {
@@ -30,7 +31,8 @@ TSensorDataPage::TSensorDataPage(QWidget* parent) : QWidget(parent) {
     cbShowNotSupported = new QCheckBox(QStringLiteral("Show not Supported"), table);
     cbShowNotSupported->setObjectName(QStringLiteral("cbShowNotSupported"));
     tableLayout->addWidget(cbShowNotSupported);
-    connect(cbShowNotSupported, &QCheckBox::clicked, this, [this] { FillSensorGrid(); });
+    connect(cbShowNotSupported, &QCheckBox::clicked, this,
+            [this] { RunAction([this] { FillSensorGrid(); }); });
     nbSensordata->addTab(table, QStringLiteral("Tabelle"));
 
     auto* single = new QWidget(nbSensordata);

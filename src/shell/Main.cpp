@@ -42,6 +42,9 @@
 namespace {
 
 const QColor kWindowColor(215, 215, 200);
+constexpr int kStatusMargin = 2;
+constexpr int kStatusSpacing = 4;
+constexpr int kWebAddressX = 460;
 
 // Notebook page names by the Tag of their navigation button.
 const QStringList kPagesByTag = {
@@ -212,7 +215,7 @@ QWidget* TfMain::BuildToolBar() {
                                QStringLiteral("Close"));
     connect(btnOpen, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
     connect(btnSave, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
-    connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::tbCloseClick);
+    connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::btnApplicationCloseClick);
     return FlatPanel2;
 }
 
@@ -221,24 +224,32 @@ QWidget* TfMain::BuildStatusBar() {
     FlatPanel1->setObjectName(QStringLiteral("FlatPanel1"));
     FlatPanel1->setFixedHeight(21);
     auto* row = new QHBoxLayout(FlatPanel1);
-    row->setContentsMargins(2, 1, 0, 1);
-    row->setSpacing(4);
+    row->setContentsMargins(kStatusMargin, 1, 0, 1);
+    row->setSpacing(kStatusSpacing);
+    // The chip, the labels and the LEDs share a block of fixed width, so the web
+    // address starts at x 460 whatever the labels say.
+    auto* left = new QWidget(FlatPanel1);
+    left->setFixedWidth(kWebAddressX - kStatusMargin - kStatusSpacing);
+    auto* leftRow = new QHBoxLayout(left);
+    leftRow->setContentsMargins(0, 0, 0, 0);
+    leftRow->setSpacing(kStatusSpacing);
+    row->addWidget(left);
     Image2 = makeLabel(QStringLiteral("Image2"), QString(), FlatPanel1);
     Image2->setFixedSize(16, 16);
-    row->addWidget(Image2);
+    leftRow->addWidget(Image2);
     InterfaceLabel =
         makeLabel(QStringLiteral("InterfaceLabel"), QStringLiteral("Initializing..."), FlatPanel1);
     InterfaceLabel->setMinimumWidth(150);
-    row->addWidget(InterfaceLabel);
+    leftRow->addWidget(InterfaceLabel);
 
     COM_Label = makeLabel(QStringLiteral("COM_Label"), QStringLiteral("COM?"), FlatPanel1);
     COM_Led = makeStatusLed(QStringLiteral("COM_Led"), FlatPanel1);
     ELM_Led = makeStatusLed(QStringLiteral("ELM_Led"), FlatPanel1);
     ECU_Led = makeStatusLed(QStringLiteral("ECU_Led"), FlatPanel1);
-    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("Port:")), COM_Label, COM_Led}));
-    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("ELM")), ELM_Led}));
-    row->addWidget(statusGroup(FlatPanel1, {new QLabel(QStringLiteral("ECU")), ECU_Led}));
-    row->addStretch();
+    leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("Port:")), COM_Label, COM_Led}));
+    leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ELM")), ELM_Led}));
+    leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ECU")), ECU_Led}));
+    leftRow->addStretch();
 
     labWebAddress =
         makeLabel(QStringLiteral("labWebAddress"), QStringLiteral("www.torqlyn.example"), FlatPanel1);
@@ -247,6 +258,7 @@ QWidget* TfMain::BuildStatusBar() {
     labWebAddress->setFont(bold);
     labWebAddress->setStyleSheet(QStringLiteral("color: blue;"));
     row->addWidget(labWebAddress);
+    row->addStretch();
     // The window has no system frame; the grip lets it be resized all the same.
     row->addWidget(new QSizeGrip(FlatPanel1), 0, Qt::AlignBottom | Qt::AlignRight);
     return FlatPanel1;
@@ -381,13 +393,15 @@ void TfMain::InitResources() {
 }
 
 void TfMain::Timer1Timer() {
-    Timer1->stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The cursor comes back also when the run ends with an error.
-    struct TRestoreCursor {
-        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    InitInterface();
+    RunAction([this] {
+        Timer1->stop();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The cursor comes back also when the run ends with an error.
+        struct TRestoreCursor {
+            ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        InitInterface();
+    });
 }
 
 void TfMain::MenuBarBtnClick() {
@@ -409,8 +423,12 @@ void TfMain::InDieserVersionNichtMoeglich() {
     RunAction([this] { ShowMessage(strNotPossible, this); });
 }
 
+void TfMain::btnApplicationCloseClick() {
+    RunAction([this] { close(); });
+}
+
 void TfMain::tbCloseClick() {
-    close();
+    RunAction([this] { close(); });
 }
 
 void TfMain::tbMaximizeClick() {
@@ -426,7 +444,7 @@ void TfMain::tbMaximizeClick() {
 }
 
 void TfMain::tbMinimizeClick() {
-    showMinimized();
+    RunAction([this] { showMinimized(); });
 }
 
 void TfMain::changeEvent(QEvent* event) {

@@ -3,6 +3,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Dialogs.h"
+
 TNavigationBar::TNavigationBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OutlookBar"));
     setFixedWidth(108);
@@ -31,7 +33,8 @@ int TNavigationBar::AddGroup(const QString& objectName, const QString& caption) 
     layout_->addWidget(group.header);
     layout_->addWidget(group.column, 1);
     const int index = static_cast<int>(groups_.size());
-    connect(group.header, &QToolButton::clicked, this, [this, index] { OpenGroup(index); });
+    connect(group.header, &QToolButton::clicked, this,
+            [this, index] { RunAction([&] { OpenGroup(index); }); });
     groups_.append(group);
     return index;
 }

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "Dialogs.h"
 #include "PageImages.h"
 
 namespace {
@@ -43,7 +44,6 @@ void TTitleBar::ShowRestoreSymbol(bool restore) {
 
 void TTitleBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // From right to left: close, maximise, minimise.
     const int h = height();
     tbClose->setGeometry(width() - kButtonWidth, 0, kButtonWidth, h);
     tbMaximize->setGeometry(width() - 2 * kButtonWidth, 0, kButtonWidth, h);
@@ -76,15 +76,18 @@ void TTitleBar::dxContainer7Paint(QPainter& painter, const QRect& rect) {
 }
 
 void TTitleBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    if (event->button() == Qt::LeftButton)
+        RunAction([&] { dxContainer7MouseDown(event->globalPosition().toPoint()); });
+}
+
+void TTitleBar::dxContainer7MouseDown(const QPoint& globalPos) {
     QWindow* handle = window()->windowHandle();
     // The windowing system moves the window as it would by a caption; where it
     // cannot (some platforms), the bar follows the mouse itself.
     if (handle != nullptr && handle->startSystemMove())
         return;
     dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    dragOffset_ = globalPos - window()->frameGeometry().topLeft();
 }
 
 void TTitleBar::mouseMoveEvent(QMouseEvent* event) {

@@ -29,6 +29,8 @@ class TTitleBar : public QWidget {
 
   private:
     void dxContainer7Paint(QPainter& painter, const QRect& rect);
+    // Starts moving the window by the bar, as a caption bar would.
+    void dxContainer7MouseDown(const QPoint& globalPos);
 
     // Where the drag started, relative to the window, when the windowing
     // system cannot move the window itself.

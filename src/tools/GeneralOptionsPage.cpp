@@ -39,7 +39,7 @@ TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
 
     // Only a choice by the user stores the port; filling and preselecting the
     // list at start-up must not.
-    connect(COM_CB, &QComboBox::activated, this, [this] { RunAction([this] { COM_CBChange(); }); });
+    connect(COM_CB, &QComboBox::activated, this, &TGeneralOptionsPage::COM_CBChange);
 }
 
 void TGeneralOptionsPage::SetPortList(const QStringList& names) {
@@ -53,9 +53,13 @@ void TGeneralOptionsPage::SelectPort(const QString& name) {
 }
 
 void TGeneralOptionsPage::COM_CBChange() {
-    if (ComPort == nullptr)
-        return;
-    ComPort->SetPort(COM_CB->currentText());
-    auto key = OpenSettingsKey();
-    ComPort->StoreSettings(*key);
+    RunAction([this] {
+        if (ComPort == nullptr)
+            return;
+        // The name is taken before the reopen, so a port that does not open
+        // keeps it all the same.
+        ComPort->SetPort(COM_CB->currentText());
+        auto key = OpenSettingsKey();
+        ComPort->StoreSettings(*key);
+    });
 }

@@ -10,6 +10,7 @@
 #include "NavigationBar.h"
 #include "PageTexts.h"
 #include "ShellFixture.h"
+#include "TVandrelLed.h"
 #include "TitleBar.h"
 
 namespace {
@@ -165,4 +166,33 @@ TEST_F(ShellTest, TitleBarDrawsLinesOnEverySecondRowAndTheTitleInTheMiddle) {
             EXPECT_LT(std::abs(x - bar.width() / 2), 100) << "column " << x;
         }
     EXPECT_GT(covered, 40);
+}
+
+TEST_F(ShellTest, FrameRegionsHaveTheirSizesAndTheWebAddressStandsAtX460) {
+    TfMain& w = Open();
+    struct TCase {
+        const char* name;
+        QWidget* widget;
+        QSize size;  // a 0 part is not fixed
+    };
+    const TCase cases[] = {
+        {"title bar", w.dxContainer7, {646, 15}},
+        {"tool bar", w.FlatPanel2, {646, 40}},
+        {"navigation bar", w.OutlookBar, {108, 0}},
+        {"caption strip", w.InfoPanel, {0, 25}},
+        {"status bar", w.FlatPanel1, {646, 21}},
+        {"chip picture", w.Image2, {16, 16}},
+        {"COM LED", w.COM_Led, {17, 9}},
+        {"ECU LED", w.ECU_Led, {17, 9}},
+    };
+    for (const TCase& c : cases) {
+        if (c.size.width() > 0) {
+            EXPECT_EQ(c.widget->width(), c.size.width()) << c.name;
+        }
+        if (c.size.height() > 0) {
+            EXPECT_EQ(c.widget->height(), c.size.height()) << c.name;
+        }
+    }
+    EXPECT_EQ(w.labWebAddress->mapTo(w.FlatPanel1, QPoint(0, 0)).x(), 460);
+    EXPECT_EQ(w.FlatPanel1->mapTo(&w, QPoint(0, 0)).x(), 0);
 }
