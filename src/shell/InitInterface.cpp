@@ -61,9 +61,10 @@ void TfMain::InitInterface() {
     auto repaint = [list] { list->RepaintNow(); };
     auto line = [this](const QString& text, bool ok) { logItems_->AddLogLine(text, ok ? kOk : kFailed); };
 
-    // A run broken off by an error (a port that cannot be written) leaves
-    // LinkFailed as the run before set it: only a run that ends decides it.
-    RunAction([&] {
+    // A run broken off by an error (a port that cannot be written) has not
+    // brought the link up, whatever the run before found: the pages must not
+    // send requests as if it had, so such a run counts as failed.
+    const bool finishedRun = RunAction([&] {
         if (ComPort == nullptr)
             throw EComPortError::open(0);
         // A run starts from a closed port and an empty list.
@@ -191,5 +192,7 @@ void TfMain::InitInterface() {
             StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
         LinkFailed = failed;
     });
+    if (!finishedRun)
+        LinkFailed = true;
     repaint();
 }

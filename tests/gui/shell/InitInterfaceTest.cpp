@@ -236,9 +236,9 @@ TEST_F(ShellTest, DemoModeTakesEffectOnlyWithTheNextUpdate) {
     EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode OFF"));
 }
 
-TEST_F(ShellTest, PortErrorDuringARunEndsItAndKeepsTheEarlierLinkVerdict) {
-    // Only a run that reaches its end decides LinkFailed; one broken off by a
-    // port error leaves what the run before it found.
+TEST_F(ShellTest, PortErrorDuringARunEndsItAndLeavesTheLinkFailed) {
+    // A run broken off by a port error did not bring the link up, even when the
+    // run before it had: the guard must keep the pages from sending.
     struct TCase {
         const char* name;
         bool earlierRunSucceeds;
@@ -267,7 +267,7 @@ TEST_F(ShellTest, PortErrorDuringARunEndsItAndKeepsTheEarlierLinkVerdict) {
         EXPECT_EQ(DialogTexts(),
                   QStringList{StandardErrorText(QString::fromLatin1(EComPortError::write(5).what()))});
         EXPECT_EQ(LogListTexts().last(), QStringLiteral("Connection to ECU: OK"));
-        EXPECT_EQ(LinkFailed.load(), !c.earlierRunSucceeds);
+        EXPECT_TRUE(LinkFailed.load());
         window_.reset();
     }
 }
