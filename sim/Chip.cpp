@@ -10,6 +10,8 @@ constexpr int kDefaultTimeout = 0x32;
 constexpr int kDefaultKeepAlive = 0x7D;
 // Without keep-alive messages the ECUs drop the session after this much silence.
 constexpr double kSessionIdleS = 5.0;
+// Longer than any command the chip takes (seven data bytes are 14 digits).
+constexpr std::size_t kLineLimit = 32;
 
 bool isHex(const std::string& s) {
     for (char c : s)
@@ -73,10 +75,7 @@ Chip::Input Chip::receive(char c) {
         if (echo_)
             in.echo = eol();
         in.lineDone = true;
-        std::string cmd;
-        for (char k : line_)
-            if (k != ' ')
-                cmd += static_cast<char>(std::toupper(static_cast<unsigned char>(k)));
+        std::string cmd = normaliseCommand(line_);
         line_.clear();
         if (cmd.empty())
             cmd = last_;  // a bare CR repeats the last command
@@ -89,7 +88,9 @@ Chip::Input Chip::receive(char c) {
         return in;
     if (echo_)
         in.echo = std::string(1, c);
-    if (line_.size() < 64)
+    // Blanks take no room, as the chip ignores them; past the longest command the line can only
+    // be wrong, and a few more characters keep it so without the buffer growing.
+    if (c != ' ' && line_.size() < kLineLimit)
         line_ += c;
     return in;
 }
@@ -118,10 +119,8 @@ Output Chip::at(const std::string& rest) {
         return false;
     };
 
-    if (rest == "Z") {
-        Output o = powerUp();
-        return o;
-    }
+    if (rest == "Z")
+        return powerUp();
     if (rest == "I")
         return lines({config_.id});
     if (flag('E', echo_) || flag('L', linefeeds_) || flag('H', headers_))

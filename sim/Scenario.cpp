@@ -13,6 +13,9 @@
 namespace elmsim {
 namespace {
 
+// The letters of a DTC's two top bits: powertrain, chassis, body, network.
+constexpr char kSystems[] = {'P', 'C', 'B', 'U'};
+
 constexpr const char* kContinuous[] = {"misfire", "fuel", "components"};
 constexpr const char* kNonContinuous[] = {"catalyst", "heated-catalyst", "evap", "secondary-air", "ac",
                                           "o2",       "o2-heater",       "egr"};
@@ -128,6 +131,19 @@ bool monitorBits(const std::string& s, const char* const (&names)[N], std::uint8
         if (it == std::end(names))
             return false;
         out |= static_cast<std::uint8_t>(1 << (it - std::begin(names)));
+    }
+    return true;
+}
+
+// "misfire evap": monitors of either kind, each kind to its own bits.
+bool incompleteBits(const std::string& s, std::uint8_t& continuous, std::uint8_t& nonContinuous) {
+    continuous = nonContinuous = 0;
+    for (const std::string& w : words(s)) {
+        std::uint8_t c = 0, n = 0;
+        if (!monitorBits(w, kContinuous, c) && !monitorBits(w, kNonContinuous, n))
+            return false;
+        continuous |= c;
+        nonContinuous |= n;
     }
     return true;
 }
@@ -307,7 +323,7 @@ struct Parser {
             return monitorBits(value, kNonContinuous, e.nonContinuousMonitors) ||
                    fail("unknown monitor in '" + value + "'");
         if (key == "incomplete")
-            return monitorBits(value, kNonContinuous, e.incompleteMonitors) ||
+            return incompleteBits(value, e.incompleteContinuous, e.incompleteMonitors) ||
                    fail("unknown monitor in '" + value + "'");
         if (key == "vin") {
             if (lower(value) == "none")
@@ -404,7 +420,6 @@ struct Parser {
 }  // namespace
 
 bool parseDtc(std::string_view text, std::uint16_t& code) {
-    static constexpr char kSystems[] = {'P', 'C', 'B', 'U'};
     if (text.size() != 5)
         return false;
     char sys = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -420,7 +435,6 @@ bool parseDtc(std::string_view text, std::uint16_t& code) {
 }
 
 std::string dtcText(std::uint16_t code) {
-    static constexpr char kSystems[] = {'P', 'C', 'B', 'U'};
     char buf[8];
     std::snprintf(buf, sizeof buf, "%c%u%03X", kSystems[code >> 14], (code >> 12) & 3u, code & 0xFFFu);
     return buf;

@@ -62,6 +62,7 @@ struct EcuConfig {
     std::uint8_t continuousMonitors = 0;     // PID $01 byte B, bits 0-2
     std::uint8_t nonContinuousMonitors = 0;  // PID $01 byte C
     std::uint8_t incompleteMonitors = 0;     // PID $01 byte D until the first clear
+    std::uint8_t incompleteContinuous = 0;   // PID $01 byte B bits 4-6 until the first clear
     bool diesel = false;                     // PID $01 byte B bit 3
     std::string vin;                         // empty: no service $09 VIN
     std::vector<std::string> calIds;         // 16 characters at most each

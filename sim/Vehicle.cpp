@@ -6,18 +6,35 @@
 namespace elmsim {
 namespace {
 
-// Monitor completion after a clear, in seconds of driving, by PID $01 byte C/D bit: catalyst,
-// heated catalyst, evaporative system, secondary air, A/C, O2 sensor, O2 heater, EGR.
+using Messages = std::vector<Bytes>;
+
+// How long each monitor takes to run again after a clear, in seconds of driving: the continuous
+// ones by their PID $01 byte B bit (misfire, fuel system, components), the others by their byte C/D
+// bit (catalyst, heated catalyst, evaporative system, secondary air, A/C, O2 sensor, O2 heater, EGR).
+constexpr double kContinuousSeconds[3] = {20, 60, 10};
 constexpr double kMonitorSeconds[8] = {300, 300, 600, 90, 120, 120, 60, 240};
+
+// The monitors among `supported` that have not yet run for their time.
+template <std::size_t N>
+std::uint8_t stillRunning(std::uint8_t supported, const double (&seconds)[N], double driven) {
+    std::uint8_t bits = 0;
+    for (std::size_t bit = 0; bit < N; ++bit)
+        if ((supported >> bit & 1) && driven < seconds[bit])
+            bits |= static_cast<std::uint8_t>(1u << bit);
+    return bits;
+}
 
 std::uint8_t byteOf(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-void put16(Bytes& b, double value) {
-    auto v = static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L));
+void push16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
     b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+}
+
+void put16(Bytes& b, double value) {
+    push16(b, static_cast<std::uint16_t>(std::clamp(std::lround(value), 0L, 65535L)));
 }
 
 std::uint8_t trimByte(double pct) {
@@ -37,30 +54,30 @@ std::set<std::uint8_t> withBitmapPids(std::set<std::uint8_t> pids) {
     return pids;
 }
 
-// Four bytes: bit 7 of the first is PID base+1, bit 0 of the last base+32 (set when more follow).
-Bytes bitmap(const std::set<std::uint8_t>& supported, std::uint8_t base) {
-    Bytes out(4, 0);
-    for (int i = 0; i < 32; ++i)
-        if (supported.count(static_cast<std::uint8_t>(base + i + 1)))
-            out[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
-    return out;
-}
-
 Bytes concat(Bytes head, const Bytes& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
 
+// Four bytes after `head`: bit 7 of the first is PID base+1, bit 0 of the last base+32 (set when
+// more follow). Nothing when the bitmap PID itself is not one the ECU has.
+Messages bitmapReply(const std::set<std::uint8_t>& answered, std::uint8_t base, Bytes head) {
+    const std::set<std::uint8_t> all = withBitmapPids(answered);
+    if (!all.count(base))
+        return {};
+    Bytes bits(4, 0);
+    for (int i = 0; i < 32; ++i)
+        if (all.count(static_cast<std::uint8_t>(base + i + 1)))
+            bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    return {concat(std::move(head), bits)};
+}
+
 // Codes three to a message, padded with 00 00; a message of zeros when there are none.
-std::vector<Bytes> codeBlocks(std::uint8_t sid, const std::vector<std::uint16_t>& codes) {
-    std::vector<Bytes> out;
+Messages codeBlocks(std::uint8_t sid, const std::vector<std::uint16_t>& codes) {
+    Messages out;
     for (std::size_t i = 0; i == 0 || i < codes.size(); i += 3) {
         Bytes m{sid};
-        for (std::size_t k = i; k < i + 3; ++k) {
-            std::uint16_t c = k < codes.size() ? codes[k] : 0;
-            m.push_back(static_cast<std::uint8_t>(c >> 8));
-            m.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        }
+        for (std::size_t k = i; k < i + 3; ++k) push16(m, k < codes.size() ? codes[k] : 0);
         out.push_back(std::move(m));
     }
     return out;
@@ -74,6 +91,186 @@ std::uint8_t sensorMap(const std::set<std::uint8_t>& pids) {
             bits |= static_cast<std::uint8_t>(1 << i);
     return bits;
 }
+
+std::set<std::uint8_t> keysOf(const std::map<std::uint8_t, Bytes>& m) {
+    std::set<std::uint8_t> keys;
+    for (const auto& [k, v] : m) keys.insert(k);
+    return keys;
+}
+
+// One request as one ECU sees it. The handlers below answer it with their messages, or with none
+// when the ECU has nothing for it (the ECU then stays silent or says 7F SS 12).
+struct Request {
+    const Vehicle& car;
+    EcuState& ecu;
+    const Bytes& bytes;
+    double t;
+    std::uint8_t id() const { return bytes[1]; }  // the PID, TID or INFOTYPE
+};
+
+Messages currentData(const Request& r) {
+    std::set<std::uint8_t> supported = r.ecu.config.pids;
+    supported.merge(keysOf(r.ecu.config.fixedPids));
+    const std::uint8_t pid = r.id();
+    if (isBitmapPid(pid))
+        return bitmapReply(supported, pid, {0x41, pid});
+    if (!supported.count(pid))
+        return {};
+    Bytes data = r.car.pidData(r.ecu, pid, r.t);
+    if (data.empty())
+        return {};
+    return {concat({0x41, pid}, data)};
+}
+
+// Only frame 0 is kept. PID $02 is always there: with no frame stored it names code 0000.
+Messages freezeFrame(const Request& r) {
+    const EcuState& ecu = r.ecu;
+    const std::uint8_t pid = r.id();
+    if (r.bytes[2] != 0x00)
+        return {};
+    std::set<std::uint8_t> inFrame = keysOf(ecu.frame);
+    inFrame.insert(0x02);
+    if (isBitmapPid(pid))
+        return bitmapReply(inFrame, pid, {0x42, pid, 0x00});
+    if (pid == 0x02) {
+        Bytes m{0x42, 0x02, 0x00};
+        push16(m, ecu.frameStored ? ecu.frameCode : 0);
+        return {m};
+    }
+    if (auto it = ecu.frame.find(pid); it != ecu.frame.end())
+        return {concat({0x42, pid, 0x00}, it->second)};
+    return {};
+}
+
+Messages storedCodes(const Request& r) {
+    return codeBlocks(0x43, r.ecu.stored);
+}
+
+Messages clearCodes(const Request& r) {
+    EcuState& ecu = r.ecu;
+    if (ecu.config.refuseClear)
+        return {{0x7F, 0x04, 0x22}};
+    // Clearing takes the codes, the frame and the lamp, and restarts every monitor.
+    ecu.stored.clear();
+    ecu.pending.clear();
+    ecu.mil = false;
+    ecu.frameStored = false;
+    ecu.frameCode = 0;
+    ecu.frame.clear();
+    ecu.clearedAt = r.t;
+    ++ecu.clears;
+    return {{0x44}};
+}
+
+Messages testResults(const Request& r) {
+    const auto& tests = r.ecu.config.tests06;
+    const std::uint8_t tid = r.id();
+    if (isBitmapPid(tid))
+        return bitmapReply(keysOf(tests), tid, {0x46, tid});
+    auto it = tests.find(tid);
+    if (it == tests.end())
+        return {};
+    // Results since the last clear are not there until the test has run again.
+    Bytes bytes = r.ecu.clearedAt >= 0 ? Bytes(it->second.size(), 0) : it->second;
+    return {concat({0x46, tid}, bytes)};
+}
+
+// The count-byte layout is what the issue asks for; "blocks" is the K-line layout of $03.
+Messages pendingCodes(const Request& r) {
+    if (r.ecu.config.pendingLayout == PendingLayout::Blocks)
+        return codeBlocks(0x47, r.ecu.pending);
+    Bytes m{0x47, static_cast<std::uint8_t>(r.ecu.pending.size())};
+    for (std::uint16_t c : r.ecu.pending) push16(m, c);
+    return {m};
+}
+
+Messages controls(const Request& r) {
+    const std::uint8_t tid = r.id();
+    if (isBitmapPid(tid))
+        return bitmapReply(r.ecu.config.tids08, tid, {0x48, tid});
+    if (!r.ecu.config.tids08.count(tid))
+        return {};
+    return {{0x48, tid, 0x00, 0x00, 0x00, 0x00, 0x00}};
+}
+
+// A service $09 data item: its bytes and how many items (VINs, calibration IDs, CVNs) they hold.
+struct InfoItem {
+    Bytes data;
+    std::uint8_t items = 0;
+};
+
+// The items by INFOTYPE. On the K-line the VIN gets three fill bytes in front, so that it fills
+// five messages of four bytes.
+std::map<std::uint8_t, InfoItem> infoItems(const EcuConfig& c, bool kline) {
+    std::map<std::uint8_t, InfoItem> items;
+    if (!c.vin.empty()) {
+        InfoItem& vin = items[0x02];
+        vin.data.assign(kline ? 3 : 0, 0);
+        vin.data.insert(vin.data.end(), c.vin.begin(), c.vin.end());
+        vin.items = 1;
+    }
+    if (!c.calIds.empty()) {
+        InfoItem& cal = items[0x04];
+        for (const std::string& id : c.calIds)
+            for (std::size_t i = 0; i < 16; ++i)
+                cal.data.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);
+        cal.items = static_cast<std::uint8_t>(c.calIds.size());
+    }
+    if (!c.cvns.empty()) {
+        InfoItem& cvn = items[0x06];
+        for (std::uint32_t v : c.cvns)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                cvn.data.push_back(static_cast<std::uint8_t>(v >> shift));
+        cvn.items = static_cast<std::uint8_t>(c.cvns.size());
+    }
+    return items;
+}
+
+// K-line: each item in messages of four data bytes numbered from 1, with the odd INFOTYPE before
+// it giving the number of messages and PID $00 a message count of its own. Joined: one message
+// with the number of items, as a CAN ECU's reply reads after reassembly.
+Messages vehicleInfo(const Request& r) {
+    const bool kline = r.ecu.config.infoLayout == InfoLayout::KLine;
+    const std::uint8_t type = r.id();
+    const std::map<std::uint8_t, InfoItem> items = infoItems(r.ecu.config, kline);
+    std::set<std::uint8_t> types;
+    for (const auto& [t, item] : items) {
+        types.insert(t);
+        if (kline)
+            types.insert(static_cast<std::uint8_t>(t - 1));
+    }
+    if (isBitmapPid(type))
+        return bitmapReply(types, type, kline ? Bytes{0x49, type, 0x01} : Bytes{0x49, type});
+    if (!types.count(type))
+        return {};
+    if (!kline) {
+        const InfoItem& item = items.at(type);
+        return {concat({0x49, type, item.items}, item.data)};
+    }
+    if (type % 2)
+        return {{0x49, type, static_cast<std::uint8_t>(items.at(type + 1).data.size() / 4)}};
+    const Bytes& data = items.at(type).data;
+    Messages out;
+    for (std::size_t i = 0; i < data.size(); i += 4) {
+        Bytes m{0x49, type, static_cast<std::uint8_t>(i / 4 + 1)};
+        m.insert(m.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 4));
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+// The services a simulated ECU can have, with the request lengths each takes (0: no second one).
+// Without CAN a $08 request carries five data bytes; a bare TID is taken as well.
+struct Service {
+    std::uint8_t sid;
+    std::size_t lengths[2];
+    Messages (*answer)(const Request&);
+};
+constexpr Service kServices[] = {
+    {0x01, {2, 0}, currentData}, {0x02, {3, 0}, freezeFrame}, {0x03, {1, 0}, storedCodes},
+    {0x04, {1, 0}, clearCodes},  {0x06, {2, 0}, testResults}, {0x07, {1, 0}, pendingCodes},
+    {0x08, {2, 7}, controls},    {0x09, {2, 0}, vehicleInfo},
+};
 
 }  // namespace
 
@@ -109,21 +306,22 @@ EngineState Vehicle::engine(double t) const {
     return engineAt(t, ambientC_, seed_);
 }
 
+// A: MIL and code count. B: continuous monitors supported in bits 0-2, incomplete in bits 4-6,
+// bit 3 for compression ignition. C: the other monitors supported, D: those of them incomplete.
 Bytes Vehicle::monitorStatus(const EcuState& ecu, double t) const {
     const EcuConfig& s = ecu.config;
-    auto count = static_cast<std::uint8_t>(std::min<std::size_t>(ecu.stored.size(), 0x7F));
-    std::uint8_t a = static_cast<std::uint8_t>((ecu.mil ? 0x80 : 0) | count);
-    std::uint8_t b = static_cast<std::uint8_t>((s.continuousMonitors & 0x07) | (s.diesel ? 0x08 : 0));
-    std::uint8_t c = s.nonContinuousMonitors;
-    std::uint8_t d = 0;
-    if (ecu.clearedAt < 0) {
-        d = s.incompleteMonitors & c;
-    } else {
-        double driven = std::max(0.0, t - ecu.clearedAt);
-        for (int bit = 0; bit < 8; ++bit)
-            if ((c >> bit & 1) && driven < kMonitorSeconds[bit])
-                d |= static_cast<std::uint8_t>(1 << bit);
+    const std::uint8_t continuous = s.continuousMonitors & 0x07;
+    const std::uint8_t c = s.nonContinuousMonitors;
+    std::uint8_t continuousIncomplete = s.incompleteContinuous & continuous;
+    std::uint8_t d = s.incompleteMonitors & c;
+    if (ecu.clearedAt >= 0) {
+        const double driven = std::max(0.0, t - ecu.clearedAt);
+        continuousIncomplete = stillRunning(continuous, kContinuousSeconds, driven);
+        d = stillRunning(c, kMonitorSeconds, driven);
     }
+    auto count = static_cast<std::uint8_t>(std::min<std::size_t>(ecu.stored.size(), 0x7F));
+    auto a = static_cast<std::uint8_t>((ecu.mil ? 0x80 : 0) | count);
+    auto b = static_cast<std::uint8_t>(continuous | (s.diesel ? 0x08 : 0) | continuousIncomplete << 4);
     return {a, b, c, d};
 }
 
@@ -201,203 +399,27 @@ std::vector<EcuMessage> Vehicle::request(const Bytes& req, double t) {
     std::vector<EcuMessage> out;
     if (!ignition_ || req.empty())
         return out;
-    for (EcuState& e : ecus_) {
-        auto msgs = answer(e, req, t);
-        out.insert(out.end(), msgs.begin(), msgs.end());
-    }
+    for (EcuState& e : ecus_)
+        for (Bytes& m : answer(e, req, t)) out.push_back({e.config.address, std::move(m)});
     return out;
 }
 
-std::vector<EcuMessage> Vehicle::answer(EcuState& ecu, const Bytes& req, double t) {
-    const EcuConfig& config = ecu.config;
+std::vector<Bytes> Vehicle::answer(EcuState& ecu, const Bytes& req, double t) const {
     const std::uint8_t sid = req[0];
-    std::vector<Bytes> msgs;
-    auto negative = [&](std::uint8_t nrc) {
-        if (config.negativeResponses)
-            msgs.push_back({0x7F, sid, nrc});
-    };
-    auto lengthIs = [&](std::size_t n) {
-        if (req.size() == n)
-            return true;
-        negative(0x12);
-        return false;
-    };
-    auto answerBitmap = [&](const std::set<std::uint8_t>& supported, std::uint8_t id, Bytes head) {
-        std::set<std::uint8_t> all = withBitmapPids(supported);
-        if (!all.count(id))
-            return false;
-        msgs.push_back(concat(std::move(head), bitmap(all, id)));
-        return true;
-    };
-
-    if (!config.services.count(sid)) {
-        negative(0x11);
-    } else if (sid == 0x01) {
-        if (lengthIs(2)) {
-            std::uint8_t pid = req[1];
-            std::set<std::uint8_t> supported = config.pids;
-            for (const auto& [p, bytes] : config.fixedPids) supported.insert(p);
-            if (isBitmapPid(pid)) {
-                if (!answerBitmap(supported, pid, {0x41, pid}))
-                    negative(0x12);
-            } else if (supported.count(pid)) {
-                Bytes data = pidData(ecu, pid, t);
-                if (!data.empty())
-                    msgs.push_back(concat({0x41, pid}, data));
-            } else {
-                negative(0x12);
-            }
-        }
-    } else if (sid == 0x02) {
-        if (lengthIs(3)) {
-            std::uint8_t pid = req[1];
-            std::set<std::uint8_t> inFrame{0x02};
-            if (ecu.frameStored)
-                for (const auto& [p, bytes] : ecu.frame) inFrame.insert(p);
-            if (req[2] != 0x00) {
-                negative(0x12);  // only frame 0 is kept
-            } else if (isBitmapPid(pid)) {
-                if (!answerBitmap(inFrame, pid, {0x42, pid, 0x00}))
-                    negative(0x12);
-            } else if (pid == 0x02) {
-                std::uint16_t code = ecu.frameStored ? ecu.frameCode : 0;
-                msgs.push_back({0x42, 0x02, 0x00, static_cast<std::uint8_t>(code >> 8),
-                                static_cast<std::uint8_t>(code & 0xFF)});
-            } else if (inFrame.count(pid)) {
-                msgs.push_back(concat({0x42, pid, 0x00}, ecu.frame[pid]));
-            } else {
-                negative(0x12);
-            }
-        }
-    } else if (sid == 0x03) {
-        if (lengthIs(1))
-            msgs = codeBlocks(0x43, ecu.stored);
-    } else if (sid == 0x04) {
-        if (lengthIs(1)) {
-            if (config.refuseClear) {
-                msgs.push_back({0x7F, 0x04, 0x22});
-            } else {
-                // Clearing takes the codes, the frame and the lamp, and restarts every monitor.
-                ecu.stored.clear();
-                ecu.pending.clear();
-                ecu.mil = false;
-                ecu.frameStored = false;
-                ecu.frameCode = 0;
-                ecu.frame.clear();
-                ecu.clearedAt = t;
-                ++ecu.clears;
-                msgs.push_back({0x44});
-            }
-        }
-    } else if (sid == 0x06) {
-        if (lengthIs(2)) {
-            std::uint8_t tid = req[1];
-            std::set<std::uint8_t> tids;
-            for (const auto& [id, bytes] : config.tests06) tids.insert(id);
-            if (isBitmapPid(tid)) {
-                if (!answerBitmap(tids, tid, {0x46, tid}))
-                    negative(0x12);
-            } else if (auto it = config.tests06.find(tid); it != config.tests06.end()) {
-                // Results since the last clear are not there until the test has run again.
-                Bytes bytes = ecu.clearedAt >= 0 ? Bytes(it->second.size(), 0) : it->second;
-                msgs.push_back(concat({0x46, tid}, bytes));
-            } else {
-                negative(0x12);
-            }
-        }
-    } else if (sid == 0x07) {
-        if (lengthIs(1)) {
-            if (config.pendingLayout == PendingLayout::Blocks) {
-                msgs = codeBlocks(0x47, ecu.pending);
-            } else {
-                Bytes m{0x47, static_cast<std::uint8_t>(ecu.pending.size())};
-                for (std::uint16_t c : ecu.pending) {
-                    m.push_back(static_cast<std::uint8_t>(c >> 8));
-                    m.push_back(static_cast<std::uint8_t>(c & 0xFF));
-                }
-                msgs.push_back(std::move(m));
-            }
-        }
-    } else if (sid == 0x08) {
-        // Without CAN the request carries five data bytes; a bare TID is taken as well.
-        if (req.size() == 2 || req.size() == 7) {
-            std::uint8_t tid = req[1];
-            if (isBitmapPid(tid)) {
-                if (!answerBitmap(config.tids08, tid, {0x48, tid}))
-                    negative(0x12);
-            } else if (config.tids08.count(tid)) {
-                msgs.push_back({0x48, tid, 0x00, 0x00, 0x00, 0x00, 0x00});
-            } else {
-                negative(0x12);
-            }
-        } else {
-            negative(0x12);
-        }
-    } else if (sid == 0x09) {
-        if (lengthIs(2)) {
-            const bool kline = config.infoLayout == InfoLayout::KLine;
-            std::set<std::uint8_t> types;
-            if (!config.vin.empty())
-                types.insert({0x01, 0x02});
-            if (!config.calIds.empty())
-                types.insert({0x03, 0x04});
-            if (!config.cvns.empty())
-                types.insert({0x05, 0x06});
-            if (!kline)
-                types.erase(0x01), types.erase(0x03), types.erase(0x05);
-            std::uint8_t type = req[1];
-            Bytes vinBytes(3, 0);  // the first K-line VIN message starts with three fill bytes
-            for (char c : config.vin) vinBytes.push_back(static_cast<std::uint8_t>(c));
-            Bytes calBytes;
-            for (const std::string& id : config.calIds)
-                for (std::size_t i = 0; i < 16; ++i)
-                    calBytes.push_back(i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0);
-            Bytes cvnBytes;
-            for (std::uint32_t cvn : config.cvns)
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    cvnBytes.push_back(static_cast<std::uint8_t>(cvn >> shift));
-            // K-line: one message per four data bytes, numbered from 1.
-            auto numbered = [&](const Bytes& data) {
-                for (std::size_t i = 0; i < data.size(); i += 4) {
-                    Bytes m{0x49, type, static_cast<std::uint8_t>(i / 4 + 1)};
-                    m.insert(m.end(), data.begin() + static_cast<long>(i),
-                             data.begin() + static_cast<long>(i + 4));
-                    msgs.push_back(std::move(m));
-                }
-            };
-            auto countOf = [](const Bytes& data) { return static_cast<std::uint8_t>(data.size() / 4); };
-            if (isBitmapPid(type)) {
-                Bytes head{0x49, type};
-                if (kline)
-                    head.push_back(0x01);
-                if (!answerBitmap(types, type, head))
-                    negative(0x12);
-            } else if (!types.count(type)) {
-                negative(0x12);
-            } else if (type == 0x01) {
-                msgs.push_back({0x49, 0x01, countOf(vinBytes)});
-            } else if (type == 0x03) {
-                msgs.push_back({0x49, 0x03, countOf(calBytes)});
-            } else if (type == 0x05) {
-                msgs.push_back({0x49, 0x05, countOf(cvnBytes)});
-            } else if (kline) {
-                numbered(type == 0x02 ? vinBytes : type == 0x04 ? calBytes : cvnBytes);
-            } else if (type == 0x02) {
-                msgs.push_back(concat({0x49, 0x02, 0x01}, Bytes(vinBytes.begin() + 3, vinBytes.end())));
-            } else if (type == 0x04) {
-                msgs.push_back(
-                    concat({0x49, 0x04, static_cast<std::uint8_t>(config.calIds.size())}, calBytes));
-            } else {
-                msgs.push_back(concat({0x49, 0x06, static_cast<std::uint8_t>(config.cvns.size())}, cvnBytes));
-            }
-        }
-    } else {
-        negative(0x11);
+    const auto* service = std::find_if(std::begin(kServices), std::end(kServices),
+                                       [&](const Service& s) { return s.sid == sid; });
+    std::uint8_t nrc = 0x11;  // service not supported
+    if (service != std::end(kServices) && ecu.config.services.count(sid)) {
+        const bool lengthOk = std::find(std::begin(service->lengths), std::end(service->lengths),
+                                        req.size()) != std::end(service->lengths);
+        Messages msgs = lengthOk ? service->answer(Request{*this, ecu, req, t}) : Messages{};
+        if (!msgs.empty())
+            return msgs;
+        nrc = 0x12;  // sub-function not supported or invalid format
     }
-
-    std::vector<EcuMessage> out;
-    for (Bytes& m : msgs) out.push_back({config.address, std::move(m)});
-    return out;
+    if (!ecu.config.negativeResponses)
+        return {};
+    return {{0x7F, sid, nrc}};
 }
 
 }  // namespace elmsim

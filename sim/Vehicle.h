@@ -44,7 +44,8 @@ class Vehicle {
     Bytes pidData(const EcuState& ecu, std::uint8_t pid, double t) const;
 
   private:
-    std::vector<EcuMessage> answer(EcuState& ecu, const Bytes& req, double t);
+    // One ECU's answer: its messages, a negative response, or nothing.
+    std::vector<Bytes> answer(EcuState& ecu, const Bytes& req, double t) const;
     Bytes monitorStatus(const EcuState& ecu, double t) const;
 
     std::vector<EcuState> ecus_;

@@ -153,6 +153,7 @@ TEST(Car, ClearReallyClears) {
     ASSERT_EQ(status.size(), 6u);
     EXPECT_EQ(status[2], 0u) << "MIL off, no codes";
     EXPECT_EQ(status[5], supported) << "every monitor starts again";
+    EXPECT_EQ(status[3] >> 4, status[3] & 0x07u) << "the continuous ones too (byte B bits 4-6)";
     EXPECT_EQ(rig.ask("020200"), std::vector<std::string>{"42 02 00 00 00"}) << "no frame: DTC 0000";
     EXPECT_EQ(rig.ask("020C00"), std::vector<std::string>{"NO DATA"});
     auto state = rig.sim.carState();
@@ -172,6 +173,32 @@ TEST(Car, MonitorsCompleteAgainWhileDriving) {
     auto status = onlyLine(rig, "0101");
     ASSERT_EQ(status.size(), 6u);
     EXPECT_EQ(status[5], 0u);
+    EXPECT_EQ(status[3], 0x07u) << "continuous monitors supported and complete";
+}
+
+// PID $01 bytes B to D: B has the continuous monitors supported in bits 0-2 and incomplete in bits
+// 4-6; D only ever flags monitors that C says are supported.
+TEST(Car, MonitorStatusBytes) {
+    struct Case {
+        const char* scenario;
+        unsigned b, c, d;
+    };
+    const Case cases[] = {
+        {"", 0x07, 0x6D, 0x04},
+        {"[ecu engine]\nincomplete = misfire evap\n", 0x17, 0x6D, 0x04},
+        {"[ecu engine]\nincomplete = components fuel egr\n", 0x67, 0x6D, 0x00},
+        {"[ecu engine]\ncontinuous = fuel\nincomplete = misfire fuel\n", 0x22, 0x6D, 0x00},
+        {"[ecu engine]\ndiesel = on\n", 0x0F, 0x6D, 0x04},
+    };
+    for (const Case& c : cases) {
+        Rig rig(Rig::fastOptions(c.scenario));
+        ASSERT_TRUE(rig.started) << rig.error;
+        auto status = onlyLine(rig, "0101");
+        ASSERT_EQ(status.size(), 6u) << c.scenario;
+        EXPECT_EQ(status[3], c.b) << c.scenario;
+        EXPECT_EQ(status[4], c.c) << c.scenario;
+        EXPECT_EQ(status[5], c.d) << c.scenario;
+    }
 }
 
 TEST(Car, ClearRefusedKeepsEverything) {

@@ -16,6 +16,9 @@ struct Step {
     const char* reply;
 };
 
+// Blanks are not part of a command however many there are, so the X still makes it a wrong one.
+const std::string kBlankPaddedCommand = "ATI" + std::string(80, ' ') + "X\r";
+
 // One session from reset on: the settings carry from step to step, as on the chip.
 const Step kSession[] = {
     {"ATZ\r"sv, "ATZ\r\n\r\nELM323 v1.1\r\n\r\n>"},
@@ -26,6 +29,7 @@ const Step kSession[] = {
     {"ATI\r"sv, "ELM323 v1.1\r\r>"},
     {"ati\r"sv, "ELM323 v1.1\r\r>"},
     {"A t  I\r"sv, "ELM323 v1.1\r\r>"},
+    {kBlankPaddedCommand, "?\r\r>"},
     {"\nAT\0I\n\r"sv, "ELM323 v1.1\r\r>"},  // LF and NUL are ignored
     {"\r"sv, "ELM323 v1.1\r\r>"},           // a bare CR repeats the last command
     {"ATWS\r"sv, "?\r\r>"},                 // ELM327 commands the ELM323 does not have
