@@ -164,6 +164,23 @@ bool validVin(const std::string& vin) {
     return true;
 }
 
+// [ecu] keys that each set one member the same way.
+constexpr std::pair<const char*, std::set<std::uint8_t> EcuConfig::*> kHexSetKeys[] = {
+    {"services", &EcuConfig::services},
+    {"pids", &EcuConfig::pids},
+    {"freeze-pids", &EcuConfig::freezePids},
+    {"tids08", &EcuConfig::tids08},
+};
+constexpr std::pair<const char*, std::vector<std::uint16_t> EcuConfig::*> kCodeKeys[] = {
+    {"stored", &EcuConfig::storedCodes},
+    {"pending", &EcuConfig::pendingCodes},
+};
+constexpr std::pair<const char*, bool EcuConfig::*> kSwitchKeys[] = {
+    {"mil", &EcuConfig::mil},
+    {"diesel", &EcuConfig::diesel},
+    {"negative-responses", &EcuConfig::negativeResponses},
+};
+
 struct Parser {
     Parser(Scenario& scenario, std::string_view sourceName) : sc(scenario), source(sourceName) {}
 
@@ -286,24 +303,15 @@ struct Parser {
         if (key == "address")
             return hexNumber(value, 0xFF, u) ? (e.address = static_cast<std::uint8_t>(u), true)
                                              : fail("bad address");
-        if (key == "services")
-            return hexSet(value, e.services) || fail("bad service list");
-        if (key == "pids")
-            return hexSet(value, e.pids) || fail("bad PID list");
-        if (key == "freeze-pids")
-            return hexSet(value, e.freezePids) || fail("bad PID list");
-        if (key == "tids08")
-            return hexSet(value, e.tids08) || fail("bad TID list");
-        if (key == "stored")
-            return codes(value, e.storedCodes) || fail("bad trouble code list");
-        if (key == "pending")
-            return codes(value, e.pendingCodes) || fail("bad trouble code list");
-        if (key == "mil")
-            return onOff(value, e.mil) || fail("mil is on or off");
-        if (key == "diesel")
-            return onOff(value, e.diesel) || fail("diesel is on or off");
-        if (key == "negative-responses")
-            return onOff(value, e.negativeResponses) || fail("negative-responses is on or off");
+        for (const auto& [name, member] : kHexSetKeys)
+            if (key == name)
+                return hexSet(value, e.*member) || fail("bad hex list for " + key);
+        for (const auto& [name, member] : kCodeKeys)
+            if (key == name)
+                return codes(value, e.*member) || fail("bad trouble code list");
+        for (const auto& [name, member] : kSwitchKeys)
+            if (key == name)
+                return onOff(value, e.*member) || fail(key + " is on or off");
         if (key == "freeze-code") {
             if (lower(value) == "none")
                 return e.freezeFrame = false, e.freezeCode = 0, true;
