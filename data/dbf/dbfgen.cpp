@@ -6,67 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <vector>
 
-#include "DbfCodec.h"
 #include "DbfErrors.h"
 #include "DbfTable.h"
+#include "DtcList.h"
 #include "TableLayouts.h"
 
 namespace {
-
-struct Code {
-    QString code;
-    QString description;
-};
-
-bool fail(const QString& where, const QString& what) {
-    std::cerr << qPrintable(where) << ": " << qPrintable(what) << '\n';
-    return false;
-}
-
-bool checkText(const QString& where, const QString& what, const QString& text, int width) {
-    if (text.isEmpty())
-        return fail(where, "empty " + what);
-    if (!TDbfCodec::canEncode(text))
-        return fail(where, what + " has characters Windows-1252 cannot hold");
-    if (TDbfCodec::encode(text).size() > width)
-        return fail(where, QStringLiteral("%1 longer than %2 characters").arg(what).arg(width));
-    return true;
-}
-
-// One code a line, CODE<TAB>description, UTF-8; '#' starts a comment line.
-bool readCodes(const QString& path, QList<Code>& codes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(path, file.errorString());
-    QString content = QString::fromUtf8(file.readAll());
-    if (content.startsWith(QChar(0xFEFF)))
-        content.remove(0, 1);
-    bool ok = true;
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QString where = QStringLiteral("%1:%2").arg(path).arg(i + 1);
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0) {
-            ok = fail(where, "no TAB between code and description");
-            continue;
-        }
-        const Code code{line.left(tab), line.mid(tab + 1)};
-        ok = checkText(where, "code", code.code, TTableLayouts::kCodeWidth) && ok;
-        ok = checkText(where, "description", code.description, TTableLayouts::kDescriptionWidth) && ok;
-        codes.append(code);
-    }
-    return ok;
-}
 
 // Written under a temporary name and renamed, so that a failed run never
 // leaves a half-written table that looks up to date.
@@ -74,11 +24,14 @@ void writeTable(const QString& folder, const QString& fileName, const TDbfFieldD
                 const std::function<void(TDbfTable&)>& fill) {
     const QString target = QDir(folder).filePath(fileName);
     const QString temp = QDir(folder).filePath(fileName.section(QLatin1Char('.'), 0, 0) + ".tmp.dbf");
-    TDbfTable::createFile(temp, fields);
-    {
+    try {
+        TDbfTable::createFile(temp, fields);
         TDbfTable table(temp);
         table.open();
         fill(table);
+    } catch (const EDbfError&) {
+        QFile::remove(temp);
+        throw;
     }
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
@@ -93,13 +46,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: torqlyn_dbfgen <dtc-codes.tsv> <output folder>\n";
         return 2;
     }
-    const QString source = QFile::decodeName(argv[1]);
-    const QString folder = QFile::decodeName(argv[2]);
-    QList<Code> codes;
-    if (!readCodes(source, codes))
+    // The same reading and the same refusals as the description file, so the
+    // table never holds an entry the file would not.
+    std::vector<DtcList::Entry> codes;
+    if (!DtcList::read(argv[1], codes, std::cerr))
         return 1;
+    const QString folder = QFile::decodeName(argv[2]);
     if (!QDir().mkpath(folder)) {
-        fail(folder, "cannot create the folder");
+        std::cerr << argv[2] << ": cannot create the folder\n";
         return 1;
     }
     try {
@@ -111,10 +65,12 @@ int main(int argc, char** argv) {
         writeTable(folder, TTableLayouts::kCustomerFile, TTableLayouts::customer(), [](TDbfTable&) {});
         writeTable(folder, TTableLayouts::kDTCHeadFile, TTableLayouts::dtcHead(), [](TDbfTable&) {});
         writeTable(folder, TTableLayouts::kDTCMainFile, TTableLayouts::dtcMain(), [&codes](TDbfTable& t) {
-            for (const Code& code : codes) {
+            // The list is printable ASCII, the same bytes in Windows-1252.
+            for (const DtcList::Entry& code : codes) {
                 t.insert();
-                t.fieldByName(QStringLiteral("CODE")).setAsString(code.code);
-                t.fieldByName(QStringLiteral("DESCRIPTIO")).setAsString(code.description);
+                t.fieldByName(QStringLiteral("CODE")).setAsString(QString::fromLatin1(code.code));
+                t.fieldByName(QStringLiteral("DESCRIPTIO"))
+                    .setAsString(QString::fromLatin1(code.description));
                 t.post();
             }
         });

@@ -21,11 +21,18 @@ struct CheckedFile {
     FILE* fp = nullptr;
     int error = 0;
 
-    void fail() {
+    void fail(int why) {
         if (error == 0)
-            error = errno != 0 ? errno : EIO;
+            error = why;
     }
+    // errno may still hold an earlier, unrelated failure unless the stream
+    // itself reports one.
+    void failStream() { fail(std::ferror(fp) && errno != 0 ? errno : EIO); }
 };
+
+// Not an errno: a read that found the end of the file before the record the
+// header counts.
+constexpr int kEndsEarly = -1;
 
 thread_local QString lastLibraryMessage;
 // shapelib also looks for a ".cpg" file beside the table, whose absence would
@@ -52,8 +59,12 @@ SAOffset hookRead(void* p, SAOffset size, SAOffset count, SAFile file) {
         return 0;
     const SAOffset read = std::fread(p, size, count, f->fp);
     // A short read leaves shapelib with a buffer it did not fill.
-    if (read != count)
-        f->fail();
+    if (read != count) {
+        if (std::ferror(f->fp))
+            f->failStream();
+        else
+            f->fail(kEndsEarly);
+    }
     return read;
 }
 
@@ -63,7 +74,7 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
         return 0;
     const SAOffset written = std::fwrite(p, size, count, f->fp);
     if (written != count || std::ferror(f->fp))
-        f->fail();
+        f->failStream();
     return written;
 }
 
@@ -73,8 +84,12 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
     CheckedFile* f = checked(file);
     if (f->error != 0)
         return static_cast<SAOffset>(-1);
-    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0 || std::ferror(f->fp)) {
-        f->fail();
+    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0) {
+        f->fail(errno != 0 ? errno : EIO);
+        return static_cast<SAOffset>(-1);
+    }
+    if (std::ferror(f->fp)) {
+        f->failStream();
         return static_cast<SAOffset>(-1);
     }
     return 0;
@@ -90,7 +105,7 @@ int hookFlush(SAFile file) {
         return -1;
     const int result = std::fflush(f->fp);
     if (result != 0 || std::ferror(f->fp))
-        f->fail();
+        f->failStream();
     return result;
 }
 
@@ -134,6 +149,8 @@ DBFHandle dbf(void* handle) {
 }
 
 QString errorText(int error) {
+    if (error == kEndsEarly)
+        return QStringLiteral("the file ends before its last record");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -225,7 +242,11 @@ int TDbfFile::recordCount() const {
 
 bool TDbfFile::isDeleted(int record) const {
     checkOpen();
-    return DBFIsRecordDeleted(dbf(handle_), record) != 0;
+    // shapelib answers "not deleted" for a record it could not read.
+    const bool deleted = DBFIsRecordDeleted(dbf(handle_), record) != 0;
+    if (const int error = checked(dbf(handle_)->fp)->error; error != 0)
+        throw EDbfError::readFailed(path_, errorText(error));
+    return deleted;
 }
 
 void TDbfFile::checkOpen() const {

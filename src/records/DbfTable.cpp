@@ -22,12 +22,23 @@ void TDbfTable::open() {
     close();
     file_.open(filePath());
     Q_EMIT aboutToReset();
-    for (int record = 0; record < file_.recordCount(); ++record) {
-        if (!file_.isDeleted(record))
-            records_.append(record);
+    try {
+        for (int record = 0; record < file_.recordCount(); ++record) {
+            if (!file_.isDeleted(record))
+                records_.append(record);
+        }
+        setCurrent(records_.isEmpty() ? -1 : 0);
+    } catch (const EDbfError&) {
+        // A file that cannot be read through stays closed, like a missing one,
+        // and the grids are told that nothing changed.
+        records_.clear();
+        current_ = -1;
+        buffer_.clear();
+        file_.close();
+        Q_EMIT resetDone();
+        throw;
     }
     state_ = State::Browse;
-    setCurrent(records_.isEmpty() ? -1 : 0);
     bof_ = true;
     eof_ = records_.isEmpty();
     Q_EMIT resetDone();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractItemModelTester>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "DataTables.h"
 #include "DbfErrors.h"
 #include "DbfReadBack.h"
+#include "DbfTableModel.h"
 #include "TableFixture.h"
 
 namespace {
@@ -69,6 +71,27 @@ TEST_F(DbfFileTest, AFileThatIsNoTableIsRefused) {
     junk.close();
     TDbfTable table2(junk.fileName());
     EXPECT_THROW(table2.open(), EDbfError);
+}
+
+TEST_F(DbfFileTest, AFileCutShortFailsItsOpenAndStaysClosed) {
+    addNames({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    table.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 10));  // into the last record
+    file.close();
+
+    TDbfTableModel model(table);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    try {
+        table.open();
+        FAIL() << "opened a file that ends inside a record";
+    } catch (const EDbfError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ends before its last record")))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(table.isActive()) << "no half-open table with records it cannot read";
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(DbfFileTest, DbfreadReadsWhatWeWrote) {

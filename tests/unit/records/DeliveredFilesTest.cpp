@@ -18,7 +18,7 @@ struct Code {
     QString description;
 };
 
-// The code list as the generator is meant to take it: CODE<TAB>description,
+// The code list as the generators are meant to take it: CODE<TAB>description,
 // '#' lines and empty lines skipped.
 QList<Code> parseCodes(const QByteArray& content) {
     QList<Code> codes;
@@ -95,7 +95,7 @@ TEST(DbfGeneratorTest, WritesTheFourTablesFromACodeList) {
         "P0133\tO2 Sensor Circuit Slow Response (Bank 1 Sensor 1)\n"
         "\n"
         "P0300\tRandom/Multiple Cylinder Misfire Detected\r\n"
-        "U0100\tLost Communication With ECM/PCM \"A\" – Motorsteuergerät\n";
+        "U0100\tLost Communication With ECM/PCM \"A\"\n";
     const QString source = writeFile(dir, QStringLiteral("codes.tsv"), standIn);
     const QString out = dir.filePath(QStringLiteral("data"));
     QString errors;
@@ -105,6 +105,8 @@ TEST(DbfGeneratorTest, WritesTheFourTablesFromACodeList) {
 }
 
 TEST(DbfGeneratorTest, RefusesACodeListItCannotStoreFaithfully) {
+    // The last four pass a table field but not the description file's rules:
+    // the table may hold nothing the file refuses.
     const QByteArray cases[] = {
         "P0133 no tab here\n",
         "P01330\ttoo long a code\n",
@@ -112,6 +114,11 @@ TEST(DbfGeneratorTest, RefusesACodeListItCannotStoreFaithfully) {
         "P0133\tPolish \xc5\x81\xc3\xb3"
         "d\xc5\xba\n",
         "P0133\t\n",
+        "P0133\tOne\nP0133\tTwice\n",
+        "p0133\tLower-case code\n",
+        "P0133\tTrailing blank \n",
+        "P0133\tTemperatur in \xc2\xb0"
+        "C\n",
     };
     for (const QByteArray& content : cases) {
         SCOPED_TRACE(content.toStdString());
