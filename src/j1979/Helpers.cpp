@@ -12,6 +12,9 @@ bool IsBitSet(std::int32_t value, unsigned bit) {
 }
 
 std::int64_t HexToInt(const QString& text) {
+    if (text.isEmpty()) {
+        throw EConvertError::InvalidInteger(QStringLiteral("$"));
+    }
     std::uint64_t result = 0;
     int significant = 0;
     for (const QChar c : text) {
@@ -33,9 +36,6 @@ std::int64_t HexToInt(const QString& text) {
             throw EConvertError::InvalidInteger(QLatin1Char('$') + text);
         }
         result = (result << 4) | static_cast<std::uint64_t>(digit);
-    }
-    if (text.isEmpty()) {
-        throw EConvertError::InvalidInteger(QStringLiteral("$"));
     }
     return static_cast<std::int64_t>(result);
 }
@@ -69,4 +69,9 @@ int HexGroupAt(const QString& reply, int pos, int count) {
         throw EConvertError::InvalidInteger(QLatin1Char('$') + group);
     }
     return static_cast<int>(HexToInt(group));
+}
+
+bool AnswerEndsAt(const QString& reply, qsizetype pos, const QString& code) {
+    const QString next = reply.mid(pos, code.size());
+    return next == code.left(next.size()) || next.startsWith(QStringLiteral("7F"));
 }

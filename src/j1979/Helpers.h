@@ -38,3 +38,8 @@ std::int64_t BinToInt(const QString& text);
 // A group that the reply does not hold in full raises EConvertError with the
 // part that is there, as the conversion of a cut reply must not yield a number.
 int HexGroupAt(const QString& reply, int pos, int count = 2);
+
+// Whether one ECU's answer ends at the 0-based position pos of reply: the reply
+// ends there (perhaps inside the next header, when it was cut short), or the
+// next answer begins, code again from a second ECU or a negative response.
+bool AnswerEndsAt(const QString& reply, qsizetype pos, const QString& code);

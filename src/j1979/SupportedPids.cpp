@@ -5,16 +5,13 @@
 
 namespace {
 
-// "4900" + "01" + four bytes, alone or followed by another ECU's "4900". A
-// reply that also reads as "4900" + four bytes is taken that way first, so
-// the one-message form keeps its meaning.
-bool HasMessageNumber(const QString& reply, int first) {
-    const qsizetype start = first - 1;
-    const qsizetype rest = reply.size() - start;
-    const auto endsAt = [&](qsizetype digits) {
-        return rest == digits || (rest > digits && reply.mid(start + digits, 4) == QStringLiteral("4900"));
-    };
-    return reply.mid(start + 4, 2) == QStringLiteral("01") && !endsAt(12) && endsAt(14);
+// K-line ECUs answer "0900" as message 01 of service $09: "4900" "01" and the
+// four bytes. A reply that also reads as "4900" and four bytes, alone or
+// before a second answer, is taken that way, so the one-message form keeps
+// its meaning.
+bool HasMessageNumber(const QString& reply, qsizetype start, const QString& code) {
+    return reply.mid(start + 4, 2) == QStringLiteral("01") && !AnswerEndsAt(reply, start + 12, code) &&
+           AnswerEndsAt(reply, start + 14, code);
 }
 
 }  // namespace
@@ -27,19 +24,20 @@ void DecodeSupportedPids(const QString& service, const QString& reply, TSupporte
     }
     // Service $02 replies carry the frame number between the PID and the bitmap,
     // and so do service $09 replies of K-line ECUs, with message number 01.
-    const int first = static_cast<int>(reply.indexOf(header)) + 1;
-    const bool numbered = service == QStringLiteral("02") ||
-                          (service == QStringLiteral("09") && HasMessageNumber(reply, first));
-    const int dataPos = first + (numbered ? 6 : 4);
-    TSupportedPids decoded;
+    const qsizetype start = reply.indexOf(header);
+    const bool numbered =
+        service == QStringLiteral("02") ||
+        (service == QStringLiteral("09") && HasMessageNumber(reply, start, header + QStringLiteral("00")));
+    const int dataPos = static_cast<int>(start) + 1 + (numbered ? 6 : 4);
+    // Flag by flag as the bytes convert: a conversion error leaves the flags
+    // of the bytes before it set, like every other field an action changed.
     int index = 0;
     for (int k = 0; k < 4; ++k) {
         const int byte = HexGroupAt(reply, dataPos + 2 * k);
         for (int bit = 7; bit >= 0; --bit) {
-            decoded[index++] = IsBitSet(byte, static_cast<unsigned>(bit));
+            flags[index++] = IsBitSet(byte, static_cast<unsigned>(bit));
         }
     }
-    flags = decoded;
 }
 
 void ReadSupportedPids(const QString& service, const QString& frame, TSupportedPids& flags) {

@@ -15,7 +15,8 @@ struct TSupportedPids {
 
 // Sends service + "00" (+ frame for service "02") and fills flags. A reply
 // without the bitmap gives 32 false flags; a bitmap cut short or holding
-// non-hex characters raises EConvertError and leaves flags as they were.
+// non-hex characters raises EConvertError once the flags of the bytes before
+// the bad one are stored.
 void ReadSupportedPids(const QString& service, const QString& frame, TSupportedPids& flags);
 // The decoding half of ReadSupportedPids, for a reply already received.
 void DecodeSupportedPids(const QString& service, const QString& reply, TSupportedPids& flags);

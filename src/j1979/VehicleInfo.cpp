@@ -9,42 +9,47 @@ namespace {
 
 const QString kNotAvailable = QStringLiteral("N/A");
 
-// A K-line ECU sends service $09 items as numbered messages of 14 digits:
+// A K-line ECU sends each service $09 item as numbered messages of 14 digits:
 // response code, message number, four data bytes ("4902 01 00000031",
 // "4902 02 44344750", ...). A one-message answer carries the count or message
-// number 01 and then all bytes in one run; there the digits after the first
-// 14 are data, never the response code followed by message number 02.
+// number 01 and then all bytes in one run.
 constexpr int kMessageDigits = 14;
-
-bool IsNumberedLayout(const QString& reply, const QString& code) {
-    return reply.mid(4, 2) == QStringLiteral("01") &&
-           reply.mid(kMessageDigits, 6) == code + QStringLiteral("02");
-}
 
 QString MessageHeader(const QString& code, int number) {
     return code + QStringLiteral("%1").arg(number, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// How many messages follow one another with their own header and number.
-int CountNumberedMessages(const QString& reply, const QString& code) {
-    int count = 0;
-    while (count < 255 && reply.mid(kMessageDigits * count, 6) == MessageHeader(code, count + 1)) {
-        ++count;
-    }
-    return count;
-}
+// Where the data bytes of one item stand in the reply.
+struct TItemLayout {
+    int Messages = 0;  // numbered messages in a row; 0 for the one-message layout
 
-// 1-based position of data byte i (from 0) of the numbered messages.
-int NumberedBytePos(int i) {
-    return kMessageDigits * (i / 4) + 7 + 2 * (i % 4);
-}
-
-// Messages that are missing or out of order leave the item short of bytes,
-// which is the conversion error of a reply cut short.
-void RequireMessages(const QString& reply, int present, int needed) {
-    if (present < needed) {
-        throw EConvertError::InvalidInteger(QLatin1Char('$') + reply.mid(kMessageDigits * present + 6, 2));
+    bool Numbered() const { return Messages > 0; }
+    // 1-based position of data byte i (from 0).
+    int BytePos(int i) const { return Numbered() ? kMessageDigits * (i / 4) + 7 + 2 * (i % 4) : 2 * i + 7; }
+    // Messages that are missing or out of order leave the item short of bytes,
+    // which is the conversion error of a reply cut short. The one-message
+    // layout meets that error at the conversion of the missing digits.
+    void RequireBytes(const QString& reply, int bytes) const {
+        if (Numbered() && 4 * Messages < bytes) {
+            throw EConvertError::InvalidInteger(QLatin1Char('$') +
+                                                reply.mid(kMessageDigits * Messages + 6, 2));
+        }
     }
+};
+
+// Numbered when message 02 stands where a one-message answer still has data
+// bytes, and the messages run to the end of the reply or to another answer.
+// A one-message answer of a single CVN followed by a second ECU's answer
+// fails the second test and keeps its one-message reading.
+TItemLayout LayoutOf(const QString& reply, const QString& code) {
+    int messages = 0;
+    while (messages < 255 && reply.mid(kMessageDigits * messages, 6) == MessageHeader(code, messages + 1)) {
+        ++messages;
+    }
+    if (messages < 2 || !AnswerEndsAt(reply, kMessageDigits * messages, code)) {
+        return {};
+    }
+    return {messages};
 }
 
 QChar VinChar(int byte) {
@@ -61,20 +66,15 @@ bool DecodeVin(const QString& reply, QString& vin) {
     if (!reply.contains(code)) {
         return false;
     }
-    QString text;
-    if (IsNumberedLayout(reply, code)) {
-        // Five messages of four bytes; the first three bytes of message 1 pad
-        // the 17 characters to 20.
-        RequireMessages(reply, CountNumberedMessages(reply, code), 5);
-        for (int i = 3; i < 20; ++i) {
-            text.append(VinChar(HexGroupAt(reply, NumberedBytePos(i))));
-        }
-    } else {
-        for (int i = 0; i < 17; ++i) {
-            text.append(VinChar(HexGroupAt(reply, 2 * i + 7)));
-        }
+    const TItemLayout layout = LayoutOf(reply, code);
+    // In numbered messages the first three bytes of message 1 pad the 17
+    // characters to 20.
+    const int first = layout.Numbered() ? 3 : 0;
+    vin.clear();
+    layout.RequireBytes(reply, first + 17);
+    for (int i = first; i < first + 17; ++i) {
+        vin.append(VinChar(HexGroupAt(reply, layout.BytePos(i))));
     }
-    vin = text.left(17);
     return true;
 }
 
@@ -83,27 +83,15 @@ bool DecodeCalIds(const QString& reply, QStringList& calIds) {
     if (!reply.contains(code)) {
         return false;
     }
-    if (IsNumberedLayout(reply, code)) {
-        // Four messages per calibration ID.
-        const int messages = CountNumberedMessages(reply, code);
-        const int count = (messages + 3) / 4;
-        calIds.clear();
-        for (int k = 0; k < count; ++k) {
-            RequireMessages(reply, messages, 4 * (k + 1));
-            QString text;
-            for (int i = 16 * k; i < 16 * k + 16; ++i) {
-                text.append(CalIdChar(HexGroupAt(reply, NumberedBytePos(i))));
-            }
-            calIds.append(text);
-        }
-        return true;
-    }
-    const int count = HexGroupAt(reply, 5);
+    const TItemLayout layout = LayoutOf(reply, code);
+    // Numbered messages carry no count: every four of them make one ID.
+    const int count = layout.Numbered() ? (layout.Messages + 3) / 4 : HexGroupAt(reply, 5);
     calIds.clear();
     for (int k = 0; k < count; ++k) {
+        layout.RequireBytes(reply, 16 * (k + 1));
         QString text;
-        for (int g = 16 * k; g < 16 * k + 16; ++g) {
-            text.append(CalIdChar(HexGroupAt(reply, 2 * g + 7)));
+        for (int i = 16 * k; i < 16 * k + 16; ++i) {
+            text.append(CalIdChar(HexGroupAt(reply, layout.BytePos(i))));
         }
         calIds.append(text);
     }
@@ -116,18 +104,11 @@ bool DecodeCvns(const QString& reply, QStringList& cvns) {
     if (!reply.contains(code)) {
         return false;
     }
-    if (IsNumberedLayout(reply, code)) {
-        const int messages = CountNumberedMessages(reply, code);
-        cvns.clear();
-        for (int m = 0; m < messages; ++m) {
-            cvns.append(reply.mid(kMessageDigits * m + 6, 8));
-        }
-        return true;
-    }
-    const int count = HexGroupAt(reply, 5);
+    const TItemLayout layout = LayoutOf(reply, code);
+    const int count = layout.Numbered() ? layout.Messages : HexGroupAt(reply, 5);
     cvns.clear();
     for (int k = 0; k < count; ++k) {
-        cvns.append(reply.mid(8 * k + 6, 8));
+        cvns.append(reply.mid(layout.BytePos(4 * k) - 1, 8));
     }
     return true;
 }

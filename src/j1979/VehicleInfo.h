@@ -7,7 +7,8 @@
 
 // The decoding halves of TMode09::Init for replies already received. Each
 // returns false, leaving its target alone, when the reply lacks the response
-// code; a reply too short for its bytes raises EConvertError.
+// code; otherwise it empties the target first, and a reply too short for its
+// bytes raises EConvertError with what was read before kept.
 bool DecodeVin(const QString& reply, QString& vin);
 bool DecodeCalIds(const QString& reply, QStringList& calIds);
 bool DecodeCvns(const QString& reply, QStringList& cvns);

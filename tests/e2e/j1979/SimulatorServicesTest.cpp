@@ -64,8 +64,8 @@ class SimulatorServices : public ::testing::Test {
     std::unique_ptr<elmsim::Simulator> sim;
 };
 
-// The same car with a second ECU answering beside the engine, and with
-// service $09 in the one-message layout.
+// The same car with service $09 in the one-message layout, and with a second
+// ECU answering beside the engine.
 class SimulatorVariants : public SimulatorServices, public ::testing::WithParamInterface<const char*> {
   protected:
     std::string Scenario() const override { return GetParam(); }
@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
     Scenarios, SimulatorVariants,
     ::testing::Values("[ecu engine]\ninfo-layout = joined\n",
                       "[ecu transmission]\naddress = 18\nservices = 01 03 04 07\npids = 01\n"
-                      "continuous = components\n"));
+                      "continuous = components\n",
+                      // refuses service $09 after each numbered answer of the engine
+                      "[ecu transmission]\naddress = 18\nservices = 01 03 04 07\npids = 01\n"
+                      "continuous = components\nnegative-responses = on\n"));
 
 TEST_F(SimulatorServices, StatusCodesAndVehicleInformationOfTheDefaultCar) {
     ASSERT_TRUE(Mode01->Init());

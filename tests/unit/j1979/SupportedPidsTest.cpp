@@ -36,6 +36,9 @@ TEST(DecodeSupportedPids, ReadsTheFirstBitmapAfterTheResponseCode) {
         {"09", "490001FC000000490001C0000000", PidsOf({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})},
         {"09", "490001000000", PidsOf({0x08})},
         {"09", "490001000000490001FC000000", PidsOf({0x08})},
+        // a second ECU's negative response ends an answer like its end
+        {"09", "490001FC0000007F0912", PidsOf({0x01, 0x02, 0x03, 0x04, 0x05, 0x06})},
+        {"09", "4900550000007F0912", PidsOf({0x02, 0x04, 0x06, 0x08})},
         {"01", "410001FC000000", PidsOf({0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E})},
     };
     for (const Case& c : cases) {
@@ -45,12 +48,24 @@ TEST(DecodeSupportedPids, ReadsTheFirstBitmapAfterTheResponseCode) {
     }
 }
 
-TEST(DecodeSupportedPids, RaisesForABitmapCutShortAndLeavesTheFlags) {
-    const TSupportedPids before = PidsOf({0x05});
-    for (const char* reply : {"4100BE1F", "4100BE1FE81", "4100BE1FE8XY", "4100"}) {
+TEST(DecodeSupportedPids, RaisesForABitmapCutShortOnceTheBytesBeforeAreStored) {
+    struct Case {
+        const char* reply;
+        TSupportedPids flags;  // after the conversion error
+    };
+    // Flags of bytes that never converted keep what they held.
+    const TSupportedPids before = PidsOf({0x05, 0x1F});
+    const Case cases[] = {
+        {"4100", before},
+        {"4100BE1F", PidsOf({0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x1F})},
+        {"4100BE1FE81", PidsOf({0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12,
+                                0x13, 0x15, 0x1F})},
+        {"4100BEXY", PidsOf({0x01, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1F})},
+    };
+    for (const Case& c : cases) {
         TSupportedPids flags = before;
-        EXPECT_THROW(DecodeSupportedPids("01", reply, flags), EConvertError) << reply;
-        EXPECT_EQ(flags, before) << reply;
+        EXPECT_THROW(DecodeSupportedPids("01", c.reply, flags), EConvertError) << c.reply;
+        EXPECT_EQ(flags, c.flags) << c.reply;
     }
 }
 

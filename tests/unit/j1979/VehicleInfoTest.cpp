@@ -34,6 +34,9 @@ TEST(DecodeVin, ReadsTheOneMessageAndTheNumberedLayouts) {
         {"490201" + hex + "41", kVin},  // a trailing byte is not read
         {KLineVinReply(kVin), kVin},
         {KLineVinReply("WDB2030461A123456") + "490206", "WDB2030461A123456"},
+        // a second ECU's answer after the five messages is not read
+        {KLineVinReply(kVin) + KLineVinReply("WDB2030461A123456"), kVin},
+        {KLineVinReply(kVin) + "7F0912", kVin},
         // a zero byte becomes a character of its own
         {"49020100" + hex.left(32), QString(QChar(0)) + kVin.left(16)},
     };
@@ -63,6 +66,13 @@ TEST(DecodeVin, KeepsTheVinWithoutResponseCodeAndRaisesForShortReplies) {
     for (const Case& c : cases) {
         EXPECT_EQ(ConversionErrorOf([&] { DecodeVin(c.reply, vin); }), c.message) << c.reply.toStdString();
     }
+    // The VIN is emptied before its bytes are read and keeps those read.
+    vin = "N/A";
+    EXPECT_THROW(DecodeVin("490201314731", vin), EConvertError);
+    EXPECT_EQ(vin, "1G1");
+    vin = "N/A";
+    EXPECT_THROW(DecodeVin(KLineVinReply(kVin, 4), vin), EConvertError);
+    EXPECT_EQ(vin, "");
 }
 
 TEST(DecodeCalIds, ReadsSixteenBytesPerIdBlankingZeroBytes) {
@@ -133,6 +143,14 @@ TEST(DecodeCvns, CopiesEightDigitsPerCvnUnconverted) {
         {"4906011791BC82"
          "49060216E062BE",
          {"1791BC82", "16E062BE"}},  // numbered messages
+        {"4906011791BC82"
+         "49060216E062BE"
+         "4906015C1E7A93",
+         {"1791BC82", "16E062BE"}},  // and a second ECU's
+        // one CVN, then a second ECU's answer of two: not numbered messages
+        {"4906011791BC82"
+         "49060216E062BE0F42D1B6",
+         {"1791BC82"}},
     };
     for (const Case& c : cases) {
         QStringList cvns{"N/A"};
