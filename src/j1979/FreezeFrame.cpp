@@ -1,11 +1,9 @@
 #include "FreezeFrame.h"
 
-#include "Helpers.h"
 #include "OBD_ComPort.h"
 #include "SensorTable.h"
 #include "ServiceObjects.h"
 #include "TroubleCodes.h"
-#include "const_str.h"
 
 // Only "42" is checked: a reply for another PID of service $02 is read as if
 // it were PID $02.
@@ -14,10 +12,7 @@ QStringList DecodeFreezeFrameDtc(const QString& reply) {
     if (!reply.startsWith(QStringLiteral("42"))) {
         return list;
     }
-    const QString code = DecodeDtc(reply.mid(6, 4));
-    if (!code.isEmpty() && code != QStringLiteral("P0000")) {
-        list.append(code);
-    }
+    AppendDtc(list, reply.mid(6, 4));
     return list;
 }
 
@@ -27,18 +22,5 @@ QStringList TMode02::ReadFreezeFrameDtc() {
 
 void TMode02::ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
                                   QString& value) {
-    value = strError;
-    if (HexToInt(service) != 2) {
-        return;
-    }
-    if (!PidNeedsRequest(HexToInt(pid), value)) {
-        return;
-    }
-    const QString reply = Exchange(service + pid + frame);
-    // The frame number is not part of the response code searched for.
-    const QString expected = QLatin1Char('4') + service.mid(1, 1) + pid;
-    if (!reply.contains(expected)) {
-        return;
-    }
-    value = DecodePidValue(static_cast<int>(HexToInt(pid)), reply, 7);
+    ReadPidValue(2, service, pid, frame, value);
 }

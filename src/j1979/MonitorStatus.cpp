@@ -53,6 +53,8 @@ TMonitorStatus DecodeMonitorStatus(const QString& reply) {
 
 void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
     const QString reply = Exchange(QStringLiteral("0101"));
+    // Emptied before decoding, so that a conversion error leaves the empty
+    // record rather than the one of the previous read.
     status = TMonitorStatus{};
     status = DecodeMonitorStatus(reply);
 }

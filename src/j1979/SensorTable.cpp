@@ -80,6 +80,10 @@ QString FuelTrim(const TDataBytes& d) {
 QString PlainA(const TDataBytes& d) {
     return FormatInt(d.A());
 }
+// SAE J1979 counts the fuel pressure in steps of 3 kPa (0 to 765 kPa).
+QString FuelPressure(const TDataBytes& d) {
+    return FormatInt(d.A() * 3);
+}
 QString EngineSpeed(const TDataBytes& d) {
     return FormatFixed(d.AB() / 4.0, 5, 0);
 }
@@ -124,7 +128,7 @@ const std::array<TPidInfo, 32> kPidTable{{
     {0x07, &strPidName07, &strPidUnit07, true, FuelTrim},
     {0x08, &strPidName08, &strPidUnit08, true, FuelTrim},
     {0x09, &strPidName09, &strPidUnit09, true, FuelTrim},
-    {0x0A, &strPidName0A, &strPidUnit0A, true, PlainA},
+    {0x0A, &strPidName0A, &strPidUnit0A, true, FuelPressure},
     {0x0B, &strPidName0B, &strPidUnit0B, true, PlainA},
     {0x0C, &strPidName0C, &strPidUnit0C, true, EngineSpeed},
     {0x0D, &strPidName0D, &strPidUnit0D, true, PlainA},
@@ -178,27 +182,28 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     return decode == nullptr ? strError : decode(TDataBytes(reply, firstPos));
 }
 
-bool PidNeedsRequest(std::int64_t n, QString& value) {
+void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
+                  const QString& frame, QString& value) {
     value = strError;
+    if (HexToInt(service) != serviceNumber) {
+        return;
+    }
+    const std::int64_t n = HexToInt(pid);
     if (n == 0) {
         value = QStringLiteral("N/A");
-        return false;
+        return;
     }
-    return n >= 1 && n <= 0x1D && kPidTable[static_cast<std::size_t>(n - 1)].Decode != nullptr;
+    if (n < 1 || n > 0x1D || kPidTable[static_cast<std::size_t>(n - 1)].Decode == nullptr) {
+        return;
+    }
+    const QString reply = Exchange(service + pid + frame);
+    // The frame number is not part of the response code searched for.
+    if (!reply.contains(QLatin1Char('4') + service.mid(1, 1) + pid)) {
+        return;
+    }
+    value = DecodePidValue(static_cast<int>(n), reply, frame.isEmpty() ? 5 : 7);
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {
-    value = strError;
-    if (HexToInt(service) != 1) {
-        return;
-    }
-    if (!PidNeedsRequest(HexToInt(pid), value)) {
-        return;
-    }
-    const QString reply = Exchange(service + pid);
-    const QString expected = QLatin1Char('4') + service.mid(1, 1) + pid;
-    if (!reply.contains(expected)) {
-        return;
-    }
-    value = DecodePidValue(static_cast<int>(HexToInt(pid)), reply, 5);
+    ReadPidValue(1, service, pid, QString(), value);
 }

@@ -64,6 +64,9 @@ void InitSensorTable(TSensorTable& table);
 // EConvertError when the reply lacks the digits the item needs.
 QString DecodePidValue(int pid, const QString& reply, int firstPos);
 
-// Services $01 and $02 refuse the same PIDs before any request: sets value to
-// "N/A" for PID 0 and "Error" otherwise, and tells whether to ask the ECU.
-bool PidNeedsRequest(std::int64_t pid, QString& value);
+// The value read of services $01 and $02: value := "Error", or "N/A" for
+// PID 0; nothing is sent unless service is serviceNumber and the PID has a
+// decoding. A non-empty frame is sent after the PID, and the reply then
+// carries the frame number in front of the data bytes.
+void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
+                  const QString& frame, QString& value);

@@ -29,15 +29,15 @@ int UpperHexDigit(QChar c) {
     return -1;
 }
 
+}  // namespace
+
 // Empty slots of a reply are "0000" and never make it into a list.
-void AddCode(QStringList& list, const QString& group) {
+void AppendDtc(QStringList& list, const QString& group) {
     const QString code = DecodeDtc(group);
     if (!code.isEmpty() && code != QStringLiteral("P0000")) {
         list.append(code);
     }
 }
-
-}  // namespace
 
 QString DecodeDtc(const QString& group) {
     if (group.size() != 4) {
@@ -61,7 +61,7 @@ QStringList DecodeStoredDtcs(const QString& reply) {
     const qsizetype blocks = reply.size() / 14;
     for (qsizetype k = 0; k < blocks; ++k) {
         for (int g = 0; g < 3; ++g) {
-            AddCode(list, reply.mid(14 * k + 2 + 4 * g, 4));
+            AppendDtc(list, reply.mid(14 * k + 2 + 4 * g, 4));
         }
     }
     return list;
@@ -75,7 +75,7 @@ QStringList DecodePendingDtcs(const QString& reply) {
     }
     const int count = HexGroupAt(reply, 3);
     for (int i = 1; i <= count; ++i) {
-        AddCode(list, reply.mid(4 * i, 4));
+        AppendDtc(list, reply.mid(4 * i, 4));
     }
     return list;
 }

@@ -30,6 +30,8 @@ class EInOutError : public std::runtime_error {
 // Four upper-case hex digits to a code such as "P0133"; an empty text for a
 // group that is not four such digits.
 QString DecodeDtc(const QString& group);
+// Appends the code of group to list unless it has none or is "P0000".
+void AppendDtc(QStringList& list, const QString& group);
 
 // The decoding halves of the reads, for replies already received.
 QStringList DecodeStoredDtcs(const QString& reply);
