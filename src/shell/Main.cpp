@@ -17,6 +17,7 @@
 
 #include "ActivityLog.h"
 #include "CustomerPage.h"
+#include "DashBoard.h"
 #include "DataTables.h"
 #include "Dialogs.h"
 #include "DtcPage.h"
@@ -326,6 +327,7 @@ void TfMain::FormCreate() {
     SetLinkLostNotifier(
         [this](const QString& message) { MessageDlg(message, TMsgKind::Error, {TMsgButton::Ok}, this); });
     StartupStep([] { CreateServiceObjects(); });
+    StartupStep([] { CreateDashBoard(); });
     // A table that does not open leaves the ones after it closed; the pages
     // that show them find them inactive.
     StartupStep([this] { Tables->open(folder_ + QStringLiteral("/data")); });
@@ -347,7 +349,9 @@ void TfMain::FormCreate() {
         ComPort->SetPort(options_.port);
     if (ComPort != nullptr)
         GeneralOptionsPage->SelectPort(ComPort->Port());
-    // The dashboard record comes with the dashboard page.
+    // Every gauge starts switched on at "0"; the polling thread fills them in.
+    if (DashBoard != nullptr)
+        DashBoard->SwitchAllOn();
     if (SensorTable != nullptr)
         StartupStep([this] { SensorDataPage->FillSensorGrid(); });
     OutlookBar->OpenGroup(1);
@@ -470,6 +474,7 @@ void TfMain::FormClose() {
     PortList.clear();
     bitmaps_ = TBitmapSet{};
     RunAction([] { ReleaseServiceObjects(); });
+    ReleaseDashBoard();
     RunAction([] { CloseLogFile(); });
     SetLinkLostNotifier({});
 }

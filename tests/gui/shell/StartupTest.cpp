@@ -16,6 +16,7 @@
 #include <csignal>
 
 #include "ActivityLog.h"
+#include "DashBoard.h"
 #include "DataTables.h"
 #include "GeneralOptionsPage.h"
 #include "NavigationBar.h"
@@ -51,6 +52,10 @@ TEST_F(ShellTest, StartUpCreatesTheLongLivedObjectsAndShowsTheStartPage) {
     ASSERT_NE(SensorTable, nullptr);
     EXPECT_EQ((*SensorTable)[11].PIDText, QStringLiteral("0C"));
     ASSERT_NE(TroubleCodeTexts, nullptr);
+    // The dashboard record: every gauge on, every value "0".
+    ASSERT_NE(DashBoard, nullptr);
+    const QString zero = QStringLiteral("0");
+    EXPECT_EQ(DashBoard->Values(), (TDashBoardValues{zero, true, zero, true, zero, true, zero, true}));
 #ifdef TORQLYN_DTC_FILE
     EXPECT_FALSE(TroubleCodeTexts->isEmpty());
 #endif
@@ -181,6 +186,7 @@ TEST_F(ShellTest, ClosingWritesTheClosingLinesAndReleasesTheObjects) {
     EXPECT_FALSE(LogFileIsOpen());
     EXPECT_EQ(ComPort, nullptr);
     EXPECT_EQ(Mode01, nullptr);
+    EXPECT_EQ(DashBoard, nullptr);
     // A second run appends its own block.
     window_.reset();
     Open();
