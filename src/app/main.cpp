@@ -1,11 +1,12 @@
-// The program entry of OBD-II Torqlyn: the options of the run, the main window
-// and the message loop.
+// The program entry of OBD-II Torqlyn: the options of the run, the main window,
+// the information window, and the message loop.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
 #include <memory>
 
 #include "Dialogs.h"
+#include "Info.h"
 #include "Main.h"
 #include "OBD_ComPort.h"
 #include "SignalClose.h"
@@ -76,7 +77,11 @@ int main(int argc, char* argv[]) {
     }
 #endif
 
+    // The main window comes first: the program ends when it closes, whatever
+    // the information window made after it does. It registers itself as fInfo
+    // for the tool bar's button.
     TfMain fMain(options);
+    TfInfo info(&fMain);
     CloseOnTerminationSignals(&fMain);
     bool linkUp = false;
     if (parser.isSet(exitOption)) {

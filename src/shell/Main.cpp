@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "ActivityLog.h"
 #include "CustomerPage.h"
@@ -24,6 +25,7 @@
 #include "DtcTablePage.h"
 #include "FreezeFramesPage.h"
 #include "GeneralOptionsPage.h"
+#include "Info.h"
 #include "LogList.h"
 #include "NavigationBar.h"
 #include "O2SensorsPage.h"
@@ -216,6 +218,7 @@ QWidget* TfMain::BuildToolBar() {
                                QStringLiteral("Close"));
     connect(btnOpen, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
     connect(btnSave, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
+    connect(FlatSpeedButton3, &QToolButton::clicked, this, &TfMain::FlatSpeedButton3Click);
     connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::btnApplicationCloseClick);
     return FlatPanel2;
 }
@@ -425,6 +428,14 @@ void TfMain::MenuBarBtnClick() {
 
 void TfMain::InDieserVersionNichtMoeglich() {
     RunAction([this] { ShowMessage(strNotPossible, this); });
+}
+
+void TfMain::FlatSpeedButton3Click() {
+    RunAction([] {
+        if (fInfo == nullptr)
+            throw std::runtime_error("The information window has not been created");
+        fInfo->exec();
+    });
 }
 
 void TfMain::btnApplicationCloseClick() {
