@@ -1,5 +1,5 @@
 // The program entry of OBD-II Torqlyn: the options of the run, the main window,
-// the information window, and the message loop.
+// the information window and the report, and the message loop.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -9,6 +9,7 @@
 #include "Info.h"
 #include "Main.h"
 #include "OBD_ComPort.h"
+#include "Report.h"
 #include "SignalClose.h"
 
 #ifdef TORQLYN_HAVE_SIMULATOR
@@ -78,10 +79,11 @@ int main(int argc, char* argv[]) {
 #endif
 
     // The main window comes first: the program ends when it closes, whatever
-    // the information window made after it does. It registers itself as fInfo
-    // for the tool bar's button.
+    // the two forms made after it do. They register themselves as fInfo and
+    // fReport for the tool bar's buttons.
     TfMain fMain(options);
     TfInfo info(&fMain);
+    TfReport report(&fMain);
     CloseOnTerminationSignals(&fMain);
     bool linkUp = false;
     if (parser.isSet(exitOption)) {

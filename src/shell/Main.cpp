@@ -32,6 +32,7 @@
 #include "OBD_ComPort.h"
 #include "PageImages.h"
 #include "PageTexts.h"
+#include "Report.h"
 #include "SensorDataPage.h"
 #include "SensorTable.h"
 #include "ServiceObjects.h"
@@ -218,6 +219,7 @@ QWidget* TfMain::BuildToolBar() {
                                QStringLiteral("Close"));
     connect(btnOpen, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
     connect(btnSave, &QToolButton::clicked, this, &TfMain::InDieserVersionNichtMoeglich);
+    connect(btnPrint, &QToolButton::clicked, this, &TfMain::btnPrintClick);
     connect(FlatSpeedButton3, &QToolButton::clicked, this, &TfMain::FlatSpeedButton3Click);
     connect(btnApplicationClose, &QToolButton::clicked, this, &TfMain::btnApplicationCloseClick);
     return FlatPanel2;
@@ -428,6 +430,14 @@ void TfMain::MenuBarBtnClick() {
 
 void TfMain::InDieserVersionNichtMoeglich() {
     RunAction([this] { ShowMessage(strNotPossible, this); });
+}
+
+void TfMain::btnPrintClick() {
+    RunAction([this] {
+        if (fReport == nullptr)
+            throw std::runtime_error("The report has not been created");
+        fReport->Preview(this);
+    });
 }
 
 void TfMain::FlatSpeedButton3Click() {

@@ -113,6 +113,7 @@ class TfMain : public QWidget {
     void Timer1Timer();
     void MenuBarBtnClick();
     void InDieserVersionNichtMoeglich();
+    void btnPrintClick();
     void FlatSpeedButton3Click();
     void btnApplicationCloseClick();
     void tbCloseClick();

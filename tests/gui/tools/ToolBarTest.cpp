@@ -1,5 +1,5 @@
-// The tool bar's info button: it shows its form modally over the main window
-// and returns when it is closed.
+// The tool bar's print and info buttons: each shows its form modally over the
+// main window and returns when it is closed.
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +9,7 @@
 
 #include "Info.h"
 #include "ModalCloser.h"
+#include "Report.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -47,15 +48,28 @@ TEST_F(ShellTest, InfoButtonShowsTheInformationWindowOverTheMainWindow) {
     EXPECT_EQ(info.Label3->text(), w.labWebAddress->text());
 }
 
+TEST_F(ShellTest, PrintButtonShowsThePreviewOverTheMainWindow) {
+    TfMain& w = Open();
+    TfReport report(&w);
+    QWidget* parent = nullptr;
+    TModalCloser closer([&parent](QWidget* window) { parent = window->parentWidget(); });
+    w.btnPrint->click();
+    ASSERT_TRUE(closer.Seen());
+    EXPECT_EQ(closer.Title(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(parent, &w);
+    EXPECT_TRUE(DialogTexts().isEmpty());
+}
+
 TEST_F(ShellTest, WithoutTheirFormsTheButtonsShowAnErrorAndTheWindowGoesOn) {
     TfMain& w = Open();
     ASSERT_EQ(fInfo, nullptr);
-    for (QToolButton* button : {w.FlatSpeedButton3}) {
+    ASSERT_EQ(fReport, nullptr);
+    for (QToolButton* button : {w.FlatSpeedButton3, w.btnPrint}) {
         TModalCloser closer;
         button->click();
         EXPECT_FALSE(closer.Seen()) << button->objectName().toStdString();
     }
-    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
     for (const TRecordedDialog& d : dialogs_->Dialogs()) EXPECT_EQ(d.kind, TMsgKind::Error);
     EXPECT_TRUE(w.isVisible());
 }

@@ -1,0 +1,200 @@
+// The printed report: its page layout, what is drawn where in millimetres, a
+// PDF of one page, and the print preview.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "ModalCloser.h"
+#include "PaintRecorder.h"
+#include "Report.h"
+
+namespace {
+
+constexpr double kMm = TPaintRecorder::kDotsPerMm;
+// Half a millimetre: well below the gap between any two elements.
+constexpr double kTolerance = 0.5 * kMm;
+constexpr double kBandWidth = 180.2;
+constexpr double kBandHeight = 179.1;
+
+struct THeading {
+    const char* text;
+    double top;  // mm from the band's top
+};
+
+// The headings under the title, with the texts as the form has them.
+const THeading kHeadings[] = {
+    {"Customer Information", 10.6},
+    {"MIL Status", 42.3},
+    {"Stored DTC's", 55.0},
+    {"Pending DTC's", 76.2},
+    {"Freeze Frame Data", 95.0},
+    {"Tasts Supported - Readiness Status", 112.7},
+    {"Results of On-board Oxygen Sensor Monitorin Tests", 133.9},
+    {"Snapshot Data", 146.6},
+    {"Notes", 161.4},
+};
+
+// Tops of the rules' 2.4 mm strips; each rule runs through its strip's middle.
+const double kRuleTops[] = {8.5, 40.2, 52.9, 74.1, 93.1, 110.1};
+
+class ReportPage : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QPainter painter(&page_);
+        TfReport::DrawPage(painter);
+    }
+
+    const TRecordedText* Find(const QString& text) const {
+        for (const TRecordedText& t : page_.texts)
+            if (t.text == text)
+                return &t;
+        return nullptr;
+    }
+
+    double Top(const TRecordedText& t) const {
+        return t.baseline.y() - QFontMetricsF(t.font, &page_).ascent();
+    }
+
+    TPaintRecorder page_;
+};
+
+TEST_F(ReportPage, TitleIsCentredInItsBoxInTahoma14Bold) {
+    const TRecordedText* title = Find(QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font.family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(title->font.pointSize(), 14);
+    EXPECT_TRUE(title->font.bold());
+    EXPECT_NEAR(Top(*title), 0.3 * kMm, kTolerance);
+    const double width = QFontMetricsF(title->font, &page_).horizontalAdvance(title->text);
+    EXPECT_NEAR(title->baseline.x() + width / 2, (0.3 + 179.7 / 2) * kMm, kTolerance);
+}
+
+TEST_F(ReportPage, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
+    for (const THeading& h : kHeadings) {
+        SCOPED_TRACE(h.text);
+        const TRecordedText* t = Find(QLatin1String(h.text));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->font.family(), QStringLiteral("Tahoma"));
+        EXPECT_EQ(t->font.pointSize(), 10);
+        EXPECT_FALSE(t->font.bold());
+        EXPECT_NEAR(t->baseline.x(), 0, kTolerance);
+        EXPECT_NEAR(Top(*t), h.top * kMm, kTolerance);
+    }
+    // Nothing else is written on the page: every copy looks the same.
+    EXPECT_EQ(page_.texts.size(), std::size(kHeadings) + 1);
+}
+
+TEST_F(ReportPage, RulesCrossTheWholeBandUnderTheFirstSixSections) {
+    ASSERT_EQ(page_.lines.size(), std::size(kRuleTops));
+    for (qsizetype i = 0; i < page_.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QLineF line = page_.lines[i].line;
+        const double y = (kRuleTops[i] + 1.2) * kMm;
+        EXPECT_NEAR(line.y1(), y, kTolerance);
+        EXPECT_NEAR(line.y2(), y, kTolerance);
+        EXPECT_NEAR(std::min(line.x1(), line.x2()), 0, kTolerance);
+        EXPECT_NEAR(std::max(line.x1(), line.x2()), kBandWidth * kMm, kTolerance);
+        EXPECT_EQ(page_.lines[i].colour, QColor(Qt::black));
+        EXPECT_GT(page_.lines[i].penWidth, 0);
+    }
+}
+
+TEST_F(ReportPage, WhiteBandComesFirstAndEverythingElseOnIt) {
+    ASSERT_FALSE(page_.order.isEmpty());
+    ASSERT_EQ(page_.order.first().kind, TRecordedOp::Rect);
+    const TRecordedRect& band = page_.rects.first();
+    EXPECT_EQ(band.fill, QColor(Qt::white));
+    EXPECT_NEAR(band.rect.left(), 0, kTolerance);
+    EXPECT_NEAR(band.rect.top(), 0, kTolerance);
+    EXPECT_NEAR(band.rect.width(), kBandWidth * kMm, kTolerance);
+    EXPECT_NEAR(band.rect.height(), kBandHeight * kMm, kTolerance);
+    for (const TRecordedText& t : page_.texts)
+        EXPECT_TRUE(band.rect.contains(t.baseline)) << t.text.toStdString();
+}
+
+TEST(ReportPixels, RulesShowBlackOnTheWhiteBand) {
+    // 10 dots per millimetre, a little wider and higher than the band.
+    QImage image(1850, 1850, QImage::Format_RGB32);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    image.fill(Qt::gray);
+    {
+        QPainter painter(&image);
+        TfReport::DrawPage(painter);
+    }
+    const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 64; };
+    for (double top : kRuleTops) {
+        const int y = int((top + 1.2) * 10);
+        SCOPED_TRACE(top);
+        for (int x : {2, 900, 1799}) {
+            EXPECT_TRUE(dark(x, y)) << x;
+            EXPECT_EQ(image.pixel(x, y + 6), qRgb(255, 255, 255)) << x;
+        }
+    }
+    EXPECT_EQ(image.pixel(1799, 1789), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(1810, 500), QColor(Qt::gray).rgb());
+    EXPECT_EQ(image.pixel(500, 1800), QColor(Qt::gray).rgb());
+}
+
+TEST(ReportPrinter, ComesWithA4PortraitItsMarginsAndOneCopy) {
+    QPrinter printer;
+    TfReport::SetupPrinter(printer);
+    const QPageLayout layout = printer.pageLayout();
+    EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(20.0, 10.0, 10.0, 10.0));
+    EXPECT_EQ(printer.copyCount(), 1);
+    EXPECT_EQ(printer.duplex(), QPrinter::DuplexNone);
+    EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+}
+
+TEST(ReportPrinter, PdfHasOneA4Page) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    TfReport::SetupPrinter(printer);
+    TfReport::Print(printer);
+
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(pdf.readAll());
+    ASSERT_TRUE(text.startsWith(QStringLiteral("%PDF-")));
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))), 1);
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)\\s*\\]"))
+            .match(text);
+    ASSERT_TRUE(box.hasMatch());
+    // A4 in points.
+    EXPECT_NEAR(box.captured(1).toDouble(), 595, 1);
+    EXPECT_NEAR(box.captured(2).toDouble(), 842, 1);
+}
+
+TEST(ReportPreview, ShowsOnePageInAModalPreviewAndReturnsWhenClosed) {
+    TfReport report;
+    int pages = -1;
+    bool modal = false;
+    TModalCloser closer([&](QWidget* window) {
+        modal = window->isModal();
+        if (auto* preview = window->findChild<QPrintPreviewWidget*>())
+            pages = preview->pageCount();
+    });
+    report.Preview();
+    ASSERT_TRUE(closer.Seen());
+    EXPECT_EQ(closer.Title(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(closer.ClassName(), QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(pages, 1);
+}
+
+}  // namespace
