@@ -1,6 +1,6 @@
-// The test runner: one QApplication for all widget tests, and settings kept in
-// a folder of this process, so parallel test processes never share them and
-// the user's own configuration is never touched.
+// The runner of the widget tests: one QApplication for all of them, and
+// settings kept in a folder of this process, so parallel test processes never
+// share them and the user's own configuration is never touched.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test discovery runs the binary at build time without the test
+    // environment; without a display it must still start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("OBD-II Torqlyn"));
     QTemporaryDir settings;
