@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "ActivityLog.h"
@@ -192,11 +191,4 @@ TEST(CompanionE2e, DemoSendPrintsEachReply) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromLatin1(process.readAllStandardOutput()), "410550\nELM323 v1.1\nDEMO\n");
-}
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
