@@ -10,13 +10,8 @@
 #include "OBD_ComPort.h"
 #include "OBD_ELM.h"
 #include "OBD_J1979.h"
+#include "QtPrinters.h"
 #include "sim/Simulator.h"
-
-// Readable QString values in failures; found by lookup in the global namespace.
-void PrintTo(const QString& text, std::ostream* os);
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "LogListBox.h"
 #include "OBD_ComPort.h"
 #include "PortErrors.h"
-#include "ScriptedPort.h"
+#include "ChipScript.h"
 #include "SensorDataPage.h"
 #include "ShellFixture.h"
 #include "StartPage.h"
@@ -34,7 +34,7 @@ const QString kCross = QStringLiteral("BMP_ERROR");
 TMainOptions scripted(TPortScript script, const QString& port = QStringLiteral("COM5")) {
     TMainOptions options;
     options.port = port;
-    options.portDevice = [script = std::move(script)] { return std::make_unique<TScriptedPort>(script); };
+    options.portDevice = [script = std::move(script)] { return std::make_unique<TAnsweringPort>(script); };
     return options;
 }
 

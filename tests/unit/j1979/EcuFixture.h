@@ -9,54 +9,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <ostream>
 
 #include "ActivityLog.h"
+#include "AnsweringPort.h"
 #include "DemoResponder.h"
 #include "OBD_ComPort.h"
 #include "OBD_J1979.h"
-#include "PortDevice.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
-}
+#include "QtPrinters.h"
 
 struct TEcuRecord {
     QStringList requests;
     QHash<QString, QString> replies;  // as the chip prints them; no entry: silence
-};
-
-// Answers each written command line with its reply, two CRs and the prompt.
-class TEcuPort : public IPortDevice {
-  public:
-    explicit TEcuPort(std::shared_ptr<TEcuRecord> record) : record_(std::move(record)) {}
-    void open(const QString&, const TLineSettings&) override { open_ = true; }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    void write(const QByteArray& bytes, int) override {
-        const QString command = QString::fromLatin1(bytes).trimmed();
-        record_->requests.append(command);
-        const auto it = record_->replies.constFind(command);
-        if (it != record_->replies.constEnd()) {
-            pending_ += it->toLatin1() + "\r\r>";
-        }
-    }
-    bool waitForRx(int) override { return !pending_.isEmpty(); }
-    qint64 bytesWaiting() override { return pending_.size(); }
-    QByteArray read(qint64 maxBytes) override {
-        const QByteArray bytes = pending_.left(maxBytes);
-        pending_.remove(0, bytes.size());
-        return bytes;
-    }
-    void clear() override { pending_.clear(); }
-
-  private:
-    std::shared_ptr<TEcuRecord> record_;
-    bool open_ = false;
-    QByteArray pending_;
 };
 
 class ServiceTest : public ::testing::Test {
@@ -66,7 +29,12 @@ class ServiceTest : public ::testing::Test {
         OpenLogFile(dir.path());
         CreateServiceObjects();
         ecu = std::make_shared<TEcuRecord>();
-        CreateComPort(std::make_unique<TEcuPort>(ecu));
+        // Each command line gets its reply, two CRs and the prompt.
+        CreateComPort(std::make_unique<TAnsweringPort>([ecu = ecu](const QString& command) -> QByteArray {
+            ecu->requests.append(command);
+            const auto it = ecu->replies.constFind(command);
+            return it == ecu->replies.constEnd() ? QByteArray() : it->toLatin1() + "\r\r>";
+        }));
         ComPort->Open();
         ExchangeTiming = {.waitMs = 1, .maxWaits = 2};
         DemoMode = false;

@@ -1,22 +1,6 @@
-#include "ScriptedPort.h"
+#include "ChipScript.h"
 
-#include "PortErrors.h"
-
-void TScriptedPort::open(const QString&, const TLineSettings&) {
-    open_ = true;
-}
-
-void TScriptedPort::write(const QByteArray& bytes, int) {
-    if (!open_)
-        throw EComPortError::write(6);
-    pending_ += script_(QString::fromLatin1(bytes).trimmed());
-}
-
-QByteArray TScriptedPort::read(qint64 maxBytes) {
-    const QByteArray part = pending_.left(maxBytes);
-    pending_.remove(0, part.size());
-    return part;
-}
+#include <memory>
 
 TPortScript ChipScript(const QString& silentFrom) {
     auto silent = std::make_shared<bool>(false);

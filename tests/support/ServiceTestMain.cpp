@@ -1,3 +1,5 @@
+// The runner of the service layer's tests: a QCoreApplication, Qt's test paths
+// and an English locale for the value texts.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
