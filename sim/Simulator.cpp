@@ -104,6 +104,7 @@ struct Simulator::Impl {
     bool replyInFlight = false;
     bool vanishWhenSent = false;
     Clock::time_point vanishDeadline;
+    Clock::time_point lastWrite;  // when bytes last went into the master
     int clients = 0;
 
     double driveTime() const {
@@ -244,6 +245,7 @@ struct Simulator::Impl {
             ssize_t w = ::write(master, batch.data() + done, batch.size() - done);
             if (w > 0) {
                 done += static_cast<std::size_t>(w);
+                lastWrite = now;
             } else if (w < 0 && errno == EINTR) {
                 continue;
             } else {
@@ -343,10 +345,13 @@ struct Simulator::Impl {
                     replyInFlight = false;
                     if (vanishWhenSent) {
                         // Let the client take what was sent before the plug comes out: a closed
-                        // master throws away what the slave has not read yet.
+                        // master throws away what the slave has not read yet. Bytes just written
+                        // reach the slave's queue a moment later (the kernel moves them on in the
+                        // background), so an empty queue right after a write proves nothing.
                         int unread = 0;
-                        if (clients > 0 && ::ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
-                            now < vanishDeadline) {
+                        const bool settling = now < lastWrite + std::chrono::milliseconds(50);
+                        if (clients > 0 && ::ioctl(slave, FIONREAD, &unread) == 0 &&
+                            (unread > 0 || settling) && now < vanishDeadline) {
                             lingering = true;
                         } else {
                             vanish();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "PtyClient.h"
 
@@ -174,6 +175,18 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The kernel hangs up the client before it removes the pty's node, so the node
+// may still be there for a moment after the hang-up was seen.
+bool goneWithin(const std::string& path, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (exists(path)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 TEST(Faults, DisappearUnplugsTheDevice) {
     elmsim::Options o = Rig::fastOptions();
     o.linkPath = testing::TempDir() + "elm-disappear-" + std::to_string(::getpid());
@@ -185,7 +198,7 @@ TEST(Faults, DisappearUnplugsTheDevice) {
     EXPECT_TRUE(rig.client->waitHangup());
     EXPECT_TRUE(rig.sim.gone());
     EXPECT_FALSE(exists(o.linkPath));
-    EXPECT_FALSE(exists(path));
+    EXPECT_TRUE(goneWithin(path, std::chrono::seconds(5)));
 }
 
 TEST(Faults, DisappearAfterNRequests) {
