@@ -5,10 +5,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "ActivityLog.h"
-#include "DemoResponder.h"
-#include "OBD_ComPort.h"
 #include "PtyPeer.h"
+#include "link/ActivityLog.h"
+#include "link/DemoResponder.h"
+#include "link/OBD_ComPort.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ constexpr char kReply[] = "41 00 BE 1F E8 11\r\r>";
 constexpr int kRequestBytes = 5;  // "0100" and CR
 
 // The time the same bytes need on the ELM323's 9600-baud line (ten bits a byte).
-double lineMicroseconds(int bytes) { return bytes * 10.0 / 9600.0 * 1e6; }
+double lineMicroseconds(int bytes) {
+    return bytes * 10.0 / 9600.0 * 1e6;
+}
 
 void BM_ExchangeOverPty(benchmark::State& state) {
     QTemporaryDir dir;
@@ -26,8 +28,7 @@ void BM_ExchangeOverPty(benchmark::State& state) {
     ComPort->SetPort(QString::fromStdString(peer.path()));
     ComPort->Open();
     DemoMode = false;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Exchange(QStringLiteral("0100")));
+    for (auto _ : state) benchmark::DoNotOptimize(Exchange(QStringLiteral("0100")));
     state.counters["line_us"] = lineMicroseconds(kRequestBytes + static_cast<int>(sizeof kReply) - 1);
     CloseComPort();
     CloseLogFile();
@@ -36,8 +37,7 @@ BENCHMARK(BM_ExchangeOverPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CleanReply(benchmark::State& state) {
     const QByteArray raw = "41 00 BE 1F E8 11\r41 00 80 00 00 01\r\r>";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CleanReply(raw));
+    for (auto _ : state) benchmark::DoNotOptimize(CleanReply(raw));
 }
 BENCHMARK(BM_CleanReply)->Unit(benchmark::kNanosecond);
 
@@ -46,8 +46,7 @@ void BM_DemoExchange(benchmark::State& state) {
     OpenLogFile(dir.path());
     DemoMode = true;
     DemoDelayMs = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Exchange(QStringLiteral("0105")));
+    for (auto _ : state) benchmark::DoNotOptimize(Exchange(QStringLiteral("0105")));
     DemoMode = false;
     DemoDelayMs = 50;
     CloseLogFile();

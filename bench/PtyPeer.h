@@ -13,7 +13,7 @@
 #include <thread>
 
 class TPtyPeer {
-public:
+  public:
     explicit TPtyPeer(std::string reply) : reply_(std::move(reply)) {
         int slave = -1;
         char name[256] = {};
@@ -38,7 +38,7 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void run() {
         char buffer[256];
         while (!stop_) {

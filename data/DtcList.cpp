@@ -1,4 +1,4 @@
-#include "DtcList.h"
+#include "data/DtcList.h"
 
 #include <fstream>
 #include <set>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DtcList.h"
+#include "data/DtcList.h"
 
 namespace {
 

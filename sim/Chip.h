@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Scenario.h"
-#include "Vehicle.h"
+#include "sim/Scenario.h"
+#include "sim/Vehicle.h"
 
 namespace elmsim {
 

@@ -1,4 +1,4 @@
-#include "DriveCycle.h"
+#include "sim/DriveCycle.h"
 
 #include <algorithm>
 #include <cmath>

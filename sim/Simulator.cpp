@@ -1,4 +1,4 @@
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,9 +21,9 @@
 #include <random>
 #include <thread>
 
-#include "Chip.h"
-#include "Scenario.h"
-#include "Vehicle.h"
+#include "sim/Chip.h"
+#include "sim/Scenario.h"
+#include "sim/Vehicle.h"
 
 namespace elmsim {
 namespace {

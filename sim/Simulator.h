@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Faults.h"
+#include "sim/Faults.h"
 
 namespace elmsim {
 

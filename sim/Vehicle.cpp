@@ -1,4 +1,4 @@
-#include "Vehicle.h"
+#include "sim/Vehicle.h"
 
 #include <algorithm>
 #include <cmath>

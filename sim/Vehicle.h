@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "DriveCycle.h"
-#include "Scenario.h"
+#include "sim/DriveCycle.h"
+#include "sim/Scenario.h"
 
 namespace elmsim {
 

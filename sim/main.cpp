@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <iostream>
 #include <vector>
 
-#include "DbfErrors.h"
-#include "DbfTable.h"
-#include "DtcList.h"
-#include "TableLayouts.h"
+#include "data/DtcList.h"
+#include "records/DbfErrors.h"
+#include "records/DbfTable.h"
+#include "records/TableLayouts.h"
 
 namespace {
 

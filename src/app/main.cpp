@@ -5,16 +5,14 @@
 #include <QTextStream>
 #include <memory>
 
-#include "Dialogs.h"
-#include "Info.h"
-#include "Main.h"
-#include "OBD_ComPort.h"
-#include "Report.h"
-#include "SignalClose.h"
+#include "link/OBD_ComPort.h"
+#include "shell/Main.h"
+#include "shell/SignalClose.h"
+#include "tools/Info.h"
+#include "tools/Report.h"
+#include "widgets/Dialogs.h"
 
-#ifdef TORQLYN_HAVE_SIMULATOR
 #include "sim/Simulator.h"
-#endif
 
 namespace {
 
@@ -57,7 +55,6 @@ int main(int argc, char* argv[]) {
     options.port = parser.value(portOption);
     options.demoMode = parser.isSet(demoOption);
 
-#ifdef TORQLYN_HAVE_SIMULATOR
     std::unique_ptr<elmsim::Simulator> simulator;
     if (parser.isSet(simulateOption)) {
         elmsim::Options simOptions;
@@ -71,12 +68,6 @@ int main(int argc, char* argv[]) {
         }
         options.port = QString::fromStdString(simulator->slavePath());
     }
-#else
-    if (parser.isSet(simulateOption)) {
-        QTextStream(stderr) << "torqlyn: this build has no simulator\n";
-        return 2;
-    }
-#endif
 
     // The main window comes first: the program ends when it closes, whatever
     // the two forms made after it do. They register themselves as fInfo and

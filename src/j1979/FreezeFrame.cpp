@@ -1,9 +1,9 @@
-#include "FreezeFrame.h"
+#include "j1979/FreezeFrame.h"
 
-#include "OBD_ComPort.h"
-#include "SensorTable.h"
-#include "ServiceObjects.h"
-#include "TroubleCodes.h"
+#include "j1979/SensorTable.h"
+#include "j1979/ServiceObjects.h"
+#include "j1979/TroubleCodes.h"
+#include "link/OBD_ComPort.h"
 
 // Only "42" is checked: a reply for another PID of service $02 is read as if
 // it were PID $02.

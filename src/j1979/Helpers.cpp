@@ -1,4 +1,4 @@
-#include "Helpers.h"
+#include "j1979/Helpers.h"
 
 EConvertError::EConvertError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

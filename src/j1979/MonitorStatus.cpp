@@ -1,8 +1,8 @@
-#include "MonitorStatus.h"
+#include "j1979/MonitorStatus.h"
 
-#include "Helpers.h"
-#include "OBD_ComPort.h"
-#include "ServiceObjects.h"
+#include "j1979/Helpers.h"
+#include "j1979/ServiceObjects.h"
+#include "link/OBD_ComPort.h"
 
 const std::array<TMonitorInfo, 7> Monitors{{
     {"Misfire:", true, 0},

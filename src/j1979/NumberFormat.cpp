@@ -1,4 +1,4 @@
-#include "NumberFormat.h"
+#include "j1979/NumberFormat.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -4,14 +4,14 @@
 
 #include <QString>
 
-#include "FreezeFrame.h"
-#include "Helpers.h"
-#include "MonitorStatus.h"
-#include "SensorTable.h"
-#include "ServiceObjects.h"
-#include "SupportedPids.h"
-#include "TroubleCodes.h"
-#include "VehicleInfo.h"
+#include "j1979/FreezeFrame.h"
+#include "j1979/Helpers.h"
+#include "j1979/MonitorStatus.h"
+#include "j1979/SensorTable.h"
+#include "j1979/ServiceObjects.h"
+#include "j1979/SupportedPids.h"
+#include "j1979/TroubleCodes.h"
+#include "j1979/VehicleInfo.h"
 
 // MIL state texts of the status overview.
 inline const QString strOn = QStringLiteral("On");

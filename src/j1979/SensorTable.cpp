@@ -1,10 +1,10 @@
-#include "SensorTable.h"
+#include "j1979/SensorTable.h"
 
-#include "Helpers.h"
-#include "NumberFormat.h"
-#include "OBD_ComPort.h"
-#include "ServiceObjects.h"
-#include "const_str.h"
+#include "j1979/Helpers.h"
+#include "j1979/NumberFormat.h"
+#include "j1979/ServiceObjects.h"
+#include "link/OBD_ComPort.h"
+#include "link/const_str.h"
 
 TSensorTable* SensorTable = nullptr;
 TSensorTable* FreezeSensorTable = nullptr;

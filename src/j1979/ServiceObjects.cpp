@@ -1,7 +1,7 @@
-#include "ServiceObjects.h"
+#include "j1979/ServiceObjects.h"
 
-#include "SensorTable.h"
-#include "TroubleCodes.h"
+#include "j1979/SensorTable.h"
+#include "j1979/TroubleCodes.h"
 
 TMode01* Mode01 = nullptr;
 TMode02* Mode02 = nullptr;

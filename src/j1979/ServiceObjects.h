@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "MonitorStatus.h"
-#include "SupportedPids.h"
+#include "j1979/MonitorStatus.h"
+#include "j1979/SupportedPids.h"
 
 class TMode01 {
   public:

@@ -1,7 +1,7 @@
-#include "SupportedPids.h"
+#include "j1979/SupportedPids.h"
 
-#include "Helpers.h"
-#include "OBD_ComPort.h"
+#include "j1979/Helpers.h"
+#include "link/OBD_ComPort.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "j1979/TextCodec.h"
 
 #include <array>
 

@@ -1,14 +1,14 @@
-#include "TroubleCodes.h"
+#include "j1979/TroubleCodes.h"
 
 #include <QDir>
 #include <QFile>
 #include <array>
 
-#include "ActivityLog.h"
-#include "Helpers.h"
-#include "OBD_ComPort.h"
-#include "ServiceObjects.h"
-#include "TextCodec.h"
+#include "j1979/Helpers.h"
+#include "j1979/ServiceObjects.h"
+#include "j1979/TextCodec.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
 
 TTroubleCodeFile* TroubleCodeTexts = nullptr;
 

@@ -1,9 +1,9 @@
-#include "VehicleInfo.h"
+#include "j1979/VehicleInfo.h"
 
-#include "Helpers.h"
-#include "OBD_ComPort.h"
-#include "ServiceObjects.h"
-#include "TextCodec.h"
+#include "j1979/Helpers.h"
+#include "j1979/ServiceObjects.h"
+#include "j1979/TextCodec.h"
+#include "link/OBD_ComPort.h"
 
 namespace {
 

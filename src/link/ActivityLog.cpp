@@ -1,4 +1,4 @@
-#include "ActivityLog.h"
+#include "link/ActivityLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,7 +8,7 @@
 #include <QStringEncoder>
 #include <mutex>
 
-#include "const_str.h"
+#include "link/const_str.h"
 
 namespace {
 

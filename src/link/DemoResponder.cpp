@@ -1,4 +1,4 @@
-#include "DemoResponder.h"
+#include "link/DemoResponder.h"
 
 #include <QThread>
 #include <array>

@@ -1,4 +1,4 @@
-#include "LogList.h"
+#include "link/LogList.h"
 
 void TLogList::AddLogLine(const QString& text, const QString& picture) {
     beginInsertRows({}, items_.size(), items_.size());

@@ -1,4 +1,4 @@
-#include "OBD_ComPort.h"
+#include "link/OBD_ComPort.h"
 
 #include <QCollator>
 #include <QSerialPortInfo>
@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ActivityLog.h"
-#include "DemoResponder.h"
-#include "PortErrors.h"
-#include "QtSerialDevice.h"
-#include "const_str.h"
+#include "link/ActivityLog.h"
+#include "link/DemoResponder.h"
+#include "link/PortErrors.h"
+#include "link/QtSerialDevice.h"
+#include "link/const_str.h"
 
 TComPort* ComPort = nullptr;
 TExchangeTiming ExchangeTiming;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "PortDevice.h"
+#include "link/PortDevice.h"
 
 class QSettings;
 

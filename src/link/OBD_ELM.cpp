@@ -1,7 +1,7 @@
-#include "OBD_ELM.h"
+#include "link/OBD_ELM.h"
 
-#include "OBD_ComPort.h"
-#include "const_str.h"
+#include "link/OBD_ComPort.h"
+#include "link/const_str.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "QtSerialDevice.h"
+#include "link/QtSerialDevice.h"
 
 #include <QSerialPort>
 
-#include "PortErrors.h"
+#include "link/PortErrors.h"
 
 namespace {
 

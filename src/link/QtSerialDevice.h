@@ -6,7 +6,7 @@
 #include <QThread>
 #include <exception>
 
-#include "PortDevice.h"
+#include "link/PortDevice.h"
 
 class QSerialPort;
 

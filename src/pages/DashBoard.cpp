@@ -1,4 +1,4 @@
-#include "DashBoard.h"
+#include "pages/DashBoard.h"
 
 TDashBoard* DashBoard = nullptr;
 

@@ -1,12 +1,12 @@
-#include "DtcPage.h"
+#include "pages/DtcPage.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-#include "Dialogs.h"
-#include "OBD_J1979.h"
+#include "j1979/OBD_J1979.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FreezeFramesPage.h"
+#include "pages/FreezeFramesPage.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "OBD_J1979.h"
+#include "j1979/OBD_J1979.h"
 
 TFreezeFramesPage::TFreezeFramesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FreezeFrames"));

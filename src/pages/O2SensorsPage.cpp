@@ -1,8 +1,8 @@
-#include "O2SensorsPage.h"
+#include "pages/O2SensorsPage.h"
 
 #include <QLabel>
 
-#include "PageTexts.h"
+#include "pages/PageTexts.h"
 
 TO2SensorsPage::TO2SensorsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("O2Sensors"));

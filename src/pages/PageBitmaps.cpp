@@ -1,4 +1,4 @@
-#include "PageBitmaps.h"
+#include "pages/PageBitmaps.h"
 
 #include <QBitmap>
 #include <QImage>

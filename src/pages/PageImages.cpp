@@ -1,8 +1,8 @@
-#include "PageImages.h"
+#include "pages/PageImages.h"
 
 #include <stdexcept>
 
-#include "Bitmaps.h"
+#include "resources/Bitmaps.h"
 
 QPixmap PageImage(const QString& name) {
     try {

@@ -1,4 +1,4 @@
-#include "SensorDataPage.h"
+#include "pages/SensorDataPage.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -6,8 +6,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
-#include "OBD_J1979.h"
+#include "j1979/OBD_J1979.h"
+#include "widgets/Dialogs.h"
 
 TSensorDataPage::TSensorDataPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Sensordaten"));

@@ -1,4 +1,4 @@
-#include "StatusOverview.h"
+#include "pages/StatusOverview.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <tuple>
 
-#include "OBD_J1979.h"
-#include "PageImages.h"
-#include "const_str.h"
+#include "j1979/OBD_J1979.h"
+#include "link/const_str.h"
+#include "pages/PageImages.h"
 
 namespace {
 

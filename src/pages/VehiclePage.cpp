@@ -1,4 +1,4 @@
-#include "VehiclePage.h"
+#include "pages/VehiclePage.h"
 
 TVehiclePage::TVehiclePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Vehicle"));

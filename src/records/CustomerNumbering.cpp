@@ -1,8 +1,8 @@
-#include "CustomerNumbering.h"
+#include "records/CustomerNumbering.h"
 
 #include <QStringLiteral>
 
-#include "DbfTable.h"
+#include "records/DbfTable.h"
 
 void numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     if (!customer.fieldByName(QStringLiteral("CUST_NR")).asString().isEmpty())

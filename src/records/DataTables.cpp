@@ -1,10 +1,10 @@
-#include "DataTables.h"
+#include "records/DataTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "CustomerNumbering.h"
-#include "TableLayouts.h"
+#include "records/CustomerNumbering.h"
+#include "records/TableLayouts.h"
 
 TDataTables::TDataTables()
     : tOptions(TTableLayouts::kOptionsFile),

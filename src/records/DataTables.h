@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "DbfTable.h"
+#include "records/DbfTable.h"
 
 class TDataTables {
   public:

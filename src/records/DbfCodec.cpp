@@ -1,4 +1,4 @@
-#include "DbfCodec.h"
+#include "records/DbfCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

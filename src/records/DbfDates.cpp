@@ -1,4 +1,4 @@
-#include "DbfDates.h"
+#include "records/DbfDates.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "DbfField.h"
+#include "records/DbfField.h"
 
-#include "DbfFieldCodec.h"
-#include "DbfTable.h"
+#include "records/DbfFieldCodec.h"
+#include "records/DbfTable.h"
 
 const TDbfFieldDef& TDbfField::def() const {
     return table_->fieldDef(index_);

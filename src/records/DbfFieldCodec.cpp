@@ -1,11 +1,11 @@
-#include "DbfFieldCodec.h"
+#include "records/DbfFieldCodec.h"
 
 #include <QLocale>
 #include <limits>
 
-#include "DbfCodec.h"
-#include "DbfDates.h"
-#include "DbfErrors.h"
+#include "records/DbfCodec.h"
+#include "records/DbfDates.h"
+#include "records/DbfErrors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QString>
 
-#include "DbfFieldDef.h"
+#include "records/DbfFieldDef.h"
 
 namespace TDbfFieldCodec {
 

@@ -1,4 +1,4 @@
-#include "DbfFile.h"
+#include "records/DbfFile.h"
 
 #include <shapefil.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DbfErrors.h"
+#include "records/DbfErrors.h"
 
 namespace {
 

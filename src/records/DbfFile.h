@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "DbfFieldDef.h"
+#include "records/DbfFieldDef.h"
 
 class TDbfFile {
   public:

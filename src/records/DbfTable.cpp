@@ -1,10 +1,10 @@
-#include "DbfTable.h"
+#include "records/DbfTable.h"
 
 #include <QDir>
 #include <algorithm>
 
-#include "DbfErrors.h"
-#include "DbfFieldCodec.h"
+#include "records/DbfErrors.h"
+#include "records/DbfFieldCodec.h"
 
 TDbfTable::TDbfTable(const QString& fileName, QObject* parent) : QObject(parent), fileName_(fileName) {}
 

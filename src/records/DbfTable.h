@@ -9,9 +9,9 @@
 #include <QVector>
 #include <functional>
 
-#include "DbfField.h"
-#include "DbfFieldDef.h"
-#include "DbfFile.h"
+#include "records/DbfField.h"
+#include "records/DbfFieldDef.h"
+#include "records/DbfFile.h"
 
 class TDbfTable : public QObject {
     Q_OBJECT

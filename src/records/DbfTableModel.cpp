@@ -1,6 +1,6 @@
-#include "DbfTableModel.h"
+#include "records/DbfTableModel.h"
 
-#include "DbfTable.h"
+#include "records/DbfTable.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "TableLayouts.h"
+#include "records/TableLayouts.h"
 
 namespace TTableLayouts {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "DbfFieldDef.h"
+#include "records/DbfFieldDef.h"
 
 namespace TTableLayouts {
 

@@ -1,9 +1,9 @@
-#include "LogListBox.h"
+#include "shell/LogListBox.h"
 
 #include <QPainter>
 
-#include "LogList.h"
-#include "PageBitmaps.h"
+#include "link/LogList.h"
+#include "pages/PageBitmaps.h"
 
 TLogListDelegate::TLogListDelegate(const TBitmapSet& pictures, QObject* parent)
     : QStyledItemDelegate(parent), pictures_(pictures) {}

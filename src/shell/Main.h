@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "PageBitmaps.h"
-#include "PortDevice.h"
+#include "link/PortDevice.h"
+#include "pages/PageBitmaps.h"
 
 class QLabel;
 class TDataTables;

@@ -1,9 +1,9 @@
-#include "NavigationBar.h"
+#include "shell/NavigationBar.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 TNavigationBar::TNavigationBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OutlookBar"));

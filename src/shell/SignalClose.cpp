@@ -1,4 +1,4 @@
-#include "SignalClose.h"
+#include "shell/SignalClose.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

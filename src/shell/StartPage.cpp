@@ -1,4 +1,4 @@
-#include "StartPage.h"
+#include "shell/StartPage.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "LogListBox.h"
-#include "StatusOverview.h"
+#include "pages/StatusOverview.h"
+#include "shell/LogListBox.h"
 
 TStartPage::TStartPage(TLogList* logItems, const TBitmapSet& pictures, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Start"));

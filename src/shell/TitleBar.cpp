@@ -1,4 +1,4 @@
-#include "TitleBar.h"
+#include "shell/TitleBar.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "Dialogs.h"
-#include "PageImages.h"
+#include "pages/PageImages.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CustomerPage.h"
+#include "tools/CustomerPage.h"
 
 #include <QLabel>
 

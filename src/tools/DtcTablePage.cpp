@@ -1,4 +1,4 @@
-#include "DtcTablePage.h"
+#include "tools/DtcTablePage.h"
 
 #include <QLabel>
 

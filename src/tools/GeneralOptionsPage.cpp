@@ -1,4 +1,4 @@
-#include "GeneralOptionsPage.h"
+#include "tools/GeneralOptionsPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +7,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "Dialogs.h"
-#include "OBD_ComPort.h"
+#include "link/OBD_ComPort.h"
+#include "widgets/Dialogs.h"
 
 TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("General Options"));

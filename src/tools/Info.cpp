@@ -1,10 +1,10 @@
-#include "Info.h"
+#include "tools/Info.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 TfInfo* fInfo = nullptr;
 

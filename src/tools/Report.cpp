@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "tools/Report.h"
 
 #include <QFont>
 #include <QMarginsF>
@@ -10,7 +10,7 @@
 #include <QPrinter>
 #include <stdexcept>
 
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 TfReport* fReport = nullptr;
 

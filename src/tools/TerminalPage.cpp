@@ -1,4 +1,4 @@
-#include "TerminalPage.h"
+#include "tools/TerminalPage.h"
 
 #include <QLabel>
 

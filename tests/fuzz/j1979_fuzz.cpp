@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "OBD_ComPort.h"
-#include "OBD_J1979.h"
+#include "j1979/OBD_J1979.h"
+#include "link/OBD_ComPort.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 
-#include "PortDevice.h"
-#include "PortErrors.h"
+#include "link/PortDevice.h"
+#include "link/PortErrors.h"
 
 using TPortScript = std::function<QByteArray(const QString& command)>;
 

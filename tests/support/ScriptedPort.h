@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "PortDevice.h"
-#include "PortErrors.h"
-#include "QtPrinters.h"
+#include "link/PortDevice.h"
+#include "link/PortErrors.h"
+#include "support/QtPrinters.h"
 
 struct TScriptStep {
     enum Kind { Chunk, Silence, Error } kind = Chunk;

@@ -1,14 +1,14 @@
-#include "ServiceCommands.h"
+#include "cli/ServiceCommands.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 
-#include "OBD_ComPort.h"
-#include "OBD_ELM.h"
-#include "OBD_J1979.h"
-#include "const_str.h"
+#include "j1979/OBD_J1979.h"
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
+#include "link/const_str.h"
 
 std::atomic<bool> CliInterrupted{false};
 

@@ -5,20 +5,16 @@
 #include <QTextStream>
 #include <csignal>
 
-#include "ActivityLog.h"
-#include "DemoResponder.h"
-#include "OBD_ComPort.h"
-#include "PortErrors.h"
-#ifdef TORQLYN_CLI_SERVICES
-#include "ServiceCommands.h"
-#endif
+#include "cli/ServiceCommands.h"
+#include "link/ActivityLog.h"
+#include "link/DemoResponder.h"
+#include "link/OBD_ComPort.h"
+#include "link/PortErrors.h"
 
 namespace {
 
 void onInterrupt(int) {
-#ifdef TORQLYN_CLI_SERVICES
     CliInterrupted = true;
-#endif
 }
 
 int sendCommands(const QStringList& commands, QTextStream& out) {
@@ -40,9 +36,7 @@ int main(int argc, char* argv[]) {
         "Talks to an ELM323 OBD-II interface.\n\n"
         "Commands:\n"
         "  send CMD...     send each command (AT command or OBD request) and print the reply\n");
-#ifdef TORQLYN_CLI_SERVICES
     description += ServiceCommandsHelp();
-#endif
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
@@ -77,9 +71,7 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(countOption))
         args << QStringLiteral("--count") << parser.value(countOption);
     bool known = command == QLatin1String("send");
-#ifdef TORQLYN_CLI_SERVICES
     known = known || IsServiceCommand(command);
-#endif
     if (!known) {
         err << "torqlyn-cli: unknown command \"" << command << "\" (try --help)" << Qt::endl;
         return 2;
@@ -120,9 +112,7 @@ int main(int argc, char* argv[]) {
         if (command == QLatin1String("send")) {
             status = sendCommands(args, out);
         } else {
-#ifdef TORQLYN_CLI_SERVICES
             status = RunServiceCommand(command, args, parser.isSet(yesOption), out, err);
-#endif
         }
     } catch (const std::exception& e) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;

@@ -8,8 +8,6 @@
 
 #include "sim/Simulator.h"
 
-#ifdef TORQLYN_CLI_PATH
-
 namespace {
 
 struct TRun {
@@ -138,5 +136,3 @@ TEST(CliLink, SaysPlainlyWhenTheInterfaceOrTheEcuDoesNotAnswer) {
         }
     }
 }
-
-#endif

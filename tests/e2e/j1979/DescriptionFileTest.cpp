@@ -4,9 +4,7 @@
 
 #include <QProcess>
 
-#include "OBD_J1979.h"
-
-#ifdef TORQLYN_DTC_FILE
+#include "j1979/OBD_J1979.h"
 
 TEST(DeliveredDescriptionFile, DescribesTheDemoCodes) {
     CreateServiceObjects();
@@ -24,7 +22,6 @@ TEST(DeliveredDescriptionFile, DescribesTheDemoCodes) {
     ReleaseServiceObjects();
 }
 
-#ifdef TORQLYN_CLI_PATH
 TEST(DeliveredDescriptionFile, CompanionShowsTheDescriptions) {
     QProcess cli;
     cli.start(QStringLiteral(TORQLYN_CLI_PATH), {"--demo", "dtc"});
@@ -38,6 +35,3 @@ TEST(DeliveredDescriptionFile, CompanionShowsTheDescriptions) {
             << out.toStdString();
     }
 }
-#endif
-
-#endif

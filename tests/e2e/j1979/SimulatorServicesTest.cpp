@@ -6,12 +6,12 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "ActivityLog.h"
-#include "OBD_ComPort.h"
-#include "OBD_ELM.h"
-#include "OBD_J1979.h"
-#include "QtPrinters.h"
+#include "j1979/OBD_J1979.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
 #include "sim/Simulator.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
@@ -214,7 +214,6 @@ TEST_F(SimulatorServices, FaultsOnTheLineGiveTheNamedResults) {
     EXPECT_EQ(rpm, "Error");
 }
 
-#ifdef TORQLYN_CLI_PATH
 // The companion program against the same car: its own port, set-up and check.
 TEST_F(SimulatorServices, CompanionReadsTheVinAndTheCodes) {
     CloseComPort();  // the program opens the pty itself
@@ -240,4 +239,3 @@ TEST_F(SimulatorServices, CompanionReadsTheVinAndTheCodes) {
         }
     }
 }
-#endif

@@ -8,13 +8,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "ActivityLog.h"
-#include "OBD_ComPort.h"
-#include "OBD_ELM.h"
-#include "PortErrors.h"
-#include "QtPrinters.h"
-#include "const_str.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
+#include "link/PortErrors.h"
+#include "link/const_str.h"
 #include "sim/Simulator.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST_F(LinkE2eTest, DeviceThatDisappearsGivesErrorOrThePortsError) {
 TEST_F(LinkE2eTest, CompanionSendsThroughTheSimulator) {
     startSim();
     CloseComPort();  // the companion needs the port for itself
-    const QString cli = QCoreApplication::applicationDirPath() + "/torqlyn-cli";
+    const QString cli = QStringLiteral(TORQLYN_CLI_PATH);
     QProcess process;
     process.start(cli, {"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000", "send",
                         "ATZ", "ATE0", "ATL0", "ATI", "0100"});
@@ -175,8 +175,7 @@ TEST_F(LinkE2eTest, CompanionSendsThroughTheSimulator) {
 
 TEST(CompanionE2e, PortThatCannotBeOpenedNamesThePort) {
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/torqlyn-cli",
-                  {"--port", "/dev/no-such-adapter", "send", "ATZ"});
+    process.start(QStringLiteral(TORQLYN_CLI_PATH), {"--port", "/dev/no-such-adapter", "send", "ATZ"});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_NE(process.exitCode(), 0);
     const QString message = QString::fromLatin1(process.readAllStandardError()).trimmed();
@@ -186,8 +185,7 @@ TEST(CompanionE2e, PortThatCannotBeOpenedNamesThePort) {
 
 TEST(CompanionE2e, DemoSendPrintsEachReply) {
     QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + "/torqlyn-cli",
-                  {"--demo", "send", "0105", "ATI", "XYZ"});
+    process.start(QStringLiteral(TORQLYN_CLI_PATH), {"--demo", "send", "0105", "ATI", "XYZ"});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(QString::fromLatin1(process.readAllStandardOutput()), "410550\nELM323 v1.1\nDEMO\n");

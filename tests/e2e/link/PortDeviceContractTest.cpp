@@ -11,9 +11,9 @@
 
 #include <QElapsedTimer>
 
-#include "PortErrors.h"
-#include "QtSerialDevice.h"
-#include "ScriptedPort.h"
+#include "link/PortErrors.h"
+#include "link/QtSerialDevice.h"
+#include "support/ScriptedPort.h"
 
 namespace {
 

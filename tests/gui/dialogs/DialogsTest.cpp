@@ -1,6 +1,6 @@
 // Tests of the dialogs module: texts, captions and buttons of the boxes, the
 // test hook, the real boxes under the offscreen platform, and the action wrapper.
-#include "Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

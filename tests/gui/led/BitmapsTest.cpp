@@ -1,6 +1,6 @@
 // Tests of the program's pictures: every one is there in its size, fuchsia turns
 // transparent, and the generator still draws exactly the set the program holds.
-#include "Bitmaps.h"
+#include "resources/Bitmaps.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,7 +147,6 @@ TEST(Bitmaps, ListsEveryPictureAndRefusesAnUnknownName) {
     EXPECT_THROW(LoadBitmap(QString()), std::runtime_error);
 }
 
-#ifdef TORQLYN_BITMAP_GEN
 TEST(Bitmaps, GeneratorDrawsTheSetTheProgramHolds) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
@@ -166,6 +165,5 @@ TEST(Bitmaps, GeneratorDrawsTheSetTheProgramHolds) {
             << name.toStdString();
     }
 }
-#endif
 
 }  // namespace

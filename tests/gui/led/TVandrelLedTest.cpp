@@ -1,5 +1,5 @@
 // Tests of the status lamp: its properties, blinking and what it paints.
-#include "TVandrelLed.h"
+#include "widgets/TVandrelLed.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "AnsweringPort.h"
+#include "support/AnsweringPort.h"
 
 // An ELM323 with an ECU behind it that answers only the chip's own commands
 // and "NO DATA" to everything else, or, when silentFrom is given, nothing from

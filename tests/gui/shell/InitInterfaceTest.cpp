@@ -14,17 +14,17 @@
 
 #include <thread>
 
-#include "DtcPage.h"
-#include "LogList.h"
-#include "LogListBox.h"
-#include "OBD_ComPort.h"
-#include "PortErrors.h"
 #include "ChipScript.h"
-#include "SensorDataPage.h"
 #include "ShellFixture.h"
-#include "StartPage.h"
-#include "StatusOverview.h"
-#include "TVandrelLed.h"
+#include "link/LogList.h"
+#include "link/OBD_ComPort.h"
+#include "link/PortErrors.h"
+#include "pages/DtcPage.h"
+#include "pages/SensorDataPage.h"
+#include "pages/StatusOverview.h"
+#include "shell/LogListBox.h"
+#include "shell/StartPage.h"
+#include "widgets/TVandrelLed.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "LogList.h"
-#include "LogListBox.h"
-#include "PageBitmaps.h"
+#include "link/LogList.h"
+#include "pages/PageBitmaps.h"
+#include "shell/LogListBox.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "NavigationBar.h"
-#include "PageTexts.h"
 #include "ShellFixture.h"
-#include "TVandrelLed.h"
-#include "TitleBar.h"
+#include "pages/PageTexts.h"
+#include "shell/NavigationBar.h"
+#include "shell/TitleBar.h"
+#include "widgets/TVandrelLed.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include "DbfTable.h"
-#include "DemoResponder.h"
-#include "LogList.h"
-#include "OBD_ComPort.h"
-#include "StartPage.h"
-#include "TableLayouts.h"
+#include "link/DemoResponder.h"
+#include "link/LogList.h"
+#include "link/OBD_ComPort.h"
+#include "records/DbfTable.h"
+#include "records/TableLayouts.h"
+#include "shell/StartPage.h"
 
 namespace {
 // Long enough that the start timer never fires while a test runs.
@@ -20,9 +20,7 @@ constexpr int kNever = 24 * 60 * 60 * 1000;
 
 void ShellTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-#ifdef TORQLYN_DTC_FILE
     ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DTC_FILE), dir_.filePath(QStringLiteral("dtc-gb.dat"))));
-#endif
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("data")));
     const std::pair<QString, TDbfFieldDefs> tables[] = {
         {TTableLayouts::kOptionsFile, TTableLayouts::options()},

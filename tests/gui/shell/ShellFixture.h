@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Dialogs.h"
-#include "Main.h"
+#include "shell/Main.h"
+#include "widgets/Dialogs.h"
 
 class ShellTest : public ::testing::Test {
   protected:

@@ -7,15 +7,15 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
-#include "DtcPage.h"
-#include "LogList.h"
-#include "OBD_ComPort.h"
 #include "ShellFixture.h"
-#include "StartPage.h"
-#include "StatusOverview.h"
-#include "TVandrelLed.h"
-#include "TroubleCodes.h"
+#include "j1979/TroubleCodes.h"
+#include "link/LogList.h"
+#include "link/OBD_ComPort.h"
+#include "pages/DtcPage.h"
+#include "pages/StatusOverview.h"
+#include "shell/StartPage.h"
 #include "sim/Simulator.h"
+#include "widgets/TVandrelLed.h"
 
 TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
     elmsim::Options simOptions;

@@ -15,17 +15,17 @@
 
 #include <csignal>
 
-#include "ActivityLog.h"
-#include "DashBoard.h"
-#include "DataTables.h"
-#include "GeneralOptionsPage.h"
-#include "NavigationBar.h"
-#include "OBD_ComPort.h"
-#include "OBD_J1979.h"
-#include "SensorDataPage.h"
 #include "ShellFixture.h"
-#include "SignalClose.h"
-#include "TVandrelLed.h"
+#include "j1979/OBD_J1979.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "pages/DashBoard.h"
+#include "pages/SensorDataPage.h"
+#include "records/DataTables.h"
+#include "shell/NavigationBar.h"
+#include "shell/SignalClose.h"
+#include "tools/GeneralOptionsPage.h"
+#include "widgets/TVandrelLed.h"
 
 namespace {
 
@@ -56,9 +56,7 @@ TEST_F(ShellTest, StartUpCreatesTheLongLivedObjectsAndShowsTheStartPage) {
     ASSERT_NE(DashBoard, nullptr);
     const QString zero = QStringLiteral("0");
     EXPECT_EQ(DashBoard->Values(), (TDashBoardValues{zero, true, zero, true, zero, true, zero, true}));
-#ifdef TORQLYN_DTC_FILE
     EXPECT_FALSE(TroubleCodeTexts->isEmpty());
-#endif
     for (const TDbfTable* table :
          {&w.Tables->tOptions, &w.Tables->tCustomer, &w.Tables->tDTCHead, &w.Tables->tDTCMain})
         EXPECT_TRUE(table->isActive());

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "DashBoard.h"
+#include "pages/DashBoard.h"
 
 namespace {
 

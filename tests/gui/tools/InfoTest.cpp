@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Info.h"
+#include "tools/Info.h"
 
 namespace {
 

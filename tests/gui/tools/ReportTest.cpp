@@ -14,7 +14,7 @@
 
 #include "ModalCloser.h"
 #include "PaintRecorder.h"
-#include "Report.h"
+#include "tools/Report.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QToolButton>
 #include <functional>
 
-#include "Info.h"
 #include "ModalCloser.h"
-#include "Report.h"
 #include "ShellFixture.h"
+#include "tools/Info.h"
+#include "tools/Report.h"
 
 namespace {
 

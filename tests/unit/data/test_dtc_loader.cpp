@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ServiceObjects.h"
-#include "TroubleCodes.h"
+#include "j1979/ServiceObjects.h"
+#include "j1979/TroubleCodes.h"
 
 namespace {
 

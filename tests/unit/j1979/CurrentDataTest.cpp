@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "EcuFixture.h"
-#include "const_str.h"
+#include "link/const_str.h"
 
 TEST(PidTable, HoldsPids01To20InOrderWithTheirConstants) {
     const auto& table = PidTable();

@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ActivityLog.h"
-#include "AnsweringPort.h"
-#include "DemoResponder.h"
-#include "OBD_ComPort.h"
-#include "OBD_J1979.h"
-#include "QtPrinters.h"
+#include "j1979/OBD_J1979.h"
+#include "link/ActivityLog.h"
+#include "link/DemoResponder.h"
+#include "link/OBD_ComPort.h"
+#include "support/AnsweringPort.h"
+#include "support/QtPrinters.h"
 
 struct TEcuRecord {
     QStringList requests;

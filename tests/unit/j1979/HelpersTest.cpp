@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "EcuFixture.h"
-#include "NumberFormat.h"
+#include "j1979/NumberFormat.h"
 
 TEST(IsBitSet, TestsOneBitAndUsesOnlyTheLowFiveBitsOfTheBitNumber) {
     struct Case {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "ActivityLog.h"
+#include "link/ActivityLog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QSet>
 
 #include "LinkFixture.h"
-#include "OBD_ELM.h"
+#include "link/OBD_ELM.h"
 
 TEST_F(LinkTest, DemoRepliesAfterCleanUp) {
     DemoMode = true;

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ActivityLog.h"
-#include "DemoResponder.h"
-#include "OBD_ComPort.h"
-#include "ScriptedPort.h"
+#include "link/ActivityLog.h"
+#include "link/DemoResponder.h"
+#include "link/OBD_ComPort.h"
+#include "support/ScriptedPort.h"
 
 class LinkTest : public ::testing::Test {
   protected:

@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 
-#include "LogList.h"
+#include "link/LogList.h"
 
 TEST(LogList, ItemsCarryTextAndPictureAndClearEmptiesIt) {
     TLogList list;

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "DataTables.h"
-#include "TableLayouts.h"
+#include "records/DataTables.h"
+#include "records/TableLayouts.h"
 
 namespace {
 

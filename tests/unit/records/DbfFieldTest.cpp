@@ -4,10 +4,10 @@
 
 #include <QLocale>
 
-#include "DbfCodec.h"
-#include "DbfDates.h"
-#include "DbfErrors.h"
-#include "DbfFieldCodec.h"
+#include "records/DbfCodec.h"
+#include "records/DbfDates.h"
+#include "records/DbfErrors.h"
+#include "records/DbfFieldCodec.h"
 
 namespace {
 

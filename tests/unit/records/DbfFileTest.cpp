@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "DataTables.h"
-#include "DbfErrors.h"
 #include "DbfReadBack.h"
-#include "DbfTableModel.h"
 #include "TableFixture.h"
+#include "records/DataTables.h"
+#include "records/DbfErrors.h"
+#include "records/DbfTableModel.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <QAbstractItemModelTester>
 
-#include "DbfTableModel.h"
 #include "TableFixture.h"
+#include "records/DbfTableModel.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QDate>
 #include <functional>
 
-#include "DbfErrors.h"
 #include "TableFixture.h"
+#include "records/DbfErrors.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "DataTables.h"
 #include "DbfReadBack.h"
-#include "TableLayouts.h"
+#include "records/DataTables.h"
+#include "records/TableLayouts.h"
 
 namespace {
 

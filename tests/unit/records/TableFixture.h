@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "DbfTable.h"
-#include "TableLayouts.h"
+#include "records/DbfTable.h"
+#include "records/TableLayouts.h"
 
 class TableFixture : public ::testing::Test {
   protected:

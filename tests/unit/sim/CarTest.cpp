@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "PtyClient.h"
-#include "Scenario.h"
+#include "sim/Scenario.h"
 
 using simtest::hexBytes;
 using simtest::Rig;

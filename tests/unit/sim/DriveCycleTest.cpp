@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "DriveCycle.h"
+#include "sim/DriveCycle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Scenario.h"
+#include "sim/Scenario.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TVandrelLed.h"
+#include "widgets/TVandrelLed.h"
 
 #include <QPainter>
 #include <QTimer>
