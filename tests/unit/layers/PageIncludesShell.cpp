@@ -1,4 +1,6 @@
 // Built only by the layer test: a page must not see the window's headers.
 #include "shell/Main.h"
 
-int main() { return 0; }
+int main() {
+    return 0;
+}
