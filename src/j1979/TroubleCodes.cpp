@@ -6,9 +6,9 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
-#include "j1979/TextCodec.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
+#include "text/Windows1252.h"
 
 TTroubleCodeFile* TroubleCodeTexts = nullptr;
 
@@ -94,8 +94,8 @@ bool ClearDtcs() {
 
 TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line) {
     TTroubleCodeEntry entry;
-    entry.Code = DecodeWindows1252(line.left(5));
-    entry.Description = TrimControls(DecodeWindows1252(line.mid(5))).left(127);
+    entry.Code = Windows1252::decode(line.left(5));
+    entry.Description = TrimControls(Windows1252::decode(line.mid(5))).left(127);
     return entry;
 }
 

@@ -2,8 +2,8 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
-#include "j1979/TextCodec.h"
 #include "link/OBD_ComPort.h"
+#include "text/Windows1252.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TItemLayout LayoutOf(const QString& reply, const QString& code) {
 }
 
 QChar VinChar(int byte) {
-    return Windows1252Char(static_cast<unsigned char>(byte));
+    return Windows1252::decodeByte(static_cast<unsigned char>(byte));
 }
 QChar CalIdChar(int byte) {
     return byte == 0 ? QLatin1Char(' ') : VinChar(byte);

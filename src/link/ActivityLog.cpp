@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QStringEncoder>
 #include <mutex>
 
 #include "link/const_str.h"
+#include "text/Windows1252.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ const QString kAsterisks = QString(49, QLatin1Char('*')) + QLatin1Char(' ');
 void writeLocked(TLogFile& log, const QString& line) {
     if (!log.file.isOpen())
         throw ELogError("I/O error: the log file is not open");
-    QStringEncoder encoder("windows-1252");
-    QByteArray bytes = encoder.encode(line);
+    QByteArray bytes = Windows1252::encode(line);
     bytes += "\r\n";
     if (log.file.write(bytes) != bytes.size() || !log.file.flush())
         throw ELogError(QStringLiteral("I/O error writing %1: %2")

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <limits>
 
-#include "records/DbfCodec.h"
 #include "records/DbfDates.h"
 #include "records/DbfErrors.h"
+#include "text/Windows1252.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ QString toText(const TDbfFieldDef& field, QByteArrayView raw) {
     // writers pad with NUL instead).
     qsizetype end = raw.size();
     while (end > 0 && (raw[end - 1] == ' ' || raw[end - 1] == '\0')) --end;
-    return TDbfCodec::decode(raw.first(end));
+    return Windows1252::decode(raw.first(end));
 }
 
 QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
@@ -93,7 +93,7 @@ QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
             throw EDbfError::invalidDate(text);
         return TDbfDates::toStored(date);
     }
-    return padRight(field, TDbfCodec::encode(text));
+    return padRight(field, Windows1252::encode(text));
 }
 
 int toInteger(const TDbfFieldDef& field, QByteArrayView raw) {
@@ -138,7 +138,7 @@ QByteArray fromDate(const TDbfFieldDef& field, QDate value) {
         return TDbfDates::toStored(value);
     if (isNumeric(field))
         throw EDbfError::wrongType(field.name, "a date");
-    return padRight(field, TDbfCodec::encode(TDbfDates::toText(value)));
+    return padRight(field, Windows1252::encode(TDbfDates::toText(value)));
 }
 
 }  // namespace TDbfFieldCodec

@@ -8,6 +8,8 @@
 #include <array>
 #include <utility>
 
+#include "text/Windows1252.h"
+
 namespace {
 
 QString& TitleStore() {
@@ -18,19 +20,6 @@ QString& TitleStore() {
 TDialogTestHook& HookStore() {
     static TDialogTestHook hook;
     return hook;
-}
-
-// The characters Windows-1252 puts at 0x80..0x9F where Latin-1 has control codes;
-// five positions of that range are unassigned and hold nothing.
-constexpr std::array<char16_t, 27> kWindows1252Extras = {
-    0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-    0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178,
-};
-
-bool InWindows1252(char16_t c) {
-    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
-           std::find(kWindows1252Extras.begin(), kWindows1252Extras.end(), c) != kWindows1252Extras.end();
 }
 
 QMessageBox::Icon KindIcon(TMsgKind kind) {
@@ -164,22 +153,6 @@ void SetProgramTitle(const QString& title) {
     TitleStore() = title;
 }
 
-QString Windows1252Safe(const QString& text) {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            // One character outside the basic plane, one question mark.
-            ++i;
-            result.append(QLatin1Char('?'));
-        } else {
-            result.append(InWindows1252(c.unicode()) ? c : QLatin1Char('?'));
-        }
-    }
-    return result;
-}
-
 QString StandardErrorText(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
         return message + QLatin1Char('.');
@@ -188,7 +161,7 @@ QString StandardErrorText(const QString& message) {
 }
 
 TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, QWidget* parent) {
-    const TRecordedDialog dialog{kind, Windows1252Safe(KindCaption(kind)), Windows1252Safe(text),
+    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)), Windows1252::safe(text),
                                  Normalised(buttons)};
     return ShowBox(dialog, parent);
 }
@@ -199,8 +172,8 @@ void ShowMessage(const QString& text, QWidget* parent) {
 
 void ShowStandardError(const QString& message) {
     const TRecordedDialog dialog{TMsgKind::Error,
-                                 Windows1252Safe(ProgramTitle()),
-                                 Windows1252Safe(StandardErrorText(message)),
+                                 Windows1252::safe(ProgramTitle()),
+                                 Windows1252::safe(StandardErrorText(message)),
                                  {TMsgButton::Ok}};
     ShowBox(dialog, QApplication::activeWindow());
 }

@@ -47,10 +47,6 @@ void ShowStandardError(const QString& message);
 // !"#$%&'()*+,-. stay as they are). An empty message stays empty.
 QString StandardErrorText(const QString& message);
 
-// Each character that Windows-1252 cannot hold becomes '?', as the program's
-// code page would show it.
-QString Windows1252Safe(const QString& text);
-
 // The German caption of a kind ("Warnung", ...; Plain has the program's title)
 // and the text of a button ("&Ja", "&Nein", "OK", "Abbrechen").
 QString KindCaption(TMsgKind kind);

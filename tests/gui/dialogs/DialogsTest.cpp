@@ -59,26 +59,6 @@ TEST(StandardErrorText, AddsAFullStopUnlessTheLastCharacterSortsAtOrBelowIt) {
     }
 }
 
-TEST(Windows1252Safe, KeepsWhatTheCodePageHoldsAndReplacesTheRest) {
-    struct Case {
-        QString text;
-        QString safe;
-    };
-    const Case cases[] = {
-        {"plain ASCII\r\n", "plain ASCII\r\n"},
-        {"'x' ist kein gültiger Integerwert", "'x' ist kein gültiger Integerwert"},
-        {"90 °C, 5 µs, ÿ", "90 °C, 5 µs, ÿ"},
-        {"€ „quoted“ — … ™ Ÿ Œ ž", "€ „quoted“ — … ™ Ÿ Œ ž"},
-        {"Ω ≥ 3", "? ? 3"},
-        {QString(QChar(0x81)) + QChar(0x9D), "??"},  // unassigned in the code page
-        {"ok \U0001F697!", "ok ?!"},                 // one character outside the basic plane
-        {"Ł", "?"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Windows1252Safe(c.text), c.safe) << c.text.toStdString();
-    }
-}
-
 TEST(DialogHook, RecordsEachBoxWithItsCaptionAndButtonsAndAnswersIt) {
     struct Case {
         TMsgKind kind;

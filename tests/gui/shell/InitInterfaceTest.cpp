@@ -24,6 +24,7 @@
 #include "pages/StatusOverview.h"
 #include "shell/LogListBox.h"
 #include "shell/StartPage.h"
+#include "text/Windows1252.h"
 #include "widgets/TVandrelLed.h"
 
 namespace {
@@ -358,7 +359,7 @@ TEST_F(ShellTest, GuardAfterAFailedRunShowsTheCommunicationMessage) {
     EXPECT_TRUE(LinkLost());
     ASSERT_EQ(dialogs_->Dialogs().size(), 1);
     EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
-    EXPECT_EQ(dialogs_->Dialogs()[0].text, Windows1252Safe(strLinkLostMessage));
+    EXPECT_EQ(dialogs_->Dialogs()[0].text, Windows1252::safe(strLinkLostMessage));
 }
 
 TEST_F(ShellTest, EachStepShowsInTheLogListWhileTheNextOneRuns) {

@@ -58,8 +58,11 @@ TEST(ActivityLog, TextsAreWrittenInWindows1252) {
     QTemporaryDir dir;
     OpenLogFile(dir.path());
     WriteLogLine(QString::fromUtf8("Bestätigung"));
+    WriteLogLine(QString::fromUtf8("Ω 3"));
     CloseLogFile();
-    EXPECT_TRUE(readAll(dir.path() + "/LogFile.txt").contains("Best\xe4tigung\r\n"));
+    const QByteArray bytes = readAll(dir.path() + "/LogFile.txt");
+    EXPECT_TRUE(bytes.contains("Best\xe4tigung\r\n"));
+    EXPECT_TRUE(bytes.contains("? 3\r\n")) << "what the code page cannot hold is a '?', never 0x1A";
 }
 
 TEST(ActivityLog, WritingWithoutAnOpenLogRaises) {

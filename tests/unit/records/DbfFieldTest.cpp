@@ -4,7 +4,6 @@
 
 #include <QLocale>
 
-#include "records/DbfCodec.h"
 #include "records/DbfDates.h"
 #include "records/DbfErrors.h"
 #include "records/DbfFieldCodec.h"
@@ -111,25 +110,6 @@ TEST_F(DbfFieldTest, IntegersAndDatesBetweenTypes) {
     EXPECT_EQ(TDbfFieldCodec::fromDate(kDate, QDate(1999, 12, 31)), QByteArray("19991231"));
     EXPECT_EQ(TDbfFieldCodec::toDate(kDate, "19991231"), QDate(1999, 12, 31));
     EXPECT_EQ(TDbfFieldCodec::fromDate(kDate, QDate()), QByteArray("        "));
-}
-
-TEST(DbfCodecTest, Windows1252RoundTripAndUnmappableCharacters) {
-    // Every character Windows-1252 defines, 0x80 to 0xFF, survives both ways.
-    QString all;
-    for (const char16_t c : u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ")
-        if (c != 0)
-            all.append(QChar(c));
-    for (char16_t c = 0xA0; c <= 0xFF; ++c) all.append(QChar(c));
-    const QByteArray bytes = TDbfCodec::encode(all);
-    EXPECT_EQ(bytes.size(), all.size());
-    EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), 0x80);
-    EXPECT_EQ(TDbfCodec::decode(bytes), all);
-    EXPECT_TRUE(TDbfCodec::canEncode(all));
-
-    EXPECT_FALSE(TDbfCodec::canEncode(QStringLiteral("Łódź")));
-    EXPECT_EQ(TDbfCodec::encode(QStringLiteral("Łódź 😀")), QByteArray("?\xf3"
-                                                                      "d? ?"))
-        << "never the 0x1A end-of-file byte";
 }
 
 }  // namespace
