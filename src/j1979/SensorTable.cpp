@@ -2,9 +2,10 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/NumberFormat.h"
+#include "j1979/SensorTexts.h"
 #include "j1979/ServiceObjects.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
-#include "link/const_str.h"
 
 TSensorTable* SensorTable = nullptr;
 TSensorTable* FreezeSensorTable = nullptr;
@@ -119,38 +120,38 @@ QString ObdType(const TDataBytes& d) {
 // $01 and $02 are read through the monitor status and the code lists; $1E to
 // $20 have no decoding.
 const std::array<TPidInfo, 32> kPidTable{{
-    {0x01, &strPidName01, &strPidUnit01, false, nullptr},
-    {0x02, &strPidName02, &strPidUnit02, false, nullptr},
-    {0x03, &strPidName03, &strPidUnit03, true, FuelSystem},
-    {0x04, &strPidName04, &strPidUnit04, true, Percent255},
-    {0x05, &strPidName05, &strPidUnit05, true, Temperature},
-    {0x06, &strPidName06, &strPidUnit06, true, FuelTrim},
-    {0x07, &strPidName07, &strPidUnit07, true, FuelTrim},
-    {0x08, &strPidName08, &strPidUnit08, true, FuelTrim},
-    {0x09, &strPidName09, &strPidUnit09, true, FuelTrim},
-    {0x0A, &strPidName0A, &strPidUnit0A, true, FuelPressure},
-    {0x0B, &strPidName0B, &strPidUnit0B, true, PlainA},
-    {0x0C, &strPidName0C, &strPidUnit0C, true, EngineSpeed},
-    {0x0D, &strPidName0D, &strPidUnit0D, true, PlainA},
-    {0x0E, &strPidName0E, &strPidUnit0E, true, TimingAdvance},
-    {0x0F, &strPidName0F, &strPidUnit0F, true, Temperature},
-    {0x10, &strPidName10, &strPidUnit10, true, AirFlow},
-    {0x11, &strPidName11, &strPidUnit11, true, Throttle},
-    {0x12, &strPidName12, &strPidUnit12, true, SecondaryAir},
-    {0x13, &strPidName13, &strPidUnit13, true, O2Location},
-    {0x14, &strPidName14, &strPidUnit14, true, O2Sensor},
-    {0x15, &strPidName15, &strPidUnit15, true, O2Sensor},
-    {0x16, &strPidName16, &strPidUnit16, true, O2Sensor},
-    {0x17, &strPidName17, &strPidUnit17, true, O2Sensor},
-    {0x18, &strPidName18, &strPidUnit18, true, O2Sensor},
-    {0x19, &strPidName19, &strPidUnit19, true, O2Sensor},
-    {0x1A, &strPidName1A, &strPidUnit1A, true, O2Sensor},
-    {0x1B, &strPidName1B, &strPidUnit1B, true, O2Sensor},
-    {0x1C, &strPidName1C, &strPidUnit1C, false, ObdType},
-    {0x1D, &strPidName1D, &strPidUnit1D, true, O2Location},
-    {0x1E, &strPidName1E, &strPidUnit1E, true, nullptr},
-    {0x1F, &strPidName1F, &strPidUnit1F, false, nullptr},
-    {0x20, &strPidName20, &strPidUnit20, false, nullptr},
+    {0x01, &strPidName01, &strPidUnit01, false, 4, nullptr},
+    {0x02, &strPidName02, &strPidUnit02, false, 2, nullptr},
+    {0x03, &strPidName03, &strPidUnit03, true, 2, FuelSystem},
+    {0x04, &strPidName04, &strPidUnit04, true, 1, Percent255},
+    {0x05, &strPidName05, &strPidUnit05, true, 1, Temperature},
+    {0x06, &strPidName06, &strPidUnit06, true, 1, FuelTrim},
+    {0x07, &strPidName07, &strPidUnit07, true, 1, FuelTrim},
+    {0x08, &strPidName08, &strPidUnit08, true, 1, FuelTrim},
+    {0x09, &strPidName09, &strPidUnit09, true, 1, FuelTrim},
+    {0x0A, &strPidName0A, &strPidUnit0A, true, 1, FuelPressure},
+    {0x0B, &strPidName0B, &strPidUnit0B, true, 1, PlainA},
+    {0x0C, &strPidName0C, &strPidUnit0C, true, 2, EngineSpeed},
+    {0x0D, &strPidName0D, &strPidUnit0D, true, 1, PlainA},
+    {0x0E, &strPidName0E, &strPidUnit0E, true, 1, TimingAdvance},
+    {0x0F, &strPidName0F, &strPidUnit0F, true, 1, Temperature},
+    {0x10, &strPidName10, &strPidUnit10, true, 2, AirFlow},
+    {0x11, &strPidName11, &strPidUnit11, true, 1, Throttle},
+    {0x12, &strPidName12, &strPidUnit12, true, 1, SecondaryAir},
+    {0x13, &strPidName13, &strPidUnit13, true, 1, O2Location},
+    {0x14, &strPidName14, &strPidUnit14, true, 2, O2Sensor},
+    {0x15, &strPidName15, &strPidUnit15, true, 2, O2Sensor},
+    {0x16, &strPidName16, &strPidUnit16, true, 2, O2Sensor},
+    {0x17, &strPidName17, &strPidUnit17, true, 2, O2Sensor},
+    {0x18, &strPidName18, &strPidUnit18, true, 2, O2Sensor},
+    {0x19, &strPidName19, &strPidUnit19, true, 2, O2Sensor},
+    {0x1A, &strPidName1A, &strPidUnit1A, true, 2, O2Sensor},
+    {0x1B, &strPidName1B, &strPidUnit1B, true, 2, O2Sensor},
+    {0x1C, &strPidName1C, &strPidUnit1C, false, 1, ObdType},
+    {0x1D, &strPidName1D, &strPidUnit1D, true, 1, O2Location},
+    {0x1E, &strPidName1E, &strPidUnit1E, true, 1, nullptr},
+    {0x1F, &strPidName1F, &strPidUnit1F, false, 2, nullptr},
+    {0x20, &strPidName20, &strPidUnit20, false, 4, nullptr},
 }};
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The 32 current-data items of service $01 (PIDs $01 to $20): one declarative
-// row each with name, unit, listed flag and decoder, and the two sensor tables
+// row each with name, unit, listed flag, data-byte count and decoder, and the two sensor tables
 // the pages show.
 #pragma once
 
@@ -50,6 +50,7 @@ struct TPidInfo {
     const QString* Name;
     const QString* Unit;
     bool Listed;
+    int DataBytes;       // A to D of a positive reply (SAE J1979)
     TPidDecoder Decode;  // nullptr: the item has no decoding here
 };
 

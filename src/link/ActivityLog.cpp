@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <mutex>
 
-#include "link/const_str.h"
+#include "link/LinkTexts.h"
 #include "text/Windows1252.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
+#include "link/LinkTexts.h"
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
-#include "link/const_str.h"
 
 TComPort* ComPort = nullptr;
 TExchangeTiming ExchangeTiming;

@@ -1,7 +1,7 @@
 #include "link/OBD_ELM.h"
 
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
-#include "link/const_str.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "j1979/OBD_J1979.h"
-#include "link/const_str.h"
+#include "j1979/const_str.h"
 #include "pages/PageImages.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/const_str.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
-#include "link/const_str.h"
 
 std::atomic<bool> CliInterrupted{false};
 

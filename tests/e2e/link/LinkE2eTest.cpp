@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 
 #include "link/ActivityLog.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "link/PortErrors.h"
-#include "link/const_str.h"
 #include "sim/Simulator.h"
 #include "support/QtPrinters.h"
 

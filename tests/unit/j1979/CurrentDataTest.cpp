@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "EcuFixture.h"
-#include "link/const_str.h"
+#include "j1979/const_str.h"
 
 TEST(PidTable, HoldsPids01To20InOrderWithTheirConstants) {
     const auto& table = PidTable();
@@ -21,6 +21,20 @@ TEST(PidTable, HoldsPids01To20InOrderWithTheirConstants) {
         names.insert(*row.Name);
     }
     EXPECT_EQ(names.size(), 31);
+}
+
+TEST(PidTable, EveryDecoderNeedsNoMoreThanItsDataBytes) {
+    for (const TPidInfo& row : PidTable()) {
+        EXPECT_GE(row.DataBytes, 1) << row.Pid;
+        EXPECT_LE(row.DataBytes, 4) << row.Pid;
+        if (row.Decode == nullptr)
+            continue;
+        // "41" + PID + exactly the row's data bytes: the decoder must not run
+        // past them.
+        const QString reply = QStringLiteral("41%1").arg(row.Pid, 2, 16, QLatin1Char('0')).toUpper() +
+                              QString(2 * row.DataBytes, QLatin1Char('8'));
+        EXPECT_NO_THROW(DecodePidValue(row.Pid, reply, 5)) << row.Pid;
+    }
 }
 
 TEST(InitSensorTable, FillsBothTablesWithTheInitialRows) {

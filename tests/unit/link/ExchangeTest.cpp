@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "LinkFixture.h"
-#include "link/const_str.h"
+#include "link/LinkTexts.h"
 
 namespace {
 

@@ -1,0 +1,37 @@
+// Texts the window and the companion share beside the link's own: what a clear
+// of the trouble codes says, and the yes/no of the readiness monitors.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "link/LinkTexts.h"
+
+inline const QString strClearWarning =
+    QStringList{
+        QStringLiteral("WARNING!!!"),
+        QString(),
+        QStringLiteral("You are sure?"),
+        QString(),
+        QStringLiteral("This will clear all emission-related diagnostic information."),
+        QStringLiteral("This includes:"),
+        QStringLiteral("- Number of diagnostic trouble codes"),
+        QStringLiteral("- Diagnostic trouble codes"),
+        QStringLiteral("- Trouble code for freeze frame data"),
+        QStringLiteral("- Freeze frame data"),
+        QStringLiteral("- Oxygen sensor test data"),
+        QStringLiteral("- Status of system monitoring tests"),
+        QStringLiteral("- On-board monitoring test results"),
+        QStringLiteral("- Distance travelled while MIL is activated"),
+        QStringLiteral("- Number of warm-ups since DTC cleared"),
+        QStringLiteral("- Distance since diagnostic trouble codes cleared"),
+        QStringLiteral("- Minutes run by the engine while MIL activated"),
+        QStringLiteral("- Time since diagnostic trouble codes cleared"),
+    }
+        .join(QStringLiteral("\r\n"));
+
+inline const QString strClearedOk = QStringLiteral("Trouble codes cleared successfully");
+inline const QString strClearFailed = QStringLiteral("Trouble codes could not be cleared!");
+
+inline const QString strYes = QStringLiteral("Yes");
+inline const QString strNo = QStringLiteral("No");
