@@ -23,7 +23,8 @@ const QString kTitle = QStringLiteral("OBD-II Torqlyn");
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
-    QApplication::setApplicationDisplayName(kTitle);
+    // No display name: Qt would append it to every window's title ("Info —
+    // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
 

@@ -136,7 +136,7 @@ TfMain::~TfMain() {
 }
 
 void TfMain::BuildFrame() {
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ProgramTitle());
     setGeometry(250, 105, 646, 571);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -199,6 +199,8 @@ QWidget* TfMain::BuildToolBar() {
     FlatPanel2 = new QWidget(this);
     FlatPanel2->setObjectName(QStringLiteral("FlatPanel2"));
     FlatPanel2->setFixedHeight(40);
+    // Picture buttons without a caption: the tip is also the name a screen
+    // reader reads.
     auto tool = [this](const QString& name, const QString& icon, int x, const QString& tip) {
         auto* button = new QToolButton(FlatPanel2);
         button->setObjectName(name);
@@ -206,6 +208,7 @@ QWidget* TfMain::BuildToolBar() {
         button->setIcon(QIcon(PageImage(icon)));
         button->setIconSize({32, 32});
         button->setToolTip(tip);
+        button->setAccessibleName(tip);
         button->setGeometry(x, 2, 36, 36);
         return button;
     };
@@ -436,7 +439,7 @@ void TfMain::btnPrintClick() {
     RunAction([this] {
         if (fReport == nullptr)
             throw std::runtime_error("The report has not been created");
-        fReport->Preview(this);
+        fReport->Preview(this, BuildReportContent(ReportReadings()));
     });
 }
 

@@ -12,6 +12,7 @@
 
 #include "link/PortDevice.h"
 #include "pages/PageBitmaps.h"
+#include "tools/ReportData.h"
 
 class QLabel;
 class TDataTables;
@@ -63,6 +64,10 @@ class TfMain : public QWidget {
     const QStringList& StartupFailures() const { return startupFailures_; }
     QString ChipVersion() const { return chipVersion_; }
     const TLogList* LogItems() const { return logItems_; }
+    // What the printed report shows now: the car as the pages show it, once
+    // an initialisation has reached it, and the customer chosen on the
+    // Customer page.
+    TReportReadings ReportReadings() const;
 
     // Title bar
     TTitleBar* dxContainer7 = nullptr;

@@ -64,7 +64,7 @@ void TTitleBar::dxContainer7Paint(QPainter& painter, const QRect& rect) {
         const int y = 2 * i + rect.top();
         painter.drawLine(rect.left() + 1, y, rect.right() - 1, y);
     }
-    const QString title = QLatin1Char(' ') + QApplication::applicationDisplayName() + QLatin1Char(' ');
+    const QString title = QLatin1Char(' ') + ProgramTitle() + QLatin1Char(' ');
     const QFontMetrics metrics = painter.fontMetrics();
     const QString shown = metrics.elidedText(title, Qt::ElideRight, rect.width());
     QRect textRect = metrics.boundingRect(shown);

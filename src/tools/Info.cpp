@@ -2,9 +2,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStringList>
 
 #include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
 
 TfInfo* fInfo = nullptr;
 
@@ -92,8 +94,11 @@ QString FourPartVersion(const QString& version) {
 }
 
 TfInfo::TfInfo(QWidget* parent, const QString& version)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    // Without CustomizeWindowHint the window manager decorates the window as
+    // it likes, with minimise and maximise buttons; a fixed dialog frame has a
+    // title and a close box only.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("fInfo"));
     setWindowTitle(QStringLiteral("Info"));
     setModal(true);
@@ -135,6 +140,12 @@ TfInfo::TfInfo(QWidget* parent, const QString& version)
 TfInfo::~TfInfo() {
     if (fInfo == this)
         fInfo = nullptr;
+}
+
+void TfInfo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOver(this, parentWidget());
 }
 
 void TfInfo::FlatButton1Click() {

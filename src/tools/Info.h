@@ -38,6 +38,9 @@ class TfInfo : public QDialog {
 
   public Q_SLOTS:
     void FlatButton1Click();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The information window of the running program; nullptr while there is none.

@@ -1,9 +1,15 @@
-// The printed report TfReport: one fixed A4 page with the report's title,
-// section headings and rules, drawn in millimetres and shown in a print preview.
+// The printed report TfReport: one A4 page with the report's title, section
+// headings and rules, filled with what the program has read, shown in a print
+// preview beside the main window, printed from there or saved as a PDF file.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QString>
+#include <functional>
+
+#include "tools/ReportData.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -16,21 +22,32 @@ class TfReport : public QObject {
     explicit TfReport(QObject* parent = nullptr);
     ~TfReport() override;
 
-    // A4 portrait with the report's margins (top 10, bottom 10, left 20,
-    // right 10 mm).
     static void SetPageLayout(QPagedPaintDevice& device);
-    // The page layout and the printer settings the report comes with: one
-    // copy, no duplex, all pages, the paper bin the printer chooses.
     static void SetupPrinter(QPrinter& printer);
-    // Draws the page with the painter's origin at the margin corner, in the
-    // units of the painter's device (millimetres are taken from its resolution).
-    static void DrawPage(QPainter& painter);
-    // Prints the one page onto device as its page layout stands.
-    static void Print(QPagedPaintDevice& device);
+    static void DrawPage(QPainter& painter, const TReportContent& content = {});
+    static void Print(QPagedPaintDevice& device, const TReportContent& content = {});
 
-    // Shows the page in the print preview, captioned "Print Preview", from
-    // which it is printed; returns when the preview is closed.
-    void Preview(QWidget* parent = nullptr);
+    // Shows the page with this content in the print preview, captioned "Print
+    // Preview", and returns at once: the main window keeps working while the
+    // preview is open. A preview already open shows the new content and comes
+    // to the front.
+    void Preview(QWidget* parent = nullptr, const TReportContent& content = {});
+    // The open preview; nullptr when it is closed.
+    QPrintPreviewDialog* PreviewWindow() const { return preview_; }
+    const TReportContent& Content() const { return content_; }
+
+    // Asks where to save the PDF; an empty answer saves nothing. Tests put in
+    // their own answer. The preview's tool bar has the button for it, the
+    // action "actSavePdf".
+    std::function<QString(QWidget* parent, const QString& proposed)> AskPdfFileName;
+
+  public Q_SLOTS:
+    // Saves the shown content as a PDF file after asking for its name.
+    void SavePdfClick();
+
+  private:
+    QPointer<QPrintPreviewDialog> preview_;
+    TReportContent content_;
 };
 
 // The report of the running program; nullptr while there is none.

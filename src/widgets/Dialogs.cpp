@@ -1,8 +1,10 @@
 #include "widgets/Dialogs.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -75,11 +77,25 @@ QList<TMsgButton> Normalised(const QList<TMsgButton>& buttons) {
     return result;
 }
 
+// Qt places a box by the frame of its parent, which the main window does not
+// have; the box then opens off centre. Its size is final only once shown.
+class TCentredBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            CentreOver(this, parentWidget() != nullptr ? parentWidget() : QApplication::activeWindow());
+    }
+};
+
 TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
     if (const TDialogTestHook& hook = HookStore()) {
         return hook(dialog);
     }
-    QMessageBox box(KindIcon(dialog.kind), dialog.caption, QString(), QMessageBox::NoButton, parent);
+    TCentredBox box(KindIcon(dialog.kind), dialog.caption, QString(), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     // The program's texts break lines with CR LF; the label wants a bare LF.
     box.setText(QString(dialog.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));

@@ -55,6 +55,9 @@ TEST(TfInfo, IsAFixedDialogWithItsCaptionColourAndFont) {
     EXPECT_EQ(info.size(), QSize(179, 154));
     EXPECT_EQ(info.minimumSize(), info.maximumSize());
     const Qt::WindowFlags flags = info.windowFlags();
+    // Only with CustomizeWindowHint does the window manager leave out the
+    // buttons that are not asked for.
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);

@@ -12,9 +12,16 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QToolBar>
+
 #include "ModalCloser.h"
 #include "PaintRecorder.h"
+#include "ReportFixtures.h"
 #include "tools/Report.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
@@ -180,21 +187,64 @@ TEST(ReportPrinter, PdfHasOneA4Page) {
     EXPECT_NEAR(box.captured(2).toDouble(), 842, 1);
 }
 
-TEST(ReportPreview, ShowsOnePageInAModalPreviewAndReturnsWhenClosed) {
+TEST(ReportPreview, StaysOpenBesideTheWindowWithOnePageAndComesBackToTheFront) {
     TfReport report;
-    int pages = -1;
-    bool modal = false;
-    TModalCloser closer([&](QWidget* window) {
-        modal = window->isModal();
-        if (auto* preview = window->findChild<QPrintPreviewWidget*>())
-            pages = preview->pageCount();
-    });
     report.Preview();
-    ASSERT_TRUE(closer.Seen());
-    EXPECT_EQ(closer.Title(), QStringLiteral("Print Preview"));
-    EXPECT_EQ(closer.ClassName(), QStringLiteral("QPrintPreviewDialog"));
-    EXPECT_TRUE(modal);
-    EXPECT_EQ(pages, 1);
+    // The call has returned with the preview open: nothing waits for it.
+    QPrintPreviewDialog* preview = report.PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_FALSE(preview->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview"));
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->pageCount(), 1);
+
+    // Printing again shows the new content in the same preview.
+    report.Preview(nullptr, FilledContent());
+    EXPECT_EQ(report.PreviewWindow(), preview);
+    EXPECT_EQ(report.Content().Stored.Columns, FilledContent().Stored.Columns);
+    EXPECT_EQ(pages->pageCount(), 1);
+
+    preview->close();
+    QTRY_COMPARE(report.PreviewWindow(), nullptr);
+}
+
+TEST(ReportPreview, SavesThePageAsPdfFromItsToolBar) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TDialogRecorder dialogs;
+    TfReport report;
+    QStringList asked;
+    QString answer = dir.filePath(QStringLiteral("saved.pdf"));
+    report.AskPdfFileName = [&](QWidget*, const QString& proposed) {
+        asked << proposed;
+        return answer;
+    };
+    report.Preview(nullptr, FilledContent());
+    ASSERT_NE(report.PreviewWindow(), nullptr);
+    auto* save = report.PreviewWindow()->findChild<QAction*>(QStringLiteral("actSavePdf"));
+    ASSERT_NE(save, nullptr);
+    auto* bar = report.PreviewWindow()->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions().contains(save));
+
+    save->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(PdfPageCount(answer), 1);
+    EXPECT_TRUE(PdfText(answer).contains(QStringLiteral("P0133")));
+
+    // No answer saves nothing; a file that cannot be made names itself.
+    answer.clear();
+    save->trigger();
+    answer = dir.filePath(QStringLiteral("no/such/folder/x.pdf"));
+    save->trigger();
+    ASSERT_EQ(dialogs.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs.Dialogs().first().kind, TMsgKind::Error);
+    EXPECT_TRUE(dialogs.Dialogs().first().text.contains(QStringLiteral("x.pdf")));
+    EXPECT_FALSE(QFile::exists(answer));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The tool bar's print and info buttons: each shows its form modally over the
-// main window and returns when it is closed.
+// The tool bar: the info button shows the information window modally over the
+// main window; the print button shows the report's preview beside it; every
+// picture button has a name.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -9,6 +12,7 @@
 
 #include "ModalCloser.h"
 #include "ShellFixture.h"
+#include "shell/NavigationBar.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 
@@ -34,30 +38,67 @@ TEST_F(ShellTest, InfoButtonShowsTheInformationWindowOverTheMainWindow) {
     for (const TCloseWay& way : kInfoCloseWays) {
         SCOPED_TRACE(way.name);
         QPoint centre;
-        TModalCloser closer([&centre](QWidget* window) { centre = window->geometry().center(); }, way.close);
+        TModalCloser closer([&centre](QWidget* window) { centre = window->frameGeometry().center(); },
+                            way.close);
         w.FlatSpeedButton3->click();
         ASSERT_TRUE(closer.Seen());
         EXPECT_EQ(closer.Title(), QStringLiteral("Info"));
         EXPECT_FALSE(closer.StillOpenAfterClose());
         EXPECT_FALSE(info.isVisible());
-        // Centred on the main window, give or take its frame.
-        EXPECT_LE((centre - w.geometry().center()).manhattanLength(), 40);
+        // Centred on the main window, which has no frame of its own.
+        EXPECT_LE((centre - w.frameGeometry().center()).manhattanLength(), 4);
     }
     EXPECT_TRUE(DialogTexts().isEmpty());
     // The status bar and the window name the same web address.
     EXPECT_EQ(info.Label3->text(), w.labWebAddress->text());
 }
 
-TEST_F(ShellTest, PrintButtonShowsThePreviewOverTheMainWindow) {
+TEST_F(ShellTest, PrintButtonShowsThePreviewBesideTheMainWindowWhichGoesOnWorking) {
     TfMain& w = Open();
+    // Where the preview fits on the screen beside the window.
+    w.move(60, 10);
     TfReport report(&w);
-    QWidget* parent = nullptr;
-    TModalCloser closer([&parent](QWidget* window) { parent = window->parentWidget(); });
     w.btnPrint->click();
-    ASSERT_TRUE(closer.Seen());
-    EXPECT_EQ(closer.Title(), QStringLiteral("Print Preview"));
-    EXPECT_EQ(parent, &w);
+    QPrintPreviewDialog* preview = report.PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Print Preview"));
+    EXPECT_EQ(preview->parentWidget(), &w);
+    EXPECT_LE((preview->frameGeometry().center() - w.frameGeometry().center()).manhattanLength(), 4);
+    // Nothing modal: the navigation still answers while the preview is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::mouseClick(w.OutlookBar->findChild<QToolButton*>(QStringLiteral("btnCustomer")), Qt::LeftButton);
+    EXPECT_EQ(w.ActivePageName(), QStringLiteral("Customer"));
+    // Nothing read yet: the empty form.
+    EXPECT_TRUE(report.Content().isEmpty());
     EXPECT_TRUE(DialogTexts().isEmpty());
+}
+
+TEST_F(ShellTest, MessageBoxesOpenCentredOnTheMainWindow) {
+    TfMain& w = Open();
+    // Without the test hook the real box comes up, over the window.
+    dialogs_.reset();
+    QPoint centre;
+    TModalCloser closer([&centre](QWidget* box) { centre = box->frameGeometry().center(); });
+    w.btnOpen->click();
+    ASSERT_TRUE(closer.Seen());
+    EXPECT_EQ(closer.Title(), QStringLiteral("OBD-II Torqlyn"));
+    EXPECT_LE((centre - w.frameGeometry().center()).manhattanLength(), 4);
+}
+
+TEST_F(ShellTest, PictureButtonsHaveATipAndANameForScreenReaders) {
+    TfMain& w = Open();
+    const std::pair<QToolButton*, const char*> buttons[] = {{w.btnOpen, "Open"},
+                                                            {w.btnSave, "Save"},
+                                                            {w.btnPrint, "Print"},
+                                                            {w.FlatSpeedButton3, "Info"},
+                                                            {w.btnApplicationClose, "Close"}};
+    for (const auto& [button, name] : buttons) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_EQ(button->toolTip(), QLatin1String(name));
+        EXPECT_EQ(button->accessibleName(), QLatin1String(name));
+    }
 }
 
 TEST_F(ShellTest, WithoutTheirFormsTheButtonsShowAnErrorAndTheWindowGoesOn) {

@@ -1,0 +1,92 @@
+#include "tools/ReportData.h"
+
+#include "j1979/TroubleCodes.h"
+#include "records/DbfDates.h"
+
+namespace {
+
+QString codeLine(const QString& code) {
+    const QStringList descriptions = TroubleCodeDescriptions(code);
+    return descriptions.isEmpty() ? code : code + QStringLiteral("  ") + descriptions.first();
+}
+
+// Codes one a line; two columns once there are more than a column holds on
+// the page, the left one filled first.
+TReportBlock codeBlock(const QStringList& codes, int perColumn) {
+    if (codes.isEmpty())
+        return {{{QStringLiteral("None")}}};
+    QStringList lines;
+    for (const QString& code : codes) lines << codeLine(code);
+    if (lines.size() <= perColumn)
+        return {{lines}};
+    const qsizetype half = (lines.size() + 1) / 2;
+    return {{lines.mid(0, half), lines.mid(half)}};
+}
+
+QString withUnit(const TReportValue& value) {
+    const QString text = value.Value.trimmed();
+    if (value.Unit.isEmpty() || text.isEmpty() || text == QLatin1String("Error") ||
+        text == QLatin1String("N/A"))
+        return text;
+    return text + QLatin1Char(' ') + value.Unit;
+}
+
+QString monitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
+    if (!MonitorSupported(status, monitor))
+        return QStringLiteral("not supported");
+    return MonitorComplete(status, monitor) ? QStringLiteral("complete") : QStringLiteral("not complete");
+}
+
+}  // namespace
+
+bool TReportContent::isEmpty() const {
+    return Customer.isEmpty() && Mil.isEmpty() && Stored.isEmpty() && Pending.isEmpty() &&
+           FreezeFrame.isEmpty() && Readiness.isEmpty();
+}
+
+TReportContent BuildReportContent(const TReportReadings& r) {
+    TReportContent content;
+    if (!r.VehicleRead)
+        return content;
+
+    QStringList customer;
+    if (r.Customer) {
+        customer << QStringLiteral("Name: ") + r.Customer->Name
+                 << QStringLiteral("Customer-Nr.: ") + r.Customer->Number
+                 << QStringLiteral("Date: ") + r.Customer->Date;
+    }
+    QStringList vehicle;
+    vehicle << QStringLiteral("Report date: ") + TDbfDates::toText(r.Date) << QStringLiteral("VIN: ") + r.VIN
+            << QStringLiteral("OBD type: ") + r.OBDType;
+    QStringList ids;
+    for (const QString& id : r.CalIDs) ids << id.trimmed();
+    vehicle << QStringLiteral("Calibration IDs: ") +
+                   (ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
+    content.Customer.Columns = {customer, vehicle};
+
+    content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
+                                .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
+                                .arg(r.Status.DtcCount)}};
+    content.Stored = codeBlock(r.StoredDtcs, 3);
+    content.Pending = codeBlock(r.PendingDtcs, 2);
+
+    QStringList frameCode{r.FreezeFrameDtc.isEmpty()
+                              ? QStringLiteral("Trouble code: none")
+                              : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
+    QStringList left;
+    QStringList right;
+    for (qsizetype i = 0; i < r.FreezeFrameValues.size(); ++i) {
+        const TReportValue& v = r.FreezeFrameValues.at(i);
+        (i % 2 == 0 ? left : right) << v.Name + QStringLiteral(": ") + withUnit(v);
+    }
+    if (r.FreezeFrameValues.isEmpty())
+        left << QStringLiteral("No freeze frame values");
+    content.FreezeFrame.Columns = {frameCode + left, right};
+
+    QStringList monitors;
+    for (const TMonitorInfo& m : Monitors)
+        monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') + monitorState(r.Status, m);
+    const qsizetype half = (monitors.size() + 1) / 2;
+    content.Readiness.Columns = {monitors.mid(0, half), monitors.mid(half)};
+    return content;
+}

@@ -1,0 +1,63 @@
+// What the printed report says: the readings the program took from the car and
+// the customer chosen, and the lines each section of the page shows. No widget
+// is involved, so the window and torqlyn-cli fill the page the same way.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "j1979/MonitorStatus.h"
+
+struct TReportCustomer {
+    QString Name;
+    QString Number;
+    QString Date;  // as the customer table shows it
+};
+
+// One value of the freeze frame, as the freeze frame page shows it.
+struct TReportValue {
+    QString PID;
+    QString Name;
+    QString Value;
+    QString Unit;
+};
+
+struct TReportReadings {
+    // False until an initialisation has read the car; the page is then the
+    // empty form, whatever else is set.
+    bool VehicleRead = false;
+    TMonitorStatus Status;
+    QString OBDType;
+    QStringList StoredDtcs;
+    QStringList PendingDtcs;
+    QString FreezeFrameDtc;  // empty: no code stored a freeze frame
+    QList<TReportValue> FreezeFrameValues;
+    QString VIN;
+    QStringList CalIDs;
+    std::optional<TReportCustomer> Customer;
+    QDate Date;  // the report's date
+};
+
+// The lines under one heading, in columns side by side (left to right).
+struct TReportBlock {
+    QList<QStringList> Columns;
+    bool isEmpty() const { return Columns.isEmpty(); }
+};
+
+// The contents under the headings; all empty for the empty form.
+struct TReportContent {
+    TReportBlock Customer;  // "Customer Information": the customer, the car
+    TReportBlock Mil;       // "MIL Status"
+    TReportBlock Stored;    // "Stored DTC's"
+    TReportBlock Pending;   // "Pending DTC's"
+    TReportBlock FreezeFrame;
+    TReportBlock Readiness;  // "Tasts Supported - Readiness Status"
+    bool isEmpty() const;
+};
+
+// The section texts for these readings; descriptions of codes come from the
+// loaded description file (the first line of each).
+TReportContent BuildReportContent(const TReportReadings& readings);

@@ -1,0 +1,190 @@
+#include "tools/ReportPage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <stdexcept>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kBandWidth = 180.2;
+constexpr double kBandHeight = 179.1;
+// A rule is drawn through the middle of its strip.
+constexpr double kRuleStrip = 2.4;
+constexpr double kRuleWidth = 0.26;
+// More than one line of 10 pt; the labels are not clipped to it anyway.
+constexpr double kLabelHeight = 5.0;
+// Contents start under their heading's line of 10 pt and keep clear of the
+// next rule or heading.
+constexpr double kContentBelowHeading = 4.8;
+constexpr double kContentClearance = 0.4;
+constexpr double kColumnGap = 3.0;
+constexpr int kContentPoints = 8;
+
+struct TReportLabel {
+    const char* text;
+    double top;
+};
+
+// The headings under the title, top to bottom.
+const TReportLabel kHeadings[] = {
+    {"Customer Information", 10.6},
+    {"MIL Status", 42.3},
+    {"Stored DTC's", 55.0},
+    {"Pending DTC's", 76.2},
+    {"Freeze Frame Data", 95.0},
+    {"Tasts Supported - Readiness Status", 112.7},
+    {"Results of On-board Oxygen Sensor Monitorin Tests", 133.9},
+    {"Snapshot Data", 146.6},
+    {"Notes", 161.4},
+};
+
+// The tops of the rules' strips; the last four headings have none between them.
+const double kRules[] = {8.5, 40.2, 52.9, 74.1, 93.1, 110.1};
+
+// Where each filled section's lines may go: from under its heading to the
+// rule (or heading) below it.
+struct TSectionSpace {
+    TReportBlock TReportContent::*block;
+    double top;
+    double bottom;
+};
+const TSectionSpace kSections[] = {
+    {&TReportContent::Customer, 10.6 + kContentBelowHeading, 40.2},
+    {&TReportContent::Mil, 42.3 + kContentBelowHeading, 52.9},
+    {&TReportContent::Stored, 55.0 + kContentBelowHeading, 74.1},
+    {&TReportContent::Pending, 76.2 + kContentBelowHeading, 93.1},
+    {&TReportContent::FreezeFrame, 95.0 + kContentBelowHeading, 110.1},
+    {&TReportContent::Readiness, 112.7 + kContentBelowHeading, 133.9},
+};
+
+QFont tahoma(int points, bool bold = false) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+struct TMm {
+    double x;
+    double y;
+    QRectF rect(double left, double top, double width, double height) const {
+        return {left * x, top * y, width * x, height * y};
+    }
+};
+
+// The lines that do not fit the space end in one line that says how many
+// were left out, so a long list never runs into the next section.
+void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, double top, double bottom) {
+    if (block.isEmpty())
+        return;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double lineMm = metrics.lineSpacing() / mm.y;
+    const int fit = qMax(1, int((bottom - kContentClearance - top) / lineMm));
+    const qsizetype columns = block.Columns.size();
+    const double width = (kBandWidth - kColumnGap * double(columns - 1)) / double(columns);
+    for (qsizetype c = 0; c < columns; ++c) {
+        QStringList lines = block.Columns.at(c);
+        if (lines.size() > fit) {
+            const qsizetype left = lines.size() - (fit - 1);
+            lines = lines.mid(0, fit - 1);
+            lines << QStringLiteral("... and %1 more").arg(left);
+        }
+        const double left = double(c) * (width + kColumnGap);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF box = mm.rect(left, top + double(i) * lineMm, width, lineMm);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             metrics.elidedText(lines.at(i), Qt::ElideRight, box.width()));
+        }
+    }
+}
+
+}  // namespace
+
+void SetReportPageLayout(QPagedPaintDevice& device) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(20.0, 10.0, 10.0, 10.0), QPageLayout::Millimeter));
+}
+
+void SetupReportPrinter(QPrinter& printer) {
+    SetReportPageLayout(printer);
+    printer.setCopyCount(1);
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPaperSource(QPrinter::Auto);
+}
+
+void DrawReportPage(QPainter& painter, const TReportContent& content) {
+    const QPaintDevice* device = painter.device();
+    const TMm mm{device->logicalDpiX() / kMmPerInch, device->logicalDpiY() / kMmPerInch};
+
+    painter.save();
+    painter.fillRect(mm.rect(0, 0, kBandWidth, kBandHeight), Qt::white);
+    painter.setPen(Qt::black);
+
+    painter.setFont(tahoma(14, true));
+    painter.drawText(mm.rect(0.3, 0.3, 179.7, 8.5), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                     QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT"));
+
+    // Labels take the size of their text: a box as wide as the band that
+    // does not clip.
+    painter.setFont(tahoma(10));
+    for (const TReportLabel& label : kHeadings)
+        painter.drawText(mm.rect(0, label.top, kBandWidth, kLabelHeight),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                         QString::fromLatin1(label.text));
+
+    painter.setFont(tahoma(kContentPoints));
+    for (const TSectionSpace& section : kSections)
+        drawBlock(painter, mm, content.*section.block, section.top, section.bottom);
+
+    painter.setPen(QPen(Qt::black, kRuleWidth * mm.y, Qt::SolidLine, Qt::FlatCap));
+    for (double top : kRules) {
+        const double y = (top + kRuleStrip / 2) * mm.y;
+        painter.drawLine(QPointF(0, y), QPointF(kBandWidth * mm.x, y));
+    }
+    painter.restore();
+}
+
+void PrintReport(QPagedPaintDevice& device, const TReportContent& content) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("The report could not be printed: the printer did not start");
+    DrawReportPage(painter, content);
+    painter.end();
+}
+
+void WriteReportPdf(const QString& file, const TReportContent& content) {
+    const QString path = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+    // QPrinter says nothing when it cannot write its file: try the file first,
+    // so the user hears which one failed.
+    {
+        QFile probe(file);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw std::runtime_error(
+                QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setCreator(QStringLiteral("OBD-II Torqlyn"));
+    printer.setDocName(QStringLiteral("OBD-II Vehicle Diagnostic Report"));
+    SetupReportPrinter(printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error(
+            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+    DrawReportPage(painter, content);
+    if (!painter.end())
+        throw std::runtime_error(
+            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+}

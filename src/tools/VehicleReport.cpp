@@ -1,0 +1,68 @@
+#include "tools/VehicleReport.h"
+
+#include "j1979/OBD_J1979.h"
+#include "records/DbfTable.h"
+
+TReportReadings ReadVehicleForReport() {
+    TReportReadings r;
+    Mode01->Init();
+    r.Status = Mode01->Status;
+    r.OBDType = Mode01->OBDType;
+
+    Mode02->Init();
+    const QStringList frameCodes = Mode02->ReadFreezeFrameDtc();
+    if (!frameCodes.isEmpty())
+        r.FreezeFrameDtc = frameCodes.first();
+    // The rows the freeze frame page lists: supported, listed PIDs $02 to $20.
+    for (int i = 1; i < 32; ++i) {
+        const TSensorData& row = (*FreezeSensorTable)[static_cast<std::size_t>(i)];
+        if (!Mode02->SupportedPids[i] || !row.Listed)
+            continue;
+        QString value;
+        Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
+        r.FreezeFrameValues.append({row.PIDText, row.Name, value, row.Unit});
+    }
+
+    r.StoredDtcs = Mode03->ReadStoredDtcs();
+    r.StoredDtcs.sort();
+    Mode06->Init();
+    r.PendingDtcs = Mode07->ReadPendingDtcs();
+    r.PendingDtcs.sort();
+    Mode08->Init();
+    Mode09->Init();
+    r.VIN = Mode09->VIN;
+    r.CalIDs = Mode09->CalIDs;
+    r.Date = QDate::currentDate();
+    r.VehicleRead = true;
+    return r;
+}
+
+namespace {
+
+TReportCustomer customerAt(TDbfTable& customers, int row) {
+    const int name = customers.fieldIndex(QStringLiteral("NAME"));
+    const int number = customers.fieldIndex(QStringLiteral("CUST_NR"));
+    const int date = customers.fieldIndex(QStringLiteral("DATE"));
+    return {customers.text(row, name), customers.text(row, number), customers.text(row, date)};
+}
+
+}  // namespace
+
+std::optional<TReportCustomer> FindCustomer(TDbfTable& customers, int number) {
+    const int field = customers.fieldIndex(QStringLiteral("CUST_NR"));
+    if (!customers.isActive() || field < 0)
+        return std::nullopt;
+    for (int row = 0; row < customers.recordCount(); ++row) {
+        bool ok = false;
+        if (customers.text(row, field).toInt(&ok) == number && ok)
+            return customerAt(customers, row);
+    }
+    return std::nullopt;
+}
+
+std::optional<TReportCustomer> CurrentCustomer(TDbfTable& customers) {
+    if (!customers.isActive() || customers.state() == TDbfTable::State::Insert ||
+        customers.recordCount() == 0 || customers.currentRow() < 0)
+        return std::nullopt;
+    return customerAt(customers, customers.currentRow());
+}

@@ -1,0 +1,52 @@
+#include "ReportFixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+TReportReadings FilledReadings() {
+    TReportReadings r;
+    r.VehicleRead = true;
+    r.Status.MilOn = true;
+    r.Status.DtcCount = 2;
+    r.Status.ContinuousSupported = {true, true, true, false};
+    r.Status.ContinuousComplete = {true, false, true, false};
+    r.Status.NonContinuousSupported[0] = true;
+    r.OBDType = QStringLiteral("EOBD (Europe)");
+    r.StoredDtcs = {QStringLiteral("P0133"), QStringLiteral("P0300")};
+    r.PendingDtcs = {QStringLiteral("P0171")};
+    r.FreezeFrameDtc = QStringLiteral("P0133");
+    r.FreezeFrameValues = {
+        {QStringLiteral("05"), QStringLiteral("Engine Coolant Temperature"), QStringLiteral("90"),
+         QStringLiteral("°C")},
+        {QStringLiteral("0C"), QStringLiteral("Engine RPM"), QStringLiteral("1500"), QStringLiteral("rpm")}};
+    r.VIN = QStringLiteral("WVWZZZ1JZXW000001");
+    r.CalIDs = {QStringLiteral("CAL-A1          "), QStringLiteral("CAL-B2          ")};
+    r.Customer = TReportCustomer{QStringLiteral("Erika Mustermann"), QStringLiteral("17"),
+                                 QStringLiteral("21.12.2026")};
+    r.Date = QDate(2026, 12, 22);
+    return r;
+}
+
+TReportContent FilledContent() {
+    return BuildReportContent(FilledReadings());
+}
+
+int PdfPageCount(const QString& file) {
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(pdf.readAll());
+    if (!text.startsWith(QStringLiteral("%PDF-")))
+        return -1;
+    return int(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
+}
+
+QString PdfText(const QString& file) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitStatus() != QProcess::NormalExit ||
+        pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}

@@ -1,0 +1,17 @@
+// Readings of a car for the report tests, and a PDF file's pages and text as
+// an independent reader (poppler's pdftotext) sees them.
+#pragma once
+
+#include <QString>
+
+#include "tools/ReportData.h"
+
+// A car with a lit MIL, two stored codes, one pending, a freeze frame and a
+// customer; dated 2026-12-22.
+TReportReadings FilledReadings();
+TReportContent FilledContent();
+
+// The number of pages in the file's page tree; -1 when it is no PDF.
+int PdfPageCount(const QString& file);
+// The page's text with its layout kept; a null string when pdftotext failed.
+QString PdfText(const QString& file);
