@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("exit-after-init"),
         QStringLiteral(
             "Close the program when the first initialisation has ended; print its outcome and exit "
-            "with 0 when the link came up, 1 otherwise."));
+            "with 0 when start-up and the link came up, 1 otherwise. No message box waits: each is "
+            "written to standard error and answered with its default button."));
     parser.addOptions({portOption, simulateOption, fastOption, demoOption, exitOption});
     parser.process(app);
 
@@ -70,6 +71,11 @@ int main(int argc, char* argv[]) {
         options.port = QString::fromStdString(simulator->slavePath());
     }
 
+    // A script waits for an unattended run: every box of it, also those of the
+    // start-up steps, is told on standard error and answered at once.
+    const bool unattended = parser.isSet(exitOption);
+    SetUnattended(unattended);
+
     // The main window comes first: the program ends when it closes, whatever
     // the two forms made after it do. They register themselves as fInfo and
     // fReport for the tool bar's buttons.
@@ -77,18 +83,25 @@ int main(int argc, char* argv[]) {
     TfInfo info(&fMain);
     TfReport report(&fMain);
     CloseOnTerminationSignals(&fMain);
-    bool linkUp = false;
-    if (parser.isSet(exitOption)) {
-        QObject::connect(&fMain, &TfMain::InitInterfaceFinished, &fMain, [&fMain, &linkUp] {
-            linkUp = !LinkFailed;
-            QTextStream(stdout) << "torqlyn: first initialisation finished: " << (linkUp ? "ok" : "failed")
-                                << '\n';
+    bool succeeded = false;
+    if (unattended) {
+        QObject::connect(&fMain, &TfMain::InitInterfaceFinished, &fMain, [&fMain, &succeeded] {
+            // A start-up step that failed (a missing table, an unreadable
+            // description file) leaves the program short of a part even when the
+            // link came up, so the run does not count as a success.
+            const bool linkUp = !LinkFailed;
+            const qsizetype startupErrors = fMain.StartupFailures().size();
+            succeeded = linkUp && startupErrors == 0;
+            QTextStream out(stdout);
+            out << "torqlyn: first initialisation finished: " << (linkUp ? "ok" : "failed") << '\n';
+            if (startupErrors > 0)
+                out << "torqlyn: start-up steps failed: " << startupErrors << '\n';
             fMain.close();
         });
     }
     fMain.show();
     const int code = QApplication::exec();
-    if (parser.isSet(exitOption) && code == 0)
-        return linkUp ? 0 : 1;
+    if (unattended && code == 0)
+        return succeeded ? 0 : 1;
     return code;
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdio>
 #include <utility>
 
 #include "text/Windows1252.h"
@@ -22,6 +24,18 @@ QString& TitleStore() {
 TDialogTestHook& HookStore() {
     static TDialogTestHook hook;
     return hook;
+}
+
+std::atomic<bool> unattended{false};
+
+// "[Fehler] COM1 could not be opened!", later lines of the text indented under
+// the first, so that a script sees where one box ends.
+void WriteUnattended(const TRecordedDialog& dialog) {
+    QString text = QString(dialog.text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\n    "));
+    const QByteArray line = (QLatin1Char('[') + dialog.caption + QLatin1String("] ") + text).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
 }
 
 QMessageBox::Icon KindIcon(TMsgKind kind) {
@@ -94,6 +108,10 @@ class TCentredBox : public QMessageBox {
 TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
     if (const TDialogTestHook& hook = HookStore()) {
         return hook(dialog);
+    }
+    if (unattended) {
+        WriteUnattended(dialog);
+        return DefaultButton(dialog.buttons);
     }
     TCentredBox box(KindIcon(dialog.kind), dialog.caption, QString(), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -192,6 +210,14 @@ void ShowStandardError(const QString& message) {
                                  Windows1252::safe(StandardErrorText(message)),
                                  {TMsgButton::Ok}};
     ShowBox(dialog, QApplication::activeWindow());
+}
+
+void SetUnattended(bool on) {
+    unattended = on;
+}
+
+bool Unattended() {
+    return unattended;
 }
 
 TDialogTestHook SetDialogTestHook(TDialogTestHook hook) {

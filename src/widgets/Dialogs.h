@@ -63,6 +63,13 @@ void SetProgramTitle(const QString& title);
 using TDialogTestHook = std::function<TMsgButton(const TRecordedDialog&)>;
 TDialogTestHook SetDialogTestHook(TDialogTestHook hook);
 
+// Unattended runs (a script waits for the program and nobody sits at it): no box
+// waits for a person. Each box is written to standard error, its caption in
+// brackets before its text, and answered with its default button. An installed
+// test hook still comes first.
+void SetUnattended(bool unattended);
+bool Unattended();
+
 // For tests: installs a hook for its lifetime that records every box and answers
 // with the scripted buttons in turn; once they are used up, with the box's default
 // button (OK, else Yes, else the first offered). On destruction the hook that was

@@ -1,0 +1,149 @@
+// `torqlyn --exit-after-init` as a script uses it: no box may wait for a person,
+// every box goes to standard error, and the exit status tells whether start-up
+// and the first initialisation succeeded.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "sim/Simulator.h"
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The program with its data files copied into a folder of its own, so that a
+// case can take one of them away; its settings live there too.
+class TProgramFolder {
+  public:
+    TProgramFolder() {
+        const QFileInfo program(QStringLiteral(TORQLYN_PROGRAM_PATH));
+        const QDir from = program.dir();
+        EXPECT_TRUE(dir_.isValid());
+        QDir(dir_.path()).mkpath(QStringLiteral("data"));
+        QDir(dir_.path()).mkpath(QStringLiteral("config"));
+        copy(from.filePath(program.fileName()), program.fileName());
+        copy(from.filePath(QStringLiteral("dtc-gb.dat")), QStringLiteral("dtc-gb.dat"));
+        for (const QString& table : QDir(from.filePath(QStringLiteral("data"))).entryList({"*.dbf"}))
+            copy(from.filePath(QStringLiteral("data/") + table), QStringLiteral("data/") + table);
+        programPath_ = path(program.fileName());
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    TRun run(const QStringList& args) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        process.setProcessEnvironment(env);
+        process.start(programPath_, QStringList{QStringLiteral("--exit-after-init")} + args);
+        EXPECT_TRUE(process.waitForStarted());
+        // A run that waits at a box never ends; the deadline makes that a failure.
+        const bool finished = process.waitForFinished(60000);
+        EXPECT_TRUE(finished) << "the unattended run is still waiting";
+        if (!finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+  private:
+    void copy(const QString& from, const QString& to) {
+        EXPECT_TRUE(QFile::copy(from, path(to))) << from.toStdString();
+    }
+
+    QTemporaryDir dir_;
+    QString programPath_;
+};
+
+std::unique_ptr<elmsim::Simulator> StartSimulator(int disappearAfter = 0) {
+    elmsim::Options options;
+    options.fast = true;
+    options.disappearAfter = disappearAfter;
+    auto sim = std::make_unique<elmsim::Simulator>(std::move(options));
+    std::string error;
+    EXPECT_TRUE(sim->start(&error)) << error;
+    return sim;
+}
+
+QString PortOf(const elmsim::Simulator& sim) {
+    return QString::fromStdString(sim.slavePath());
+}
+
+}  // namespace
+
+TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
+    struct Case {
+        const char* name;
+        int disappearAfter;  // 0: the device stays
+        std::function<void(const TProgramFolder&)> spoil;
+        int exitCode;
+        QStringList err;  // texts standard error must hold
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"everything there", 0, {}, 0, {}, "finished: ok"},
+        // Gone after the chip steps and the ECU check, in the middle of the services.
+        {"device disappears during the initialisation",
+         6,
+         {},
+         1,
+         {"[OBD-II Torqlyn] ", "failed (win error code: "},
+         "finished: failed"},
+        {"missing table",
+         0,
+         [](const TProgramFolder& f) { QFile::remove(f.path(QStringLiteral("data/customer.dbf"))); },
+         1,
+         {"[OBD-II Torqlyn] Open: file not found: \"", "customer.dbf\"."},
+         "start-up steps failed: 1"},
+        {"missing description file",
+         0,
+         [](const TProgramFolder& f) { QFile::remove(f.path(QStringLiteral("dtc-gb.dat"))); },
+         1,
+         {"[OBD-II Torqlyn] ", "dtc-gb.dat"},
+         "start-up steps failed: 1"},
+        {"log file cannot be opened",
+         0,
+         [](const TProgramFolder& f) { QDir().mkpath(f.path(QStringLiteral("LogFile.txt"))); },
+         1,
+         {"[OBD-II Torqlyn] "},
+         "finished: failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgramFolder folder;
+        if (c.spoil)
+            c.spoil(folder);
+        const auto sim = StartSimulator(c.disappearAfter);
+        const TRun run = folder.run({QStringLiteral("--port"), PortOf(*sim)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.outcome))) << run.out.toStdString();
+        for (const QString& text : c.err)
+            EXPECT_TRUE(run.err.contains(text)) << text.toStdString() << " in\n" << run.err.toStdString();
+        if (c.err.isEmpty()) {
+            EXPECT_FALSE(run.err.contains(QLatin1String("[OBD-II Torqlyn]"))) << run.err.toStdString();
+        }
+    }
+}
+
+TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
+    TProgramFolder folder;
+    const QString port = folder.path(QStringLiteral("no-such-port"));
+    const TRun run = folder.run({QStringLiteral("--port"), port});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("[Fehler] ") + port + QStringLiteral(" could not be opened!")))
+        << run.err.toStdString();
+}
