@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QString>
+#include <limits>
 #include <stdexcept>
 
 class EDbfError : public std::runtime_error {
@@ -46,6 +47,17 @@ class EDbfError : public std::runtime_error {
     }
     static EDbfError invalidInteger(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+    }
+    // A number in a table that the program cannot use as a whole number.
+    static EDbfError storedNotInteger(const QString& file, const QString& field, const QString& text) {
+        const QString where =
+            file.isEmpty()
+                ? QStringLiteral("Field '%1'").arg(field)
+                : QStringLiteral("Field '%1' of \"%2\"").arg(field, QDir::toNativeSeparators(file));
+        return EDbfError(QStringLiteral("%1 holds '%2', which is not a whole number from %3 to %4")
+                             .arg(where, text)
+                             .arg(std::numeric_limits<int>::min())
+                             .arg(std::numeric_limits<int>::max()));
     }
     static EDbfError invalidDate(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));

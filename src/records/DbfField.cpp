@@ -24,7 +24,7 @@ void TDbfField::setAsString(const QString& text) {
 }
 
 int TDbfField::asInteger() const {
-    return TDbfFieldCodec::toInteger(def(), table_->fieldBytes(index_));
+    return TDbfFieldCodec::toInteger(def(), table_->fieldBytes(index_), table_->filePath());
 }
 
 void TDbfField::setAsInteger(int value) {

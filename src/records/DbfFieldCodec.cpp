@@ -1,7 +1,9 @@
 #include "records/DbfFieldCodec.h"
 
 #include <QLocale>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "records/DbfDates.h"
 #include "records/DbfErrors.h"
@@ -45,14 +47,40 @@ int parseInteger(const QString& text) {
     return static_cast<int>(value);
 }
 
-double parseNumber(const QString& text) {
+std::optional<double> readNumber(const QString& text) {
     bool ok = false;
     double value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
         value = QLocale().toDouble(text.trimmed(), &ok);
     if (!ok)
-        throw EDbfError::invalidNumber(text);
+        return std::nullopt;
     return value;
+}
+
+double parseNumber(const QString& text) {
+    const std::optional<double> value = readNumber(text);
+    if (!value)
+        throw EDbfError::invalidNumber(text);
+    return *value;
+}
+
+// A stored number as an int, when it is a whole number within int's range. The
+// text comes from the file, so it may say anything a foreign or damaged table
+// holds: "nan", "inf", "1e30" are numbers to the parser, and casting them would
+// be undefined.
+std::optional<int> storedInteger(const TDbfFieldDef& field, const QString& text) {
+    if (field.decimals == 0) {
+        bool ok = false;
+        const qlonglong value = text.trimmed().toLongLong(&ok);
+        if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    const std::optional<double> value = readNumber(text);
+    if (!value || !std::isfinite(*value) || std::trunc(*value) != *value ||
+        *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 }  // namespace
@@ -96,19 +124,18 @@ QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
     return padRight(field, Windows1252::encode(text));
 }
 
-int toInteger(const TDbfFieldDef& field, QByteArrayView raw) {
+int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file) {
     if (field.type == 'D')
         throw EDbfError::wrongType(field.name, "an integer");
     const QString text = toText(field, raw);
     if (text.isEmpty())
         return 0;
-    if (isNumeric(field) && field.decimals > 0) {
-        const double value = parseNumber(text);
-        if (value != static_cast<double>(static_cast<long long>(value)))
-            throw EDbfError::invalidInteger(text);
-        return parseInteger(QString::number(static_cast<long long>(value)));
-    }
-    return parseInteger(text);
+    if (!isNumeric(field))
+        return parseInteger(text);
+    const std::optional<int> value = storedInteger(field, text);
+    if (!value)
+        throw EDbfError::storedNotInteger(file, field.name, text);
+    return *value;
 }
 
 QByteArray fromInteger(const TDbfFieldDef& field, int value) {

@@ -21,8 +21,10 @@ QString toText(const TDbfFieldDef& field, QByteArrayView raw);
 // field's type or does not fit its width.
 QByteArray fromText(const TDbfFieldDef& field, const QString& text);
 
-// An empty field reads as 0.
-int toInteger(const TDbfFieldDef& field, QByteArrayView raw);
+// An empty field reads as 0. A number field must hold a whole number within
+// int's range; anything else (a fraction, "nan", "inf", 1e30) throws EDbfError
+// naming the field and file, the table the bytes came from.
+int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file = {});
 QByteArray fromInteger(const TDbfFieldDef& field, int value);
 
 // An empty field reads as an invalid QDate.

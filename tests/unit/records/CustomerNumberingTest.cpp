@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "records/DataTables.h"
+#include "records/DbfErrors.h"
 #include "records/TableLayouts.h"
 
 namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
 
 class CustomerNumberingTest : public ::testing::Test {
   protected:
@@ -89,6 +97,42 @@ TEST_F(CustomerNumberingTest, WithoutAnOptionsRecordTheFirstCustomerGetsZero) {
     addCustomer(QStringLiteral("First"));
     EXPECT_EQ(number(), 0);
     EXPECT_EQ(counterOnDisk(), 1) << "the options table gains its record";
+}
+
+// A foreign or damaged options table whose counter is a number with decimals
+// that no int holds: the post fails with a text naming the field and the file,
+// the new customer stays pending, and nothing on disk changes.
+TEST_F(CustomerNumberingTest, CounterThatIsNoWholeNumberFailsThePostAndChangesNothing) {
+    for (const char* fixture : {"options-nan.dbf", "options-1e30.dbf"}) {
+        SCOPED_TRACE(fixture);
+        openTables(1);
+        const QString options = QDir(dir.path()).filePath(TTableLayouts::kOptionsFile);
+        QFile::remove(options);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_RECORDS_FIXTURES "/") + fixture, options));
+        QFile::setPermissions(options, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = readAll(options);
+        tables.open(dir.path());
+
+        try {
+            addCustomer(QStringLiteral("First"));
+            ADD_FAILURE() << "the counter was used";
+        } catch (const EDbfError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Field 'CUSTOMERNR' of \"") +
+                                               QDir::toNativeSeparators(options) +
+                                               QStringLiteral("\" holds '")))
+                << e.what();
+            EXPECT_TRUE(
+                e.message().endsWith(QStringLiteral("which is not a whole number from -2147483648 to "
+                                                    "2147483647")))
+                << e.what();
+        }
+        EXPECT_EQ(tables.tCustomer.state(), TDbfTable::State::Insert) << "the customer stays pending";
+        tables.tCustomer.cancel();
+        EXPECT_EQ(tables.tCustomer.recordCount(), 0);
+        for (TDbfTable* table : {&tables.tOptions, &tables.tCustomer, &tables.tDTCHead, &tables.tDTCMain})
+            table->close();
+        EXPECT_EQ(readAll(options).mid(4), before.mid(4)) << "only the header's date may change";
+    }
 }
 
 }  // namespace

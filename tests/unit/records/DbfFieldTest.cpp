@@ -2,7 +2,9 @@
 // file: padding, Windows-1252, widths, dates in the short date format.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLocale>
+#include <optional>
 
 #include "records/DbfDates.h"
 #include "records/DbfErrors.h"
@@ -95,6 +97,50 @@ TEST_F(DbfFieldTest, TextThatDoesNotConvertOrFitIsRefused) {
             ADD_FAILURE() << "accepted";
         } catch (const EDbfError& e) {
             EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+// What a foreign or damaged table may hold in a number field read as an
+// integer: only whole numbers within int's range pass, never by a cast of
+// something that does not fit.
+TEST_F(DbfFieldTest, StoredNumbersThatAreNoIntegerAreRefusedWithFieldAndFile) {
+    const TDbfFieldDef money{QStringLiteral("CUSTOMERNR"), 'N', 25, 2, 0};
+    const struct {
+        TDbfFieldDef field;
+        QByteArray stored;
+        std::optional<int> value;
+    } cases[] = {
+        {money, "                   42.00", 42},
+        {money, "                   -7.00", -7},
+        {money, "          2147483647.00", 2147483647},
+        {money, "         -2147483648.00", -2147483647 - 1},
+        {money, "                     nan", std::nullopt},
+        {money, "                     inf", std::nullopt},
+        {money, "                    -inf", std::nullopt},
+        {money, "                    1e30", std::nullopt},
+        {money, " 9223372036854775808.00", std::nullopt},
+        {money, "          2147483648.00", std::nullopt},
+        {money, "                   12.50", std::nullopt},
+        {kNumber, "  nan", std::nullopt},
+        {TDbfFieldDef::integer(QStringLiteral("BIG"), 20), " 9223372036854775808", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        if (c.value) {
+            EXPECT_EQ(TDbfFieldCodec::toInteger(c.field, c.stored, QStringLiteral("/x/options.dbf")),
+                      *c.value);
+            continue;
+        }
+        try {
+            TDbfFieldCodec::toInteger(c.field, c.stored, QStringLiteral("/x/options.dbf"));
+            ADD_FAILURE() << "read as an integer";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Field '%1' of \"%2\" holds '%3', which is not a whole number "
+                                     "from -2147483648 to 2147483647")
+                          .arg(c.field.name, QDir::toNativeSeparators(QStringLiteral("/x/options.dbf")),
+                               QString::fromLatin1(c.stored.trimmed())));
         }
     }
 }
