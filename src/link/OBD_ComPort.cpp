@@ -1,6 +1,7 @@
 #include "link/OBD_ComPort.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
@@ -108,9 +109,16 @@ void TComPort::Open() {
     if (device_->isOpen())
         return;
     TLineSettings applied = Settings;
-    if (CustomBaud)
-        applied.baudRate = CustomBaudRate;
+    applied.baudRate = EffectiveBaudRate();
     device_->open(port_, applied);
+    // A port just opened holds nothing of an earlier conversation.
+    OutOfStep = false;
+}
+
+qint32 TComPort::EffectiveBaudRate() const {
+    if (RunBaudRate > 0)
+        return RunBaudRate;
+    return CustomBaud ? CustomBaudRate : Settings.baudRate;
 }
 
 void TComPort::Close() {
@@ -227,6 +235,93 @@ std::recursive_mutex& ExchangeLock() {
     return lock;
 }
 
+namespace {
+
+// More than any chip sends for one request: a peer that babbles on without a
+// prompt cannot fill the memory before the time bound ends the reply.
+constexpr qsizetype kMaxReplyBytes = 1 << 20;
+
+qint64 nowMs() {
+    if (ExchangeTiming.clock)
+        return ExchangeTiming.clock();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+// The time a reply (or a resync) may take in all.
+qint64 totalMs() {
+    return qint64(std::max(1, ExchangeTiming.maxWaits)) * std::max(0, ExchangeTiming.waitMs);
+}
+
+// Reads until the prompt, until quietMs pass without a byte, or until the
+// total time is up. Returns whether the prompt came.
+bool readUntilPrompt(QByteArray& raw, int quietMs) {
+    const qint64 start = nowMs();
+    const qint64 total = totalMs();
+    for (;;) {
+        const qint64 left = total - (nowMs() - start);
+        if (left <= 0)
+            return false;
+        if (!ComPort->WaitForRxChar(static_cast<int>(std::min<qint64>(quietMs, left))))
+            return false;
+        const qsizetype seen = raw.size();
+        raw += ComPort->Read(ComPort->InputCount());
+        if (raw.indexOf('>', seen) >= 0)
+            return true;
+        if (raw.size() > kMaxReplyBytes)
+            return false;
+    }
+}
+
+// Bytes as the log shows them: control characters as blanks, trimmed.
+QString printable(const QByteArray& bytes) {
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text)
+        if (c.unicode() < 32)
+            c = QLatin1Char(' ');
+    return text.simplified();
+}
+
+// The rest of a reply that ended without its prompt may still come in: drain
+// it, up to its prompt or a short quiet time, so that it is never taken for
+// the answer to the next request.
+void resync() {
+    if (!ComPort->OutOfStep)
+        return;
+    QByteArray dropped;
+    readUntilPrompt(dropped, std::min(ExchangeTiming.resyncQuietMs, ExchangeTiming.waitMs));
+    ComPort->ClearBuffer();
+    ComPort->OutOfStep = false;
+    if (!dropped.isEmpty())
+        WriteLogEvent(QStringLiteral(" - Discarded: ") + printable(dropped));
+}
+
+TElmReply receiveLive() {
+    if (!ComPort)
+        throw EComPortError::wait(0);
+    QByteArray raw;
+    // Until the prompt has come, the line is out of step, also when the port
+    // fails part way.
+    ComPort->OutOfStep = true;
+    ComPort->OutOfStep = !readUntilPrompt(raw, ExchangeTiming.waitMs);
+    ComPort->ClearBuffer();
+    return ParseElmReply(raw);
+}
+
+// The log line of a reply: its text, and what it means when the chip's word
+// does not say so itself.
+QString logText(const TElmReply& reply) {
+    if (reply.Status == TReplyStatus::NoEcu || reply.Status == TReplyStatus::InterfaceError)
+        return reply.Text + QStringLiteral(" (") + ReplyStatusText(reply.Status) + QLatin1Char(')');
+    return reply.Text;
+}
+
+}  // namespace
+
 void SendCommand(const QString& command) {
     WriteLogEvent(QStringLiteral(" - S: ") + command);
     if (DemoMode) {
@@ -236,53 +331,17 @@ void SendCommand(const QString& command) {
     }
     if (!ComPort)
         throw EComPortError::write(0);
+    if (ComPort->Connected())
+        resync();
     ComPort->WriteStr(command.toLatin1() + '\r');
 }
 
-QString TrimControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32) ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32) --end;
-    return text.mid(begin, end - begin);
-}
-
 QString CleanReply(const QByteArray& raw) {
-    const qsizetype prompt = raw.indexOf('>');
-    if (prompt < 0)
-        return strError;
-    QString text = QString::fromLatin1(raw);
-    text[prompt] = QLatin1Char(' ');
-    for (QChar& c : text)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    QString reply = TrimControls(text);
-    if (reply.startsWith(QLatin1Char('4')))
-        reply = TrimControls(text.remove(QLatin1Char(' ')));
-    return reply;
+    return ParseElmReply(raw).Text;
 }
 
-namespace {
-
-QString receiveLive() {
-    if (!ComPort)
-        throw EComPortError::wait(0);
-    QByteArray raw;
-    for (int wait = 0; wait < ExchangeTiming.maxWaits; ++wait) {
-        if (!ComPort->WaitForRxChar(ExchangeTiming.waitMs))
-            break;
-        raw += ComPort->Read(ComPort->InputCount());
-        if (raw.contains('>'))
-            break;
-    }
-    ComPort->ClearBuffer();
-    return CleanReply(raw);
-}
-
-}  // namespace
-
-QString ReceiveReply() {
-    QString reply;
+TElmReply ReceiveElmReply() {
+    TElmReply reply;
     if (DemoMode) {
         QString command;
         {
@@ -290,20 +349,32 @@ QString ReceiveReply() {
             command = DemoCommand;
         }
         // Canned answers hold no prompt; they get the same compaction.
-        reply = TrimControls(DemoReply(command));
-        if (reply.startsWith(QLatin1Char('4')))
-            reply = TrimControls(QString(reply).remove(QLatin1Char(' ')));
+        const QString canned = DemoReply(command);
+        reply = ParseElmReply(canned.toLatin1() + '>');
+        if (reply.IsOk()) {
+            reply.Text = TrimControls(canned);
+            if (reply.Text.startsWith(QLatin1Char('4')))
+                reply.Text = TrimControls(QString(reply.Text).remove(QLatin1Char(' ')));
+        }
     } else {
         reply = receiveLive();
     }
-    WriteLogEvent(QStringLiteral(" - R: ") + reply);
+    WriteLogEvent(QStringLiteral(" - R: ") + logText(reply));
     return reply;
 }
 
-QString Exchange(const QString& command) {
+QString ReceiveReply() {
+    return ReceiveElmReply().Text;
+}
+
+TElmReply ExchangeElm(const QString& command) {
     std::lock_guard guard(ExchangeLock());
     SendCommand(command);
-    return ReceiveReply();
+    return ReceiveElmReply();
+}
+
+QString Exchange(const QString& command) {
+    return ExchangeElm(command).Text;
 }
 
 void SetLinkLostNotifier(std::function<void(const QString&)> notifier) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "link/ElmReply.h"
 #include "link/PortDevice.h"
 
 class QSettings;
@@ -43,6 +44,14 @@ class TComPort {
     QByteArray Read(qint64 count);
     void ClearBuffer();
 
+    // Set while a reply ended without its prompt: the rest of it may still be
+    // on its way, so the next exchange first gets the line back in step.
+    bool OutOfStep = false;
+    // A speed for this run only (0: none): used by Open, never stored.
+    qint32 RunBaudRate = 0;
+    // The speed the next Open applies.
+    qint32 EffectiveBaudRate() const;
+
     // The six values "Port", "BaudRate", "StopBits", "DataBits", "Parity",
     // "FlowControl" (and "CustomBaudRate" for a custom speed).
     void StoreSettings(QSettings& key) const;
@@ -66,10 +75,18 @@ void ListComPorts(QStringList& list);
 // Windows, an INI file in the user's configuration folder elsewhere.
 std::unique_ptr<QSettings> OpenSettingsKey();
 
-// Time-outs of ReceiveReply; tests shorten them.
+// Time-outs of ReceiveReply; tests shorten them. A reply ends at its prompt,
+// after one wait of waitMs with nothing received, or when maxWaits x waitMs
+// have passed in all, however many bytes keep trickling in.
 struct TExchangeTiming {
     int waitMs = 5000;
     int maxWaits = 20;
+    // Getting the line back in step after a reply without a prompt: bytes are
+    // drained until a prompt or until this long without any (at most waitMs).
+    int resyncQuietMs = 500;
+    // Milliseconds of a steady clock; empty: the system's. Tests whose port
+    // plays a script in its own time pass that time here.
+    std::function<qint64()> clock = nullptr;
 };
 extern TExchangeTiming ExchangeTiming;
 
@@ -78,19 +95,18 @@ extern QString DemoCommand;  // guarded by the exchange lock
 extern std::atomic<bool> LinkFailed;
 
 void SendCommand(const QString& command);
+// The reply with what the chip's status words said (ReceiveReply: its text).
+TElmReply ReceiveElmReply();
 QString ReceiveReply();
 
 // One whole request/reply pair under the exchange lock, so that the polling
 // thread and the main thread never interleave on the line.
+TElmReply ExchangeElm(const QString& command);
 QString Exchange(const QString& command);
 std::recursive_mutex& ExchangeLock();
 
-// The clean-up of a raw answer into an ELM reply text: "Error" without a
-// prompt; otherwise prompt, CR and LF become blanks, the text is trimmed, and
-// positive OBD answers (first character "4") lose every blank.
+// The ELM reply text of a raw answer (ParseElmReply(raw).Text).
 QString CleanReply(const QByteArray& raw);
-// Removes characters with codes of 32 or less from both ends.
-QString TrimControls(const QString& text);
 
 // The communication guard: false when the last initialisation succeeded;
 // otherwise tells the user (through the notifier the shell installs) and

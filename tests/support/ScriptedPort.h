@@ -1,11 +1,15 @@
 // A port that plays a script: chunks of received bytes, silences and errors,
 // one step per wait. It records what was written and how often it waited.
+// It keeps its own time: a silence takes the whole wait, a chunk arrives
+// afterMs into the waits (a chunk later than a wait is still on its way when
+// that wait ends), so tests of time bounds need no real clock.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "link/PortDevice.h"
 #include "link/PortErrors.h"
@@ -14,10 +18,11 @@
 struct TScriptStep {
     enum Kind { Chunk, Silence, Error } kind = Chunk;
     QByteArray bytes;
+    int afterMs = 0;  // Chunk: its time on the way
 };
 
-inline TScriptStep chunk(QByteArray bytes) {
-    return {TScriptStep::Chunk, std::move(bytes)};
+inline TScriptStep chunk(QByteArray bytes, int afterMs = 0) {
+    return {TScriptStep::Chunk, std::move(bytes), afterMs};
 }
 inline TScriptStep silence() {
     return {TScriptStep::Silence, {}};
@@ -33,6 +38,7 @@ struct TPortRecord {
     int opens = 0;
     TLineSettings settings;
     QString name;
+    qint64 clockMs = 0;  // the port's own time, see above
 };
 
 class TScriptedPort : public IPortDevice {
@@ -60,24 +66,36 @@ class TScriptedPort : public IPortDevice {
             throw EComPortError::write(6);
         record_->written += bytes;
     }
-    bool waitForRx(int) override {
+    bool waitForRx(int timeoutMs) override {
         ++record_->waits;
         if (!pending_.isEmpty())
             return true;  // like the real port: bytes not yet read end the wait at once
-        TScriptStep step;
-        if (!script.isEmpty())
-            step = script.takeFirst();
-        else if (endless)
-            step = endless();
-        else
-            step = silence();
+        if (!next_) {
+            if (!script.isEmpty())
+                next_ = script.takeFirst();
+            else if (endless)
+                next_ = endless();
+            else
+                next_ = silence();
+        }
+        TScriptStep& step = *next_;
         switch (step.kind) {
             case TScriptStep::Chunk:
+                if (step.afterMs > timeoutMs) {
+                    record_->clockMs += timeoutMs;
+                    step.afterMs -= timeoutMs;
+                    return false;
+                }
+                record_->clockMs += step.afterMs;
                 pending_ += step.bytes;
+                next_.reset();
                 return true;
             case TScriptStep::Silence:
+                record_->clockMs += timeoutMs;
+                next_.reset();
                 return false;
             case TScriptStep::Error:
+                next_.reset();
                 throw EComPortError::wait(31);
         }
         return false;
@@ -88,10 +106,14 @@ class TScriptedPort : public IPortDevice {
         pending_.remove(0, bytes.size());
         return bytes;
     }
+    // What was received and what the script still holds is gone; a chunk
+    // already on its way (a wait ended before it came) still arrives.
     void clear() override {
         ++record_->clears;
         pending_.clear();
-        script.clear();  // what was still on its way is gone too
+        script.clear();
+        if (next_ && (next_->kind != TScriptStep::Chunk || next_->afterMs == 0))
+            next_.reset();
     }
 
   private:
@@ -99,4 +121,5 @@ class TScriptedPort : public IPortDevice {
     bool openable_;
     bool open_ = false;
     QByteArray pending_;
+    std::optional<TScriptStep> next_;  // the step the waits are on
 };

@@ -49,23 +49,40 @@ TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
     EXPECT_EQ(record->written, QByteArray("ATE0\r"));
 }
 
-TEST_F(LinkTest, GivesUpAfterTwentyWaitsWithoutPrompt) {
-    port->endless = [] { return chunk("x"); };
+// The waits bound the silence, not the bytes: a reply that keeps trickling is
+// read whole, however many chunks it takes.
+TEST_F(LinkTest, TrickledReplyIsReadWholeInAnyNumberOfChunks) {
+    const QByteArray reply = "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r\r>";
+    for (char c : reply) port->script << chunk(QByteArray(1, c), 4);
+    EXPECT_EQ(Exchange("0902"), "4902010000005749020256575A5A");
+    EXPECT_GT(record->waits, 20);
+}
+
+TEST_F(LinkTest, OneWaitWithNothingReceivedEndsTheReply) {
+    port->script << chunk("41 00 BE", 9) << chunk(" 1F\r>", 11);
     EXPECT_EQ(Exchange("0100"), strError);
-    EXPECT_EQ(record->waits, 20);
+    EXPECT_EQ(record->clockMs, 19);
+}
+
+TEST_F(LinkTest, ReplyWithoutPromptEndsAtTwentyTimesTheWait) {
+    port->endless = [] { return chunk("x", 4); };
+    EXPECT_EQ(Exchange("0100"), strError);
+    EXPECT_GE(record->clockMs, 200);
+    EXPECT_LE(record->clockMs, 204);
     EXPECT_EQ(record->clears, 1);
 }
 
 TEST_F(LinkTest, WaitCountIsAParameter) {
     ExchangeTiming.maxWaits = 3;
-    port->endless = [] { return chunk("41 00"); };
+    port->endless = [] { return chunk("41 00", 4); };
     EXPECT_EQ(Exchange("0100"), strError);
-    EXPECT_EQ(record->waits, 3);
+    EXPECT_GE(record->clockMs, 30);
+    EXPECT_LE(record->clockMs, 34);
 }
 
 TEST_F(LinkTest, PromptOnTheLastAllowedWaitStillCounts) {
-    for (int i = 0; i < 19; ++i) port->script << chunk("4");
-    port->script << chunk(">");
+    for (int i = 0; i < 19; ++i) port->script << chunk("4", 10);
+    port->script << chunk(">", 10);
     EXPECT_EQ(Exchange("0100"), QString(19, '4'));
 }
 
@@ -88,7 +105,7 @@ TEST_F(LinkTest, FloodWithoutPromptEndsAsError) {
     port->script << chunk(garbage);
     port->endless = [&] { return chunk(garbage); };
     EXPECT_EQ(Exchange("0100"), strError);
-    EXPECT_EQ(record->waits, 20);
+    EXPECT_LT(record->waits, 100) << "the reply ends once it is longer than any chip's";
 }
 
 TEST_F(LinkTest, PortErrorPropagatesWithItsTextAndNoReceiveLine) {

@@ -23,6 +23,7 @@ class LinkTest : public ::testing::Test {
         CreateComPort(std::move(device));
         ComPort->Open();
         ExchangeTiming = {.waitMs = 10, .maxWaits = 20};
+        ExchangeTiming.clock = [r = record] { return r->clockMs; };
         DemoMode = false;
         DemoDelayMs = 0;
         DemoCommand.clear();

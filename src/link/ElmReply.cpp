@@ -1,0 +1,194 @@
+#include "link/ElmReply.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "link/LinkTexts.h"
+
+namespace {
+
+// The chip's status words that stand in place of data, with what they mean.
+// ELM chips print them in upper case on a line of their own; clones differ in
+// blanks and case, so the patterns allow both.
+struct TStatusWord {
+    const char* pattern;
+    TReplyStatus status;
+};
+constexpr TStatusWord kStatusWords[] = {
+    {R"(NO\s*DATA)", TReplyStatus::NoData},
+    {R"(UNABLE\s*TO\s*CONNECT)", TReplyStatus::NoEcu},
+    {R"(BUS\s*INIT\s*:[\s.]*ERROR)", TReplyStatus::NoEcu},
+    {R"(STOPPED)", TReplyStatus::InterfaceError},
+    {R"(BUS\s*BUSY)", TReplyStatus::InterfaceError},
+    {R"(BUS\s*ERROR)", TReplyStatus::InterfaceError},
+    {R"(CAN\s*ERROR)", TReplyStatus::InterfaceError},
+    {R"(FB\s*ERROR)", TReplyStatus::InterfaceError},
+    {R"(BUFFER\s*FULL)", TReplyStatus::InterfaceError},
+    {R"(<?\s*DATA\s*ERROR)", TReplyStatus::InterfaceError},
+    {R"(\?)", TReplyStatus::NotUnderstood},
+};
+
+// Which word wins when a reply holds several: an error of the interface makes
+// every line of the reply suspect, a missing ECU outweighs a missing answer.
+int weight(TReplyStatus status) {
+    switch (status) {
+        case TReplyStatus::InterfaceError:
+            return 4;
+        case TReplyStatus::NoEcu:
+            return 3;
+        case TReplyStatus::NotUnderstood:
+            return 2;
+        case TReplyStatus::NoData:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+struct TCompiledWord {
+    QRegularExpression expression;
+    TReplyStatus status;
+};
+
+const std::vector<TCompiledWord>& statusWords() {
+    static const std::vector<TCompiledWord> words = [] {
+        std::vector<TCompiledWord> list;
+        for (const TStatusWord& w : kStatusWords)
+            list.push_back({QRegularExpression(QStringLiteral("^(?:%1)$").arg(QLatin1String(w.pattern)),
+                                               QRegularExpression::CaseInsensitiveOption),
+                            w.status});
+        return list;
+    }();
+    return words;
+}
+
+// What the chip prints before the data while it finds or wakes the bus.
+const QRegularExpression& leadingWord() {
+    static const QRegularExpression expression(
+        QStringLiteral(R"(^(SEARCHING[\s.]*|BUS\s*INIT\s*:[\s.]*OK)\s*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+// A line the ECU sent with a checksum error: shown, but not what was sent.
+const QRegularExpression& markedLine() {
+    static const QRegularExpression expression(QStringLiteral(R"(<\s*DATA\s*ERROR$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+bool isHexLine(const QString& line) {
+    return std::all_of(line.cbegin(), line.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+}  // namespace
+
+QString TrimControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32) --end;
+    return text.mid(begin, end - begin);
+}
+
+QString CleanReplyText(const QByteArray& raw) {
+    const qsizetype prompt = raw.indexOf('>');
+    if (prompt < 0)
+        return strError;
+    QString text = QString::fromLatin1(raw);
+    text[prompt] = QLatin1Char(' ');
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    QString reply = TrimControls(text);
+    if (reply.startsWith(QLatin1Char('4')))
+        reply = TrimControls(text.remove(QLatin1Char(' ')));
+    return reply;
+}
+
+TElmReply ParseElmReply(const QByteArray& raw) {
+    TElmReply reply;
+    const qsizetype prompt = raw.indexOf('>');
+    if (prompt < 0) {
+        reply.Text = strError;
+        return reply;
+    }
+
+    bool changed = false;
+    int worst = 0;
+    TReplyStatus status = TReplyStatus::Ok;
+    QStringList replacing;
+    const QString head = QString::fromLatin1(raw.left(prompt));
+    for (const QString& part : head.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+        QString line = TrimControls(part);
+        if (line.isEmpty())
+            continue;
+        if (!isHexLine(line)) {
+            const QRegularExpressionMatch lead = leadingWord().match(line);
+            if (lead.hasMatch()) {
+                reply.StatusWords << lead.captured(1).trimmed();
+                line = TrimControls(line.mid(lead.capturedLength()));
+                changed = true;
+                if (line.isEmpty())
+                    continue;
+            }
+            TReplyStatus found = TReplyStatus::Ok;
+            for (const TCompiledWord& word : statusWords()) {
+                if (word.expression.match(line).hasMatch()) {
+                    found = word.status;
+                    break;
+                }
+            }
+            if (found == TReplyStatus::Ok && markedLine().match(line).hasMatch())
+                found = TReplyStatus::InterfaceError;
+            if (found != TReplyStatus::Ok) {
+                replacing << line;
+                if (weight(found) > worst) {
+                    worst = weight(found);
+                    status = found;
+                }
+                continue;
+            }
+        }
+        reply.Lines << line;
+    }
+
+    if (status != TReplyStatus::Ok) {
+        // Whatever else came with the word is not an answer to trust: the
+        // reply is the word, as the chip printed it.
+        reply.Status = status;
+        reply.StatusWords << replacing;
+        reply.Lines.clear();
+        reply.Text = replacing.join(QLatin1Char(' '));
+        return reply;
+    }
+    reply.Status = TReplyStatus::Ok;
+    if (!changed) {
+        reply.Text = CleanReplyText(raw);
+        return reply;
+    }
+    reply.Text = CleanReplyText(reply.Lines.join(QLatin1Char('\r')).toLatin1() + raw.mid(prompt));
+    return reply;
+}
+
+QString ReplyStatusText(TReplyStatus status) {
+    switch (status) {
+        case TReplyStatus::Ok:
+            return QStringLiteral("ok");
+        case TReplyStatus::NoPrompt:
+            return QStringLiteral("no prompt");
+        case TReplyStatus::NoData:
+            return QStringLiteral("no data");
+        case TReplyStatus::NoEcu:
+            return QStringLiteral("no ECU");
+        case TReplyStatus::InterfaceError:
+            return QStringLiteral("interface error");
+        case TReplyStatus::NotUnderstood:
+            return QStringLiteral("not understood");
+    }
+    return QString();
+}
