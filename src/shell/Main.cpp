@@ -280,6 +280,7 @@ void TfMain::BuildPages() {
     FreezeFramesPage = new TFreezeFramesPage(Notebook);
     O2SensorsPage = new TO2SensorsPage(Notebook);
     TerminalPage = new TTerminalPage(Notebook);
+    TerminalPage->StartFolder = folder_;
     CustomerPage = new TCustomerPage(Notebook);
     GeneralOptionsPage = new TGeneralOptionsPage(Notebook);
     DtcTablePage = new TDtcTablePage(Notebook);

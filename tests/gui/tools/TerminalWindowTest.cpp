@@ -1,0 +1,99 @@
+// The "Terminal" page in the main window: reached by its navigation button,
+// saving into the window's folder, and talking to the simulated ELM323 over a
+// pseudo-terminal and the real serial port after an initialisation.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "ShellFixture.h"
+#include "link/OBD_ComPort.h"
+#include "sim/Simulator.h"
+#include "tools/SaveDialog.h"
+#include "tools/TerminalHistory.h"
+#include "tools/TerminalPage.h"
+
+namespace {
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(ShellTest, TheTerminalPageSavesIntoTheWindowsFolder) {
+    TfMain& w = Open();
+    w.findChild<QAbstractButton*>(QStringLiteral("btnTerminal"))->click();
+    ASSERT_EQ(w.Notebook->currentWidget(), w.TerminalPage);
+    TSaveDialogRecorder saves;
+    w.TerminalPage->dxButton4->click();
+    ASSERT_EQ(saves.Dialogs().size(), 1);
+    EXPECT_EQ(saves.Dialogs().first().InitialDir, Folder());
+    EXPECT_TRUE(saves.Dialogs().first().FileName.startsWith(QStringLiteral("TL")));
+}
+
+TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    w.findChild<QAbstractButton*>(QStringLiteral("btnTerminal"))->click();
+    TTerminalPage& t = *w.TerminalPage;
+
+    struct TCommand {
+        QString typed;
+        QString replyStart;
+    };
+    const TCommand commands[] = {
+        {QStringLiteral("ATI"), QStringLiteral("ELM323")},
+        {QStringLiteral("at i"), QStringLiteral("ELM323")},
+        {QStringLiteral("HELLO"), QStringLiteral("?")},
+        {QStringLiteral("0100"), QStringLiteral("4100")},
+    };
+    for (const TCommand& c : commands) {
+        typeInto(t.FlatEdit1, c.typed);
+        t.dxButton2->click();
+        EXPECT_TRUE(t.FlatEdit2->text().startsWith(c.replyStart))
+            << c.typed.toStdString() << ": " << t.FlatEdit2->text().toStdString();
+    }
+    EXPECT_TRUE(t.FlatMemo1->toPlainText().isEmpty());
+
+    t.FlatComboBox2->setCurrentIndex(0x0C);
+    t.dxButton3->click();
+    EXPECT_TRUE(t.FlatEdit3->text().startsWith(QStringLiteral("410C"))) << t.FlatEdit3->text().toStdString();
+    const QStringList lines = HistoryLines(t.FlatMemo1->toPlainText());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Mode: 01 PID: 0C"));
+    EXPECT_EQ(lines[1], t.FlatEdit3->text());
+    EXPECT_EQ(SentCommands().mid(SentCommands().size() - 5),
+              (QStringList{QStringLiteral("ATI"), QStringLiteral("at i"), QStringLiteral("HELLO"),
+                           QStringLiteral("0100"), QStringLiteral("010C")}));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The picture of the page for the documentation.
+    if (const QByteArray shot = qgetenv("TORQLYN_TERMINAL_SCREENSHOT"); !shot.isEmpty()) {
+        t.FlatComboBox2->setCurrentIndex(0x05);
+        t.dxButton3->click();
+        typeInto(t.FlatEdit1, QStringLiteral("ATI"));
+        t.dxButton2->click();
+        typeInto(t.Edit1, QStringLiteral("10100101"));
+        typeInto(t.FlatEdit7, QStringLiteral("6904"));
+        typeInto(t.Edit3, QStringLiteral("1af8"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
+    }
+}
+
+}  // namespace
