@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
-#include "widgets/Dialogs.h"
+#include "text/Windows1252.h"
 
 EFileError EFileError::CannotCreate(const QString& path) {
     return EFileError(QStringLiteral("Datei %1 kann nicht erstellt werden")
@@ -62,10 +61,9 @@ void SaveHistory(const QStringList& lines, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw EFileError::CannotCreate(path);
-    QStringEncoder encoder("windows-1252");
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += encoder.encode(Windows1252Safe(line));
+        bytes += Windows1252::encode(line);
         bytes += "\r\n";
     }
     if (file.write(bytes) != bytes.size() || !file.commit())
