@@ -1,19 +1,48 @@
 #include "records/CustomerNumbering.h"
 
+#include <QStringList>
 #include <QStringLiteral>
+#include <algorithm>
 
 #include "records/DbfTable.h"
 
-void numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
-    if (!customer.fieldByName(QStringLiteral("CUST_NR")).asString().isEmpty())
-        return;
+namespace {
+
+const QString kNumber = QStringLiteral("CUST_NR");
+const QString kCounter = QStringLiteral("CUSTOMERNR");
+
+// Deleted customers count too: their numbers are not given again.
+std::optional<int> highestNumber(const TDbfTable& customer) {
+    std::optional<int> highest;
+    for (const QString& text : customer.storedTexts(kNumber)) {
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (ok && (!highest || number > *highest))
+            highest = number;
+    }
+    return highest;
+}
+
+}  // namespace
+
+std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
+    if (!customer.fieldByName(kNumber).asString().isEmpty())
+        return std::nullopt;
     // The options table's current record is always its first; on an empty one
-    // the counter reads 0 and editing starts its first record.
-    customer.fieldByName(QStringLiteral("CUST_NR"))
-        .setAsInteger(options.fieldByName(QStringLiteral("CUSTOMERNR")).asInteger());
+    // the counter reads 0.
+    int number = options.fieldByName(kCounter).asInteger();
+    if (const std::optional<int> highest = highestNumber(customer); highest && *highest >= number)
+        number = *highest + 1;
+    customer.fieldByName(kNumber).setAsInteger(number);
+    return number;
+}
+
+void advanceCustomerCounter(TDbfTable& options, int given) {
     options.first();
+    if (!options.isEmpty() && options.fieldByName(kCounter).asInteger() > given)
+        return;
+    // On an empty options table editing starts its first record.
     options.edit();
-    TDbfField counter = options.fieldByName(QStringLiteral("CUSTOMERNR"));
-    counter.setAsInteger(counter.asInteger() + 1);
+    options.fieldByName(kCounter).setAsInteger(given + 1);
     options.post();
 }

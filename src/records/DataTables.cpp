@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <utility>
 
 #include "records/CustomerNumbering.h"
 #include "records/TableLayouts.h"
@@ -15,7 +16,12 @@ TDataTables::TDataTables()
     tCustomer.setObjectName(QStringLiteral("tCustomer"));
     tDTCHead.setObjectName(QStringLiteral("tDTCHead"));
     tDTCMain.setObjectName(QStringLiteral("tDTCMain"));
-    tCustomer.setBeforePost([this](TDbfTable& customer) { numberNewCustomer(customer, tOptions); });
+    tCustomer.setBeforePost(
+        [this](TDbfTable& customer) { givenNumber_ = numberNewCustomer(customer, tOptions); });
+    tCustomer.setAfterPost([this](TDbfTable&) {
+        if (const std::optional<int> given = std::exchange(givenNumber_, std::nullopt))
+            advanceCustomerCounter(tOptions, *given);
+    });
 }
 
 QString TDataTables::dataFolder() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "records/DbfTable.h"
 
@@ -23,4 +24,9 @@ class TDataTables {
     TDbfTable tCustomer;
     TDbfTable tDTCHead;
     TDbfTable tDTCMain;
+
+  private:
+    // The number the customer record being posted was given, until the
+    // counter has moved past it.
+    std::optional<int> givenNumber_;
 };

@@ -160,6 +160,63 @@ QString why(int error) {
     return lastLibraryMessage.isEmpty() ? QStringLiteral("not a dBase table") : lastLibraryMessage;
 }
 
+quint32 littleEndian(const QByteArray& bytes, int offset, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+    return value;
+}
+
+bool isDeletionFlag(char c) {
+    return c == ' ' || c == '*';
+}
+
+// An append writes the record (and the end mark after it) first and the count
+// in the header second. A program killed between the two leaves a record that
+// readers going by the end of the file (dbfread, among others) list and the
+// header does not count: we would not show it and would overwrite it with the
+// next append. Such whole records are counted here, so that every reader sees
+// the same table; the bytes of a record cut short by a kill inside its write
+// are no record for anybody and are taken away. Files that end where their
+// header says are not touched.
+void countRecordsPastTheHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;  // the open that follows reports why
+    const QByteArray header = file.read(32);
+    if (header.size() < 32)
+        return;
+    const qint64 counted = littleEndian(header, 4, 4);
+    const qint64 headerLength = littleEndian(header, 8, 2);
+    const qint64 recordLength = littleEndian(header, 10, 2);
+    const qint64 size = file.size();
+    const qint64 end = headerLength + counted * recordLength;
+    if (recordLength < 1 || headerLength < 32 || size <= end || !file.seek(end))
+        return;
+    const QByteArray tail = file.read(size - end);
+    qint64 whole = 0;
+    while ((whole + 1) * recordLength <= tail.size() && isDeletionFlag(tail.at(whole * recordLength)))
+        ++whole;
+    const qint64 rest = whole * recordLength;
+    const bool cutShort = rest < tail.size() && isDeletionFlag(tail.at(rest));
+    if (whole == 0 && !cutShort)
+        return;  // the end mark, or bytes of another program's making
+    if (cutShort) {
+        file.resize(end + rest);
+        file.seek(end + rest);
+        file.write("\x1a", 1);
+    }
+    if (whole > 0) {
+        const quint32 count = static_cast<quint32>(counted + whole);
+        const char bytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>((count >> 8) & 0xFF),
+                               static_cast<char>((count >> 16) & 0xFF),
+                               static_cast<char>((count >> 24) & 0xFF)};
+        file.seek(4);
+        file.write(bytes, 4);
+    }
+    file.flush();
+}
+
 void stampToday(DBFHandle handle) {
     const QDate today = QDate::currentDate();
     DBFSetLastModifiedDate(handle, today.year() - 1900, today.month(), today.day());
@@ -205,6 +262,7 @@ void TDbfFile::open(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (!QFileInfo(absolute).isFile())
         throw EDbfError::fileNotFound(absolute);
+    countRecordsPastTheHeader(absolute);
     lastLibraryMessage.clear();
     lastOpenError = 0;
     DBFHandle handle = DBFOpenLL(QFile::encodeName(absolute).constData(), "rb+", hooks());

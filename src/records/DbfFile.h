@@ -19,6 +19,8 @@ class TDbfFile {
     // Texts are marked as Windows-1252 in the header.
     static void create(const QString& path, const TDbfFieldDefs& fields);
 
+    // Records a killed append left uncounted are counted first (see
+    // DbfFile.cpp), so that this layer and other readers see the same records.
     void open(const QString& path);
     void close();
     bool isOpen() const { return handle_ != nullptr; }

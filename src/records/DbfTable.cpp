@@ -185,6 +185,8 @@ void TDbfTable::post() {
     Q_EMIT rowChanged(current_);
     Q_EMIT stateChange();
     notify();
+    if (afterPost_)
+        afterPost_(*this);
 }
 
 void TDbfTable::cancel() {
@@ -233,6 +235,20 @@ void TDbfTable::enableControls() {
         return;
     if (--disableCount_ == 0 && isActive())
         Q_EMIT dataChange({});
+}
+
+QStringList TDbfTable::storedTexts(const QString& field) const {
+    checkActive();
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw EDbfError::fieldNotFound(label(), field);
+    const TDbfFieldDef& def = fieldDef(index);
+    QStringList texts;
+    for (int record = 0; record < file_.recordCount(); ++record) {
+        const QByteArray bytes = file_.read(record);
+        texts.append(TDbfFieldCodec::toText(def, QByteArrayView(bytes).sliced(def.offset, def.width)));
+    }
+    return texts;
 }
 
 QString TDbfTable::text(int row, int field) const {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -79,12 +80,20 @@ class TDbfTable : public QObject {
     void deleteRecord();
 
     void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
+    // Runs once the record is in the file and the controls were told; what it
+    // raises still reaches the caller of post(), the record stays saved.
+    void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
 
     // Suspend and resume dataChange; counted when nested. Resuming announces
     // the whole record once, as something may have changed meanwhile.
     void disableControls() { ++disableCount_; }
     void enableControls();
     bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // The field's text in every record of the file, those marked deleted
+    // included, in file order; for rules that must not reuse what a deleted
+    // record held.
+    QStringList storedTexts(const QString& field) const;
 
     // For grids: a field of any row as text, without moving there.
     QString text(int row, int field) const;
@@ -133,4 +142,5 @@ class TDbfTable : public QObject {
     bool eof_ = true;
     int disableCount_ = 0;
     Hook beforePost_;
+    Hook afterPost_;
 };

@@ -99,6 +99,28 @@ TEST_F(CustomerNumberingTest, WithoutAnOptionsRecordTheFirstCustomerGetsZero) {
     EXPECT_EQ(counterOnDisk(), 1) << "the options table gains its record";
 }
 
+// The counter moves on after the customer is written; a program killed in
+// between leaves it one behind a customer that is there, deleted or not.
+TEST_F(CustomerNumberingTest, ACounterLeftBehindIsSteppedOver) {
+    openTables(1);
+    auto setCounterOnDisk = [this](int value) {
+        tables.tOptions.first();
+        tables.tOptions.edit();
+        tables.tOptions.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(value);
+        tables.tOptions.post();
+    };
+    addCustomer(QStringLiteral("First"));
+    setCounterOnDisk(1);
+    addCustomer(QStringLiteral("Second"));
+    EXPECT_EQ(number(), 2);
+    EXPECT_EQ(counterOnDisk(), 3);
+    tables.tCustomer.deleteRecord();
+    setCounterOnDisk(2);
+    addCustomer(QStringLiteral("Third"));
+    EXPECT_EQ(number(), 3) << "the deleted customer's number is not given again";
+    EXPECT_EQ(counterOnDisk(), 4);
+}
+
 // A foreign or damaged options table whose counter is a number with decimals
 // that no int holds: the post fails with a text naming the field and the file,
 // the new customer stays pending, and nothing on disk changes.

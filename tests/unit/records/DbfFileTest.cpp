@@ -94,6 +94,51 @@ TEST_F(DbfFileTest, AFileCutShortFailsItsOpenAndStaysClosed) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// What a program killed inside an append leaves: whole records the header does
+// not count yet, or the first bytes of a record. Opening counts the first and
+// takes the second away, so that dbfread and we list the same records.
+TEST_F(DbfFileTest, RecordsAKilledAppendLeftAreCountedOrTakenAway) {
+    const struct {
+        const char* name;
+        quint32 headerCount;
+        QByteArray cutRecord;  // bytes of a fourth record in place of the end mark
+    } cases[] = {
+        {"two records not counted", 1, {}},
+        {"a record cut short", 3, QByteArray(" D") + QByteArray(20, ' ')},
+        {"both", 2, QByteArray(" D")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDbfTable::createFile(path, TTableLayouts::customer());
+        table.open();
+        addNames({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        table.close();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (!c.cutRecord.isEmpty()) {
+            ASSERT_TRUE(file.resize(file.size() - 1));  // the end mark
+            ASSERT_TRUE(file.seek(file.size()));
+            file.write(c.cutRecord);
+        }
+        ASSERT_TRUE(file.seek(4));
+        const char count[4] = {static_cast<char>(c.headerCount), 0, 0, 0};
+        file.write(count, 4);
+        file.close();
+
+        table.open();
+        EXPECT_EQ(table.recordCount(), 3);
+        table.close();
+        EXPECT_EQ(namesOnDisk(), (QStringList{"A", "B", "C"}));
+        const TReadBack back = readWithDbfread(path);
+        ASSERT_TRUE(back.ok) << back.error.toStdString();
+        EXPECT_EQ(back.headerCount, 3);
+        ASSERT_EQ(back.records.size(), 3);
+        EXPECT_EQ(back.records.at(2).toObject().value(QStringLiteral("NAME")).toString(),
+                  QStringLiteral("C"));
+        table.open();
+    }
+}
+
 TEST_F(DbfFileTest, DbfreadReadsWhatWeWrote) {
     struct Row {
         QString name;
