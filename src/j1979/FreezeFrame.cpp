@@ -1,9 +1,9 @@
 #include "j1979/FreezeFrame.h"
 
+#include "j1979/EcuMessages.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
-#include "link/OBD_ComPort.h"
 
 // Only "42" is checked: a reply for another PID of service $02 is read as if
 // it were PID $02.
@@ -16,8 +16,19 @@ QStringList DecodeFreezeFrameDtc(const QString& reply) {
     return list;
 }
 
+// The code of the first ECU that names one: an ECU without a stored frame
+// answers code 0000, and the frame's values come from the ECU that has it.
 QStringList TMode02::ReadFreezeFrameDtc() {
-    return DecodeFreezeFrameDtc(Exchange(QStringLiteral("020200")));
+    for (const QString& message : RequestMessages(QStringLiteral("020200"))) {
+        if (!message.startsWith(QStringLiteral("4202"))) {
+            continue;
+        }
+        const QStringList code = DecodeFreezeFrameDtc(message);
+        if (!code.isEmpty()) {
+            return code;
+        }
+    }
+    return {};
 }
 
 void TMode02::ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,

@@ -1,5 +1,6 @@
 #include "j1979/MonitorStatus.h"
 
+#include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
@@ -51,8 +52,38 @@ TMonitorStatus DecodeMonitorStatus(const QString& reply) {
     return status;
 }
 
+TMonitorStatus DecodeMonitorStatus(const QStringList& messages) {
+    TMonitorStatus joined;
+    bool first = true;
+    for (const QString& message : messages) {
+        if (!message.startsWith(QStringLiteral("4101"))) {
+            continue;
+        }
+        const TMonitorStatus one = DecodeMonitorStatus(message);
+        if (first) {
+            joined = one;
+            first = false;
+            continue;
+        }
+        joined.MilOn = joined.MilOn || one.MilOn;
+        joined.DtcCount += one.DtcCount;
+        // An ECU reports a monitor it does not have as complete, so it never
+        // holds back the one that runs it.
+        for (std::size_t i = 0; i < joined.ContinuousSupported.size(); ++i) {
+            joined.ContinuousSupported[i] = joined.ContinuousSupported[i] || one.ContinuousSupported[i];
+            joined.ContinuousComplete[i] = joined.ContinuousComplete[i] && one.ContinuousComplete[i];
+        }
+        for (std::size_t i = 0; i < joined.NonContinuousSupported.size(); ++i) {
+            joined.NonContinuousSupported[i] =
+                joined.NonContinuousSupported[i] || one.NonContinuousSupported[i];
+            joined.NonContinuousComplete[i] = joined.NonContinuousComplete[i] && one.NonContinuousComplete[i];
+        }
+    }
+    return joined;
+}
+
 void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
-    const QString reply = Exchange(QStringLiteral("0101"));
+    const QStringList reply = RequestMessages(QStringLiteral("0101"));
     // Emptied before decoding, so that a conversion error leaves the empty
     // record rather than the one of the previous read.
     status = TMonitorStatus{};

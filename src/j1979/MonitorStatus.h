@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -33,3 +34,7 @@ bool MonitorComplete(const TMonitorStatus& status, const TMonitorInfo& monitor);
 // does but holds fewer than four data bytes, or non-hex ones, raises
 // EConvertError.
 TMonitorStatus DecodeMonitorStatus(const QString& reply);
+// Every ECU's answer joined: the MIL is on when any ECU has it on, the count
+// is the sum, a monitor is supported when any ECU supports it and complete
+// when every ECU reports it complete.
+TMonitorStatus DecodeMonitorStatus(const QStringList& messages);

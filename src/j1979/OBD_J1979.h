@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "j1979/ChipFamily.h"
+#include "j1979/EcuMessages.h"
 #include "j1979/FreezeFrame.h"
 #include "j1979/Helpers.h"
 #include "j1979/MonitorStatus.h"

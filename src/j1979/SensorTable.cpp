@@ -1,5 +1,6 @@
 #include "j1979/SensorTable.h"
 
+#include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/NumberFormat.h"
 #include "j1979/SensorTexts.h"
@@ -197,9 +198,11 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     if (n < 1 || n > 0x1D || kPidTable[static_cast<std::size_t>(n - 1)].Decode == nullptr) {
         return;
     }
-    const QString reply = Exchange(service + pid + frame);
-    // The frame number is not part of the response code searched for.
-    if (!reply.contains(QLatin1Char('4') + service.mid(1, 1) + pid)) {
+    // The value comes from the first ECU that answers this PID; the frame
+    // number is not part of the response code searched for.
+    const QString reply =
+        FirstAnswer(RequestMessages(service + pid + frame), QLatin1Char('4') + service.mid(1, 1) + pid);
+    if (reply.isEmpty()) {
         return;
     }
     value = DecodePidValue(static_cast<int>(n), reply, frame.isEmpty() ? 5 : 7);

@@ -1,5 +1,6 @@
 #include "j1979/ServiceObjects.h"
 
+#include "j1979/ChipFamily.h"
 #include "j1979/SensorTable.h"
 #include "j1979/TroubleCodes.h"
 
@@ -35,6 +36,8 @@ bool TMode08::Init() {
 
 void CreateServiceObjects() {
     ReleaseServiceObjects();
+    // A fresh set talks to an ELM323 until a chip says otherwise.
+    IdentifyChip(QString());
     Mode01 = new TMode01;
     Mode02 = new TMode02;
     Mode03 = new TMode03;

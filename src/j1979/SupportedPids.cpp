@@ -1,5 +1,6 @@
 #include "j1979/SupportedPids.h"
 
+#include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "link/OBD_ComPort.h"
 
@@ -40,12 +41,35 @@ void DecodeSupportedPids(const QString& service, const QString& reply, TSupporte
     }
 }
 
+void DecodeSupportedPids(const QString& service, const QStringList& messages, TSupportedPids& flags) {
+    const QString code = QLatin1Char('4') + service.mid(1, 1) + QStringLiteral("00");
+    flags = TSupportedPids{};
+    bool first = true;
+    for (const QString& message : messages) {
+        if (!message.startsWith(code)) {
+            continue;
+        }
+        // The first answer is decoded in place, so that a conversion error
+        // keeps the flags before it; a later ECU adds only a whole bitmap.
+        if (first) {
+            DecodeSupportedPids(service, message, flags);
+            first = false;
+            continue;
+        }
+        TSupportedPids more;
+        DecodeSupportedPids(service, message, more);
+        for (int i = 0; i < 32; ++i) {
+            flags[i] = flags[i] || more[i];
+        }
+    }
+}
+
 void ReadSupportedPids(const QString& service, const QString& frame, TSupportedPids& flags) {
     QString command = service + QStringLiteral("00");
     if (service == QStringLiteral("02")) {
         command += frame;
     }
-    DecodeSupportedPids(service, Exchange(command), flags);
+    DecodeSupportedPids(service, RequestMessages(command), flags);
 }
 
 bool IsPidSupported(const TSupportedPids& flags, const QString& pid) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // Index i is PID i + 1 ($01 to $20); PID $00 has no entry.
@@ -18,8 +19,11 @@ struct TSupportedPids {
 // non-hex characters raises EConvertError once the flags of the bytes before
 // the bad one are stored.
 void ReadSupportedPids(const QString& service, const QString& frame, TSupportedPids& flags);
-// The decoding half of ReadSupportedPids, for a reply already received.
+// The decoding half of ReadSupportedPids, for one ECU's reply.
 void DecodeSupportedPids(const QString& service, const QString& reply, TSupportedPids& flags);
+// The bitmaps of every ECU that answered, joined: a PID is supported when any
+// ECU supports it.
+void DecodeSupportedPids(const QString& service, const QStringList& messages, TSupportedPids& flags);
 
 // Pid "01" to "20"; any other PID is not supported (no flag to read).
 bool IsPidSupported(const TSupportedPids& flags, const QString& pid);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <array>
 
+#include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
@@ -67,10 +68,9 @@ QStringList DecodeStoredDtcs(const QString& reply) {
     return list;
 }
 
-// "47", a count byte, then the codes.
-QStringList DecodePendingDtcs(const QString& reply) {
+QStringList DecodeCountedDtcs(const QString& code, const QString& reply) {
     QStringList list;
-    if (!reply.startsWith(QStringLiteral("47"))) {
+    if (!reply.startsWith(code)) {
         return list;
     }
     const int count = HexGroupAt(reply, 3);
@@ -80,16 +80,62 @@ QStringList DecodePendingDtcs(const QString& reply) {
     return list;
 }
 
+// "47", a count byte, then the codes.
+QStringList DecodePendingDtcs(const QString& reply) {
+    return DecodeCountedDtcs(QStringLiteral("47"), reply);
+}
+
+namespace {
+
+void AppendNew(QStringList& list, const QStringList& codes) {
+    for (const QString& code : codes) {
+        if (!list.contains(code)) {
+            list.append(code);
+        }
+    }
+}
+
+}  // namespace
+
+QStringList DecodeStoredDtcs(const QStringList& messages, TReplyLayout layout) {
+    QStringList list;
+    for (const QString& message : messages) {
+        AppendNew(list, layout == TReplyLayout::Can ? DecodeCountedDtcs(QStringLiteral("43"), message)
+                                                    : DecodeStoredDtcs(message));
+    }
+    return list;
+}
+
+QStringList DecodePendingDtcs(const QStringList& messages) {
+    QStringList list;
+    for (const QString& message : messages) {
+        AppendNew(list, DecodePendingDtcs(message));
+    }
+    return list;
+}
+
 QStringList TMode03::ReadStoredDtcs() {
-    return DecodeStoredDtcs(Exchange(QStringLiteral("03")));
+    return DecodeStoredDtcs(RequestMessages(QStringLiteral("03")), ReplyLayout());
 }
 
 QStringList TMode07::ReadPendingDtcs() {
-    return DecodePendingDtcs(Exchange(QStringLiteral("07")));
+    return DecodePendingDtcs(RequestMessages(QStringLiteral("07")));
+}
+
+bool ClearConfirmed(const QStringList& messages) {
+    if (messages.isEmpty()) {
+        return false;
+    }
+    for (const QString& message : messages) {
+        if (message != QStringLiteral("44")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ClearDtcs() {
-    return Exchange(QStringLiteral("04")) == QStringLiteral("44");
+    return ClearConfirmed(RequestMessages(QStringLiteral("04")));
 }
 
 TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line) {

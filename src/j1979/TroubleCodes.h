@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "j1979/ChipFamily.h"
+
 inline const QString strDtcFileName = QStringLiteral("dtc-gb.dat");
 
 struct TTroubleCodeEntry {
@@ -33,11 +35,19 @@ QString DecodeDtc(const QString& group);
 // Appends the code of group to list unless it has none or is "P0000".
 void AppendDtc(QStringList& list, const QString& group);
 
-// The decoding halves of the reads, for replies already received.
+// The decoding halves of the reads, for one ECU's reply.
 QStringList DecodeStoredDtcs(const QString& reply);
 QStringList DecodePendingDtcs(const QString& reply);
+// A response code, a count byte, then the codes: service $07, and $03 on CAN.
+QStringList DecodeCountedDtcs(const QString& code, const QString& reply);
 
-// True only when the ECU answered exactly "44".
+// Every ECU's codes, the union in the order received. Stored codes are read
+// three a message on the K-line and after a count byte on CAN.
+QStringList DecodeStoredDtcs(const QStringList& messages, TReplyLayout layout);
+QStringList DecodePendingDtcs(const QStringList& messages);
+
+// True when at least one ECU answered and every answer is exactly "44".
+bool ClearConfirmed(const QStringList& messages);
 bool ClearDtcs();
 
 // From strDtcFileName beside the program.

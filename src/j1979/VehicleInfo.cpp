@@ -1,5 +1,6 @@
 #include "j1979/VehicleInfo.h"
 
+#include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
@@ -113,6 +114,18 @@ bool DecodeCvns(const QString& reply, QStringList& cvns) {
     return true;
 }
 
+QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout) {
+    return layout == TReplyLayout::Can ? FirstAnswer(messages, code) : messages.join(QString());
+}
+
+namespace {
+
+QString AskInfo(const QString& pid) {
+    return InfoReply(RequestMessages(QStringLiteral("09") + pid), QStringLiteral("49") + pid, ReplyLayout());
+}
+
+}  // namespace
+
 TMode09::TMode09() : CalIDs{kNotAvailable}, CVNs{kNotAvailable} {}
 
 bool TMode09::Init() {
@@ -126,13 +139,13 @@ bool TMode09::Init() {
         Exchange(QStringLiteral("0901"));
     }
     if (IsPidSupported(SupportedPids, QStringLiteral("02"))) {
-        DecodeVin(Exchange(QStringLiteral("0902")), VIN);
+        DecodeVin(AskInfo(QStringLiteral("02")), VIN);
     }
     if (IsPidSupported(SupportedPids, QStringLiteral("04"))) {
-        DecodeCalIds(Exchange(QStringLiteral("0904")), CalIDs);
+        DecodeCalIds(AskInfo(QStringLiteral("04")), CalIDs);
     }
     if (IsPidSupported(SupportedPids, QStringLiteral("06"))) {
-        DecodeCvns(Exchange(QStringLiteral("0906")), CVNs);
+        DecodeCvns(AskInfo(QStringLiteral("06")), CVNs);
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "j1979/ChipFamily.h"
+
 // The decoding halves of TMode09::Init for replies already received. Each
 // returns false, leaving its target alone, when the reply lacks the response
 // code; otherwise it empties the target first, and a reply too short for its
@@ -12,3 +14,8 @@
 bool DecodeVin(const QString& reply, QString& vin);
 bool DecodeCalIds(const QString& reply, QStringList& calIds);
 bool DecodeCvns(const QString& reply, QStringList& cvns);
+
+// What the decoders above read of the messages answering a service $09
+// request with response code code: on CAN the first ECU's one message; on the
+// K-line every message in a row, as the numbered messages of one item are.
+QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout);

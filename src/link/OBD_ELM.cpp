@@ -7,11 +7,12 @@ namespace {
 
 // Nothing goes out while the port is closed, not even in demo mode: the
 // initialisation must see a port it can open before it trusts anything.
+// An empty marker takes any reply the chip ends with its prompt.
 QString atCommand(const QString& command, const QString& marker, bool returnReply) {
     if (!ComPort || !ComPort->Connected())
         return strError;
     const QString reply = Exchange(command);
-    if (!reply.contains(marker))
+    if (reply == strError || !reply.contains(marker))
         return strError;
     return returnReply ? reply : QStringLiteral("OK");
 }
@@ -20,6 +21,9 @@ QString atCommand(const QString& command, const QString& marker, bool returnRepl
 
 QString ElmReset() {
     return atCommand(QStringLiteral("ATZ"), QStringLiteral("ELM"), false);
+}
+QString ElmResetIdentity() {
+    return atCommand(QStringLiteral("ATZ"), QStringLiteral("ELM"), true);
 }
 QString ElmVersion() {
     return atCommand(QStringLiteral("ATI"), QStringLiteral("ELM"), true);
@@ -31,4 +35,12 @@ QString ElmEcho(bool on) {
 
 QString ElmLinefeeds(bool on) {
     return atCommand(on ? QStringLiteral("ATL1") : QStringLiteral("ATL0"), QStringLiteral("OK"), false);
+}
+
+QString ElmAutoProtocol() {
+    return atCommand(QStringLiteral("ATSP0"), QStringLiteral("OK"), false);
+}
+
+QString ElmProtocolNumber() {
+    return atCommand(QStringLiteral("ATDPN"), QString(), true);
 }

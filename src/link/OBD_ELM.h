@@ -1,10 +1,20 @@
-// The four AT commands the program needs to bring the ELM323 into a known
-// state. Each returns "OK" (or the version text) on success, "Error" otherwise.
+// The AT commands the program needs to bring the chip into a known state.
+// Each returns "OK" (or the version or protocol text) on success, "Error"
+// otherwise. The protocol commands exist on the ELM327 only.
 #pragma once
 
 #include <QString>
 
 QString ElmReset();
+// The same reset, returning the identity the chip printed ("ELM327 v1.5")
+// instead of "OK", for callers that do not ask for the version.
+QString ElmResetIdentity();
 QString ElmVersion();
 QString ElmEcho(bool on);
 QString ElmLinefeeds(bool on);
+
+// "ATSP0": the ELM327 searches the car's protocol at the next request.
+QString ElmAutoProtocol();
+// "ATDPN": the protocol in use as its number, "A" in front while chosen
+// automatically ("A6"); the chip's reply, or "Error" when there is none.
+QString ElmProtocolNumber();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "j1979/ChipFamily.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
@@ -126,6 +127,17 @@ void TfMain::InitInterface() {
             line(joined(strChipVersion, chipVersion_), ok);
             failed = !ok;
             repaint();
+        }
+        // An ELM327 finds the car's protocol itself; the protocol decides how
+        // the replies are read. A protocol it cannot name leaves the chip
+        // working: the ECU check below tells whether a car answers.
+        if (!failed) {
+            IdentifyChip(chipVersion_);
+            const TProtocolStep protocol = SetUpProtocol();
+            if (!protocol.Line.isEmpty()) {
+                line(protocol.Line, protocol.Known);
+                repaint();
+            }
         }
 
         if (failed) {

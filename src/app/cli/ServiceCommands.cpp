@@ -28,10 +28,15 @@ struct TCommand {
 int PrepareLink(QTextStream& err) {
     const bool portlessDemo = DemoMode && (ComPort == nullptr || !ComPort->Connected());
     if (!portlessDemo) {
-        if (ElmReset() == strError || ElmEcho(false) == strError || ElmLinefeeds(false) == strError) {
+        // The chip names itself at the reset, so no version query is needed
+        // to know how to read its replies.
+        const QString identity = ElmResetIdentity();
+        if (identity == strError || ElmEcho(false) == strError || ElmLinefeeds(false) == strError) {
             err << "Interface is not responding" << Qt::endl;
             return InterfaceSilent;
         }
+        IdentifyChip(identity);
+        SetUpProtocol();
     }
     if (!CheckEcuPresent()) {
         err << "ECU is not responding" << Qt::endl;

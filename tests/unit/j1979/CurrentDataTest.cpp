@@ -157,11 +157,8 @@ TEST_F(ServiceTest, ReadCurrentDataRaisesForDigitsMissingOrNotHex) {
     };
     const Case cases[] = {
         {"0C", "41 0C 1A", "'$1A' ist kein gültiger Integerwert"},  // AB needs four digits
-        {"0C", "410C1AF", "'$1AF' ist kein gültiger Integerwert"},
-        {"14", "411407", "'$' ist kein gültiger Integerwert"},  // B missing
+        {"14", "411407", "'$' ist kein gültiger Integerwert"},      // B missing
         {"05", "4105", "'$' ist kein gültiger Integerwert"},
-        {"05", "41055", "'$5' ist kein gültiger Integerwert"},
-        {"05", "4105NO DATA", "'$NO' ist kein gültiger Integerwert"},
     };
     for (const Case& c : cases) {
         answer(QStringLiteral("01") + c.pid, c.reply);
@@ -169,6 +166,19 @@ TEST_F(ServiceTest, ReadCurrentDataRaisesForDigitsMissingOrNotHex) {
         EXPECT_EQ(ConversionErrorOf([&] { Mode01->ReadCurrentData("01", c.pid, value); }),
                   QString::fromUtf8(c.message))
             << c.reply;
+    }
+}
+
+// A line that is not whole hex bytes is no ECU's message: no value, not a
+// number made of what the line happens to hold.
+TEST_F(ServiceTest, ReadCurrentDataTakesNoValueFromALineOfBrokenBytes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0C", "410C1AF"}, {"05", "41055"}, {"05", "4105NO DATA"}, {"0C", "41 0C 1A F8 <DATA ERROR"}};
+    for (const auto& [pid, reply] : cases) {
+        answer(QStringLiteral("01") + pid, reply);
+        QString value;
+        Mode01->ReadCurrentData("01", pid, value);
+        EXPECT_EQ(value, "Error") << reply;
     }
 }
 

@@ -1,0 +1,87 @@
+#include "j1979/ChipFamily.h"
+
+#include <array>
+
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
+
+std::atomic<TChipFamily> ChipFamily{TChipFamily::Elm323};
+std::atomic<int> ObdProtocol{0};
+
+namespace {
+
+// The names the ELM327 gives its protocols 1 to C (ATDP).
+constexpr std::array<const char*, 12> kProtocolNames{
+    "SAE J1850 PWM",
+    "SAE J1850 VPW",
+    "ISO 9141-2",
+    "ISO 14230-4 (KWP 5BAUD)",
+    "ISO 14230-4 (KWP FAST)",
+    "ISO 15765-4 (CAN 11/500)",
+    "ISO 15765-4 (CAN 29/500)",
+    "ISO 15765-4 (CAN 11/250)",
+    "ISO 15765-4 (CAN 29/250)",
+    "SAE J1939 (CAN 29/250)",
+    "USER1 CAN (11* /125)",
+    "USER2 CAN (11* /50)",
+};
+
+}  // namespace
+
+TChipFamily ChipFamilyOf(const QString& identity) {
+    return identity.contains(QStringLiteral("ELM327")) || identity.contains(QStringLiteral("ELM329"))
+               ? TChipFamily::Elm327
+               : TChipFamily::Elm323;
+}
+
+void IdentifyChip(const QString& identity) {
+    ChipFamily = ChipFamilyOf(identity);
+    ObdProtocol = 0;
+}
+
+bool IsCanProtocol(int protocol) {
+    return protocol >= 6 && protocol <= 12;
+}
+
+TReplyLayout ReplyLayout() {
+    return ChipFamily == TChipFamily::Elm327 && IsCanProtocol(ObdProtocol) ? TReplyLayout::Can
+                                                                           : TReplyLayout::KLine;
+}
+
+int ProtocolOfReply(const QString& reply) {
+    QString digit = reply.trimmed();
+    if (digit.size() == 2 && digit.startsWith(QLatin1Char('A'))) {
+        digit = digit.mid(1);
+    }
+    bool ok = false;
+    const int protocol = digit.size() == 1 ? digit.toInt(&ok, 16) : 0;
+    return ok && protocol >= 1 && protocol <= static_cast<int>(kProtocolNames.size()) ? protocol : 0;
+}
+
+QString ProtocolName(int protocol) {
+    if (protocol < 1 || protocol > static_cast<int>(kProtocolNames.size())) {
+        return {};
+    }
+    return QString::fromLatin1(kProtocolNames[static_cast<std::size_t>(protocol - 1)]);
+}
+
+TProtocolStep SetUpProtocol() {
+    TProtocolStep step;
+    if (ChipFamily != TChipFamily::Elm327) {
+        return step;
+    }
+    ObdProtocol = 0;
+    QString reply = ElmAutoProtocol();
+    if (reply != QStringLiteral("OK")) {
+        step.Line = strProtocol + QStringLiteral(": ") + reply;
+        return step;
+    }
+    // The search runs at the first request; its answer is not needed here,
+    // the ECU check that follows asks again.
+    Exchange(QStringLiteral("0100"));
+    reply = ElmProtocolNumber();
+    ObdProtocol = ProtocolOfReply(reply);
+    step.Known = ObdProtocol != 0;
+    step.Line = strProtocol + QStringLiteral(": ") + (step.Known ? ProtocolName(ObdProtocol) : reply);
+    return step;
+}

@@ -1,0 +1,48 @@
+// Which chip the program talks to and, on an ELM327, which protocol the car
+// answers on; together they decide how the ECUs' replies are laid out.
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+enum class TChipFamily { Elm323, Elm327 };
+
+// How a reply's messages are read. KLine is what an ELM323 delivers and what
+// ISO 9141-2, ISO 14230-4 and SAE J1850 cars send through an ELM327: one line a
+// message, stored codes three a message without a count byte, service $09 in
+// numbered messages. Can (ISO 15765-4): multi-frame messages printed as a
+// byte count and numbered frames ("014", "0: ...", "1: ..."), stored codes
+// after a count byte, service $09 items in one message.
+enum class TReplyLayout { KLine, Can };
+
+// Set by the initialisation and read by the polling thread too.
+extern std::atomic<TChipFamily> ChipFamily;
+extern std::atomic<int> ObdProtocol;  // the ELM327 protocol number, 0 while unknown
+
+inline const QString strProtocol = QStringLiteral("Protocol");
+
+// From the chip's identity ("ELM327 v1.5"; clones name the chip they copy).
+// The ELM329 speaks the ELM327's commands. Anything else is taken for the
+// ELM323, the chip whose behaviour is the default.
+TChipFamily ChipFamilyOf(const QString& identity);
+// Learns the family from identity and forgets any protocol read before.
+void IdentifyChip(const QString& identity);
+
+// The one place that decides the layout of the replies.
+TReplyLayout ReplyLayout();
+
+// "6" or "A6" (chosen automatically) to 6; 0 for any other reply.
+int ProtocolOfReply(const QString& reply);
+// The chip's name of protocol 1 to C ("ISO 15765-4 (CAN 11/500)"); empty for others.
+QString ProtocolName(int protocol);
+bool IsCanProtocol(int protocol);
+
+struct TProtocolStep {
+    bool Known = false;
+    QString Line;  // "Protocol: ISO 15765-4 (CAN 11/500)", or the chip's reply when unknown
+};
+
+// With an ELM327: automatic protocol search (ATSP0), one "0100" that makes the
+// chip search, then the protocol in use (ATDPN) into ObdProtocol. Nothing is
+// sent to an ELM323; its result then says nothing to log (an empty Line).
+TProtocolStep SetUpProtocol();

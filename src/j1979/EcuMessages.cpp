@@ -1,0 +1,118 @@
+#include "j1979/EcuMessages.h"
+
+#include <QRegularExpression>
+
+#include "link/OBD_ComPort.h"
+
+namespace {
+
+bool IsHexText(const QString& text) {
+    for (const QChar c : text) {
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) &&
+            !(c >= QLatin1Char('A') && c <= QLatin1Char('F'))) {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
+// "41 0C 1A F8", "410C1AF8" or the demo's "41 01 0007 6D 00" to the digits;
+// empty for a line that is anything else.
+QString HexBytes(const QString& line) {
+    QString digits;
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.size() % 2 != 0 || !IsHexText(word)) {
+            return {};
+        }
+        digits += word;
+    }
+    return digits;
+}
+
+// A multi-frame message being put together from its numbered frames.
+struct TMultiFrame {
+    int bytes = -1;  // -1: none under way
+    int nextFrame = 0;
+    QString digits;
+
+    void Start(int count) {
+        bytes = count;
+        nextFrame = 0;
+        digits.clear();
+    }
+    // Appends one frame; true once the message is whole.
+    bool Add(int frame, const QString& data) {
+        if (bytes < 0) {
+            return false;
+        }
+        if (frame != nextFrame || data.isEmpty()) {
+            bytes = -1;  // a frame lost or garbled: the message cannot be trusted
+            return false;
+        }
+        digits += data;
+        nextFrame = (nextFrame + 1) % 16;
+        return digits.size() >= 2 * bytes;
+    }
+    QString Take() {
+        const QString message = digits.left(2 * bytes);
+        bytes = -1;
+        return message;
+    }
+};
+
+void SplitCan(const QStringList& lines, QStringList& messages) {
+    static const QRegularExpression countLine(QStringLiteral("^[0-9A-F]{3}$"));
+    static const QRegularExpression frameLine(QStringLiteral("^([0-9A-F]):(.*)$"));
+    TMultiFrame pending;
+    for (const QString& line : lines) {
+        if (countLine.match(line).hasMatch()) {
+            pending.Start(line.toInt(nullptr, 16));
+            if (pending.bytes == 0) {
+                pending.bytes = -1;
+            }
+            continue;
+        }
+        const QRegularExpressionMatch frame = frameLine.match(line);
+        if (frame.hasMatch()) {
+            if (pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
+                messages.append(pending.Take());
+            }
+            continue;
+        }
+        // A single-frame answer, perhaps of another ECU between the frames.
+        const QString digits = HexBytes(line);
+        if (!digits.isEmpty()) {
+            messages.append(digits);
+        }
+    }
+}
+
+}  // namespace
+
+QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
+    QStringList messages;
+    if (layout == TReplyLayout::Can) {
+        SplitCan(lines, messages);
+        return messages;
+    }
+    for (const QString& line : lines) {
+        const QString digits = HexBytes(line);
+        if (!digits.isEmpty()) {
+            messages.append(digits);
+        }
+    }
+    return messages;
+}
+
+QStringList RequestMessages(const QString& command) {
+    return SplitEcuMessages(ExchangeElm(command).Lines, ReplyLayout());
+}
+
+QString FirstAnswer(const QStringList& messages, const QString& code) {
+    for (const QString& message : messages) {
+        if (message.startsWith(code)) {
+            return message;
+        }
+    }
+    return {};
+}
