@@ -12,6 +12,7 @@
 #include "link/LinkTexts.h"
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
+#include "text/Windows1252.h"
 
 TComPort* ComPort = nullptr;
 TExchangeTiming ExchangeTiming;
@@ -333,7 +334,8 @@ void SendCommand(const QString& command) {
         throw EComPortError::write(0);
     if (ComPort->Connected())
         resync();
-    ComPort->WriteStr(command.toLatin1() + '\r');
+    // In the code page the log writes it in, so the line carries what the log says was sent.
+    ComPort->WriteStr(Windows1252::encode(command) + '\r');
 }
 
 QString CleanReply(const QByteArray& raw) {

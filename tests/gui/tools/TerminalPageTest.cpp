@@ -158,6 +158,12 @@ TEST_F(TerminalTest, AUserCommandGoesOutUnchangedAndItsReplyOnlyToFlatEdit2) {
         EXPECT_EQ(Written(), command.toLatin1() + '\r');
         EXPECT_EQ(page_->FlatEdit2->text(), (QStringLiteral("R ") + command).trimmed());
     }
+    // Beyond ASCII the line gets the command in the code page the log writes it in.
+    chip_->written.clear();
+    page_->FlatEdit1->setText(QStringLiteral("Grüße € 5"));
+    page_->dxButton2->click();
+    EXPECT_EQ(Written(), QByteArray("Gr\xFC\xDF"
+                                    "e \x80 5\r"));
     EXPECT_EQ(page_->FlatMemo1->toPlainText(), QStringLiteral("kept"));
     EXPECT_TRUE(page_->FlatEdit3->text().isEmpty());
 }
