@@ -176,6 +176,13 @@ void InitSensorTable(TSensorTable& table) {
     }
 }
 
+void CopySupportedPids(const TSupportedPids& supported, TSensorTable& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].Supported = supported[static_cast<int>(i)];
+        table[i].Enabled = supported[static_cast<int>(i)];
+    }
+}
+
 QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     if (pid < 1 || pid > static_cast<int>(kPidTable.size())) {
         return strError;

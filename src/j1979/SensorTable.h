@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "j1979/SupportedPids.h"
+
 struct TSensorData {
     std::int32_t PID = 0;
     QString PIDText;  // at most 2 characters
@@ -59,6 +61,10 @@ const std::array<TPidInfo, 32>& PidTable();
 
 // Fills all 32 rows with their initial contents.
 void InitSensorTable(TSensorTable& table);
+
+// After service $01 told what the car supports: each row is supported, and
+// polled, exactly when its PID is.
+void CopySupportedPids(const TSupportedPids& supported, TSensorTable& table);
 
 // The value text of pid (1 to 32) from a reply whose data byte A stands at
 // the 1-based position firstPos; "Error" for an item without decoding. Raises

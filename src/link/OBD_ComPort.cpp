@@ -25,6 +25,11 @@ const QString strLinkLostMessage = QStringLiteral(
 
 namespace {
 
+std::function<void()>& portFailedNotifier() {
+    static std::function<void()> notifier;
+    return notifier;
+}
+
 std::function<void(const QString&)>& linkLostNotifier() {
     static std::function<void(const QString&)> notifier = [](const QString& text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -371,12 +376,26 @@ QString ReceiveReply() {
 
 TElmReply ExchangeElm(const QString& command) {
     std::lock_guard guard(ExchangeLock());
-    SendCommand(command);
-    return ReceiveElmReply();
+    try {
+        SendCommand(command);
+        return ReceiveElmReply();
+    } catch (const EComPortError&) {
+        // The port itself failed, most often because the interface was
+        // unplugged: no request can succeed until an initialisation has opened
+        // the port again, so the guard refuses from now on.
+        LinkFailed = true;
+        if (portFailedNotifier())
+            portFailedNotifier()();
+        throw;
+    }
 }
 
 QString Exchange(const QString& command) {
     return ExchangeElm(command).Text;
+}
+
+void SetPortFailedNotifier(std::function<void()> notifier) {
+    portFailedNotifier() = std::move(notifier);
 }
 
 void SetLinkLostNotifier(std::function<void(const QString&)> notifier) {

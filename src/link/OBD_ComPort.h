@@ -100,9 +100,13 @@ TElmReply ReceiveElmReply();
 QString ReceiveReply();
 
 // One whole request/reply pair under the exchange lock, so that the polling
-// thread and the main thread never interleave on the line.
+// thread and the main thread never interleave on the line. A port error
+// (EComPortError) leaves LinkFailed set, tells the notifier and goes on to
+// the caller.
 TElmReply ExchangeElm(const QString& command);
 QString Exchange(const QString& command);
+// Called in the thread of the failed exchange (the polling thread too).
+void SetPortFailedNotifier(std::function<void()> notifier);
 std::recursive_mutex& ExchangeLock();
 
 // The ELM reply text of a raw answer (ParseElmReply(raw).Text).

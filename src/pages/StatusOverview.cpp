@@ -129,6 +129,10 @@ void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
     }
 }
 
+void TStatusOverview::ShowObdType(const QString& obdType) {
+    edOBDType->setText(obdType);
+}
+
 void TStatusOverview::ShowVehicleInformation(const QString& vin, const QStringList& calIds,
                                              const QStringList& cvns) {
     edVIN->setText(vin);

@@ -19,6 +19,7 @@ class TStatusOverview : public QWidget {
     void ShowMILStatus(bool on);
     void UpdateStatusOverview(const TMonitorStatus& status);
     // The identification fields filled after the service $09 step.
+    void ShowObdType(const QString& obdType);
     void ShowVehicleInformation(const QString& vin, const QStringList& calIds, const QStringList& cvns);
 
     QLabel* MIL_Image = nullptr;

@@ -51,6 +51,36 @@ void TfMain::DemoModeClick() {
     });
 }
 
+// The service steps after the ECU has answered, in their order: each asks
+// the service layer, hands the result to the page that shows it and adds its
+// line to the log list.
+std::vector<TfMain::TServiceStep> TfMain::ServiceSteps() {
+    return {
+        {QStringLiteral("Mode 01 Init, Current Diagnostic Data"),
+         [this] {
+             Mode01->Init();
+             CopySupportedPids(Mode01->SupportedPids, *SensorTable);
+             SensorDataPage->FillSensorGrid();
+             StartPage->StatusOverview->ShowObdType(Mode01->OBDType);
+         }},
+        {QStringLiteral("Mode 02 Init, Freeze Frame Data"),
+         [this] {
+             Mode02->Init();
+             FreezeFramesPage->FillFreezeFrames();
+         }},
+        {QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"), [this] { DtcPage->FillStoredDTCList(); }},
+        {QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"), [] { Mode06->Init(); }},
+        {QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"),
+         [this] { DtcPage->FillPendingDTCList(); }},
+        {QStringLiteral("Mode 08 Init, Control of On-Board System"), [] { Mode08->Init(); }},
+        {QStringLiteral("Mode 09 Init, Vehicle Information"),
+         [this] {
+             Mode09->Init();
+             StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
+         }},
+    };
+}
+
 void TfMain::InitInterface() {
     // Every run tells when it has ended, also one that ended with an error.
     struct TFinished {
@@ -156,42 +186,11 @@ void TfMain::InitInterface() {
                 line(QStringLiteral("Connection to ECU: OK"), true);
                 ECU_Led->SetLedOn(true);
 
-                Mode01->Init();
-                line(QStringLiteral("Mode 01 Init, Current Diagnostic Data"), true);
-                for (int i = 0; i < 32; ++i) {
-                    TSensorData& row = (*SensorTable)[static_cast<std::size_t>(i)];
-                    row.Supported = Mode01->SupportedPids[i];
-                    row.Enabled = Mode01->SupportedPids[i];
+                for (const TServiceStep& step : ServiceSteps()) {
+                    step.run();
+                    line(step.line, true);
+                    repaint();
                 }
-                SensorDataPage->FillSensorGrid();
-                StartPage->StatusOverview->edOBDType->setText(Mode01->OBDType);
-                repaint();
-
-                Mode02->Init();
-                FreezeFramesPage->FillFreezeFrames();
-                line(QStringLiteral("Mode 02 Init, Freeze Frame Data"), true);
-                repaint();
-
-                DtcPage->FillStoredDTCList();
-                line(QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"), true);
-                repaint();
-
-                Mode06->Init();
-                line(QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"), true);
-                repaint();
-
-                DtcPage->FillPendingDTCList();
-                line(QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"), true);
-                repaint();
-
-                Mode08->Init();
-                line(QStringLiteral("Mode 08 Init, Control of On-Board System"), true);
-                repaint();
-
-                Mode09->Init();
-                line(QStringLiteral("Mode 09 Init, Vehicle Information"), true);
-                StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
-                repaint();
             } else {
                 // The chip's own answer tells the user why (for example "NO DATA").
                 // Exchange keeps the pair whole under the exchange lock.

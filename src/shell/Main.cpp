@@ -335,6 +335,9 @@ void TfMain::FormCreate() {
     LinkFailed = true;
     SetLinkLostNotifier(
         [this](const QString& message) { MessageDlg(message, TMsgKind::Error, {TMsgButton::Ok}, this); });
+    // The failed exchange may have run in the polling thread: the lamps
+    // change in the window's own.
+    SetPortFailedNotifier([this] { QMetaObject::invokeMethod(this, [this] { ShowPortFailed(); }); });
     StartupStep([] { CreateServiceObjects(); });
     StartupStep([] { CreateDashBoard(); });
     // A table that does not open leaves the ones after it closed; the pages
@@ -502,4 +505,12 @@ void TfMain::FormClose() {
     ReleaseDashBoard();
     RunAction([] { CloseLogFile(); });
     SetLinkLostNotifier({});
+    SetPortFailedNotifier({});
+}
+
+void TfMain::ShowPortFailed() {
+    COM_Led->SetLedOn(false);
+    ELM_Led->SetLedOn(false);
+    ECU_Led->SetLedOn(false);
+    COM_Label->setText(QStringLiteral("COM?"));
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/PortDevice.h"
 #include "pages/PageBitmaps.h"
@@ -139,6 +140,14 @@ class TfMain : public QWidget {
     void FormCreate();
     void InitResources();
     void FormClose();
+    struct TServiceStep {
+        QString line;
+        std::function<void()> run;
+    };
+    std::vector<TServiceStep> ServiceSteps();
+    // The port failed under an exchange (the interface was unplugged): the
+    // lamps go dark until an initialisation brings the link up again.
+    void ShowPortFailed();
     // Runs one start-up step; a failure is shown and noted, and start-up goes on.
     template <class F>
     void StartupStep(F&& step);

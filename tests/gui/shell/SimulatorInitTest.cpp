@@ -15,6 +15,7 @@
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
 #include "sim/Simulator.h"
+#include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
 
 TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
@@ -79,4 +80,50 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
     }
+}
+
+// An interface unplugged while the program runs: the action that meets it
+// shows the port's error, the lamps go dark and the link counts as failed, so
+// the next page action gets the communication message instead of more port
+// errors; "Update" tells that the port cannot be opened.
+TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{300, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ASSERT_TRUE(DialogTexts().isEmpty());
+
+    elmsim::FaultRule unplug;
+    unplug.kind = elmsim::FaultKind::Disappear;
+    sim.injectFault(unplug);
+    // What a page action does; the first request after the unplug may still
+    // get its reply's bytes, so ask until the port fails.
+    for (int i = 0; i < 5 && DialogTexts().isEmpty(); ++i)
+        RunAction([&w] { w.DtcPage->FillStoredDTCList(); });
+    ASSERT_EQ(DialogTexts().size(), 1);
+    EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral("failed (win error code: ")))
+        << DialogTexts()[0].toStdString();
+    EXPECT_TRUE(LinkFailed);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.COM_Led->LedOn());
+    EXPECT_FALSE(w.ELM_Led->LedOn());
+    EXPECT_FALSE(w.ECU_Led->LedOn());
+    EXPECT_EQ(w.COM_Label->text(), QStringLiteral("COM?"));
+
+    EXPECT_TRUE(LinkLost());
+    ASSERT_EQ(DialogTexts().size(), 2);
+    EXPECT_EQ(DialogTexts()[1], strLinkLostMessage);
+
+    PressUpdate();
+    EXPECT_TRUE(LinkFailed);
+    EXPECT_TRUE(DialogTexts().last().endsWith(QStringLiteral("could not be opened!")))
+        << DialogTexts().last().toStdString();
 }
