@@ -33,6 +33,14 @@ class EComPortError : public std::runtime_error {
         return make("EnumPorts function failed (win error code: %1)", code);
     }
 
+    // The device itself went away (an adapter pulled out, a Bluetooth link
+    // dropped): the port library's text, then what it means in plain words.
+    static EComPortError gone(const EComPortError& error, const QString& port) {
+        return {QString::fromStdString(error.what()) +
+                    QStringLiteral(": the interface at %1 is no longer there (unplugged?)").arg(port),
+                error.code()};
+    }
+
   private:
     static EComPortError make(const char* text, int code) {
         return {QString::fromLatin1(text).arg(code), code};

@@ -1,5 +1,6 @@
 #include "link/QtSerialDevice.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include "link/PortErrors.h"
@@ -36,6 +37,31 @@ QSerialPort::StopBits toQt(TLineSettings::StopBits s) {
 
 int code(const QSerialPort* port) {
     return static_cast<int>(port->error());
+}
+
+// Qt reports a device that vanished under an open port as a resource error;
+// on Unix a pseudo-terminal whose other side closed gives a read or write error
+// instead, and its device node is gone with it.
+bool deviceGone(const QSerialPort* port, const QString& name) {
+    switch (port->error()) {
+        case QSerialPort::ResourceError:
+            return true;
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+#ifdef Q_OS_UNIX
+            return !QFileInfo::exists(name.contains(QLatin1Char('/')) ? name
+                                                                      : QStringLiteral("/dev/") + name);
+#else
+            return false;
+#endif
+        default:
+            return false;
+    }
+}
+
+EComPortError failure(EComPortError (*make)(int), const QSerialPort* port, const QString& name) {
+    const EComPortError error = make(code(port));
+    return deviceGone(port, name) ? EComPortError::gone(error, name) : error;
 }
 
 }  // namespace
@@ -84,6 +110,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
         if (port_->isOpen())
             return;
         port_->setPortName(name);
+        name_ = name;
         port_->setReadBufferSize(0);
         if (!port_->open(QIODevice::ReadWrite))
             throw EComPortError::open(code(port_));
@@ -128,10 +155,10 @@ void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
         if (!port_->isOpen())
             throw EComPortError::write(static_cast<int>(QSerialPort::NotOpenError));
         if (port_->write(bytes) != bytes.size())
-            throw EComPortError::write(code(port_));
+            throw failure(&EComPortError::write, port_, name_);
         while (port_->bytesToWrite() > 0) {
             if (!port_->waitForBytesWritten(timeoutMs))
-                throw EComPortError::write(code(port_));
+                throw failure(&EComPortError::write, port_, name_);
         }
     });
 }
@@ -151,7 +178,7 @@ bool TQtSerialDevice::waitForRx(int timeoutMs) {
         // error of the port, not a silent chip.
         const auto error = port_->error();
         if (!received && error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
-            throw EComPortError::wait(static_cast<int>(error));
+            throw failure(&EComPortError::wait, port_, name_);
     });
     return received;
 }

@@ -32,4 +32,5 @@ class TQtSerialDevice : public IPortDevice {
     QThread thread_;
     QObject* context_ = nullptr;   // lives in thread_
     QSerialPort* port_ = nullptr;  // created, used and deleted in thread_ only
+    QString name_;                 // as the port was opened, for the messages
 };

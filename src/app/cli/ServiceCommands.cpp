@@ -357,7 +357,7 @@ int RunServiceCommand(const QString& command, const QStringList& args, bool assu
         // A malformed reply or a port error ends the command, as it ends the
         // action in the window program.
         out << Qt::flush;
-        err << e.what() << Qt::endl;
+        err << "torqlyn-cli: " << e.what() << Qt::endl;
         status = Failed;
     }
     if (ownObjects) {
