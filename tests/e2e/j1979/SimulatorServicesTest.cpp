@@ -8,6 +8,7 @@
 
 #include "j1979/OBD_J1979.h"
 #include "link/ActivityLog.h"
+#include "link/LinkState.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "sim/Simulator.h"
@@ -33,7 +34,7 @@ class SimulatorServices : public ::testing::Test {
         ASSERT_TRUE(sim->start(&error)) << error;
         OpenLogFile(dir.path());
         CreateServiceObjects();
-        DemoMode = false;
+        ResetLinkState();
         ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
         ASSERT_TRUE(CreateComPort());
         ComPort->SetPort(QString::fromStdString(sim->slavePath()));
@@ -47,7 +48,6 @@ class SimulatorServices : public ::testing::Test {
         CloseComPort();
         ReleaseServiceObjects();
         CloseLogFile();
-        ExchangeTiming = {};
         if (sim) {
             sim->stop();
         }
@@ -55,6 +55,7 @@ class SimulatorServices : public ::testing::Test {
 
     virtual std::string Scenario() const { return {}; }
 
+    TRestoreLinkState restoreLink;
     QTemporaryDir dir;
     std::unique_ptr<elmsim::Simulator> sim;
 };

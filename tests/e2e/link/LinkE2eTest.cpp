@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 
 #include "link/ActivityLog.h"
+#include "link/LinkState.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "link/PortErrors.h"
 #include "sim/Simulator.h"
+#include "support/LogFile.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -31,7 +33,7 @@ class LinkE2eTest : public ::testing::Test {
         ComPort->SetPort(QString::fromStdString(sim->slavePath()));
         ComPort->Open();
         ComPort->ClearBuffer();
-        DemoMode = false;
+        ResetLinkState();
         // Short enough that a fault does not stall the test, long enough for a
         // loaded machine.
         ExchangeTiming = {.waitMs = 1500, .maxWaits = 20};
@@ -39,21 +41,11 @@ class LinkE2eTest : public ::testing::Test {
     void TearDown() override {
         CloseComPort();
         CloseLogFile();
-        ExchangeTiming = {};
         sim.reset();
     }
-    QStringList logEvents() const {
-        QFile file(dir.path() + "/LogFile.txt");
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList events;
-        for (const QString& line : QString::fromLatin1(file.readAll()).split("\r\n").mid(3)) {
-            const qsizetype dash = line.indexOf(" - ");
-            if (dash >= 0)
-                events << line.mid(dash);
-        }
-        return events;
-    }
+    QStringList logEvents() const { return ReadLogEvents(dir.path(), kLogStartLines); }
 
+    TRestoreLinkState restoreLink;
     std::unique_ptr<elmsim::Simulator> sim;
     QTemporaryDir dir;
 };

@@ -12,6 +12,7 @@
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
 #include "shell/StartPage.h"
+#include "support/LogFile.h"
 
 namespace {
 // Long enough that the start timer never fires while a test runs.
@@ -31,7 +32,7 @@ void ShellTest::SetUp() {
     for (const auto& [file, fields] : tables)
         TDbfTable::createFile(dir_.filePath(QStringLiteral("data/") + file), fields);
     OpenSettingsKey()->clear();
-    DemoMode = false;
+    ResetLinkState();
     DemoDelayMs = 0;
     ExchangeTiming = TExchangeTiming{20, 3};
     dialogs_ = std::make_unique<TDialogRecorder>();
@@ -40,8 +41,6 @@ void ShellTest::SetUp() {
 void ShellTest::TearDown() {
     window_.reset();
     dialogs_.reset();
-    DemoMode = false;
-    ExchangeTiming = TExchangeTiming{};
     OpenSettingsKey()->clear();
 }
 
@@ -61,23 +60,11 @@ void ShellTest::PressUpdate() {
 }
 
 QStringList ShellTest::LogFileLines() const {
-    QFile file(dir_.filePath(QStringLiteral("LogFile.txt")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return ReadLogLines(dir_.path());
 }
 
 QStringList ShellTest::LogEvents() const {
-    QStringList events;
-    for (const QString& line : LogFileLines()) {
-        const qsizetype at = line.indexOf(QStringLiteral(" - "));
-        if (at > 0)
-            events << line.mid(at);
-    }
-    return events;
+    return ReadLogEvents(dir_.path());
 }
 
 QStringList ShellTest::SentCommands() const {

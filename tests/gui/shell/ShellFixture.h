@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "link/LinkState.h"
 #include "shell/Main.h"
 #include "widgets/Dialogs.h"
 
@@ -34,6 +35,7 @@ class ShellTest : public ::testing::Test {
     QStringList LogListPictures() const;
     QStringList DialogTexts() const;
 
+    TRestoreLinkState restoreLink_;
     QTemporaryDir dir_;
     std::unique_ptr<TDialogRecorder> dialogs_;
     std::unique_ptr<TfMain> window_;

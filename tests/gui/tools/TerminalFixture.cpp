@@ -6,6 +6,7 @@
 
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
+#include "link/LinkState.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortDevice.h"
 #include "link/PortErrors.h"
@@ -72,7 +73,7 @@ void TerminalTest::SetUp() {
     chip_->answer = [](const QByteArray& command) { return "R " + command + "\r\r>"; };
     CreateComPort(std::make_unique<TChipPort>(chip_));
     ComPort->Open();
-    DemoMode = false;
+    ResetLinkState();
     DemoDelayMs = 0;
     ExchangeTiming = TExchangeTiming{20, 3};
     dialogs_ = std::make_unique<TDialogRecorder>();
@@ -89,8 +90,6 @@ void TerminalTest::TearDown() {
     dialogs_.reset();
     CloseComPort();
     CloseLogFile();
-    DemoMode = false;
-    ExchangeTiming = TExchangeTiming{};
 }
 
 void TerminalTest::TypeInto(QWidget* field, const QString& text) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "link/LinkState.h"
 #include "tools/SaveDialog.h"
 #include "tools/TerminalPage.h"
 #include "widgets/Dialogs.h"
@@ -39,6 +40,7 @@ class TerminalTest : public ::testing::Test {
     QStringList DialogTexts() const;
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
+    TRestoreLinkState restoreLink_;
     QTemporaryDir dir_;
     std::shared_ptr<TChipLine> chip_ = std::make_shared<TChipLine>();
     std::unique_ptr<TDialogRecorder> dialogs_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EcuFixture.h"
+#include "link/LinkState.h"
 
 class DemoServices : public ::testing::Test {
   protected:
@@ -10,15 +11,15 @@ class DemoServices : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         OpenLogFile(dir.path());
         CreateServiceObjects();
+        ResetLinkState();
         DemoMode = true;
         DemoDelayMs = 0;
     }
     void TearDown() override {
         ReleaseServiceObjects();
         CloseLogFile();
-        DemoMode = false;
-        DemoDelayMs = 50;
     }
+    TRestoreLinkState restoreLink;
     QTemporaryDir dir;
 };
 

@@ -13,6 +13,7 @@
 #include "j1979/OBD_J1979.h"
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
+#include "link/LinkState.h"
 #include "link/OBD_ComPort.h"
 #include "support/AnsweringPort.h"
 #include "support/QtPrinters.h"
@@ -36,22 +37,20 @@ class ServiceTest : public ::testing::Test {
             return it == ecu->replies.constEnd() ? QByteArray() : it->toLatin1() + "\r\r>";
         }));
         ComPort->Open();
+        ResetLinkState();
         ExchangeTiming = {.waitMs = 1, .maxWaits = 2};
-        DemoMode = false;
         DemoDelayMs = 0;
     }
     void TearDown() override {
         CloseComPort();
         ReleaseServiceObjects();
         CloseLogFile();
-        ExchangeTiming = {};
-        DemoMode = false;
-        DemoDelayMs = 50;
     }
 
     void answer(const QString& command, const QString& reply) { ecu->replies.insert(command, reply); }
     void useDemo() { DemoMode = true; }
 
+    TRestoreLinkState restoreLink;
     QTemporaryDir dir;
     std::shared_ptr<TEcuRecord> ecu;
 };

@@ -9,7 +9,9 @@
 
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
+#include "link/LinkState.h"
 #include "link/OBD_ComPort.h"
+#include "support/LogFile.h"
 #include "support/ScriptedPort.h"
 
 class LinkTest : public ::testing::Test {
@@ -22,35 +24,20 @@ class LinkTest : public ::testing::Test {
         port = device.get();
         CreateComPort(std::move(device));
         ComPort->Open();
+        ResetLinkState();
         ExchangeTiming = {.waitMs = 10, .maxWaits = 20};
         ExchangeTiming.clock = [r = record] { return r->clockMs; };
-        DemoMode = false;
         DemoDelayMs = 0;
-        DemoCommand.clear();
-        LinkFailed = true;
     }
     void TearDown() override {
         CloseComPort();
         CloseLogFile();
-        ExchangeTiming = {};
-        DemoMode = false;
-        DemoDelayMs = 50;
     }
 
     // The log's lines after the three start lines, without their timestamps.
-    QStringList logLines() const {
-        QFile file(dir.path() + "/LogFile.txt");
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
-        lines.removeLast();  // after the last CR LF
-        QStringList events;
-        for (const QString& line : lines.mid(3)) {
-            const qsizetype dash = line.indexOf(" - ");
-            events << (dash < 0 ? line : line.mid(dash));
-        }
-        return events;
-    }
+    QStringList logLines() const { return ReadLogEvents(dir.path(), kLogStartLines); }
 
+    TRestoreLinkState restoreLink;
     QTemporaryDir dir;
     std::shared_ptr<TPortRecord> record;
     TScriptedPort* port = nullptr;
