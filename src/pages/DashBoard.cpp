@@ -1,5 +1,8 @@
 #include "pages/DashBoard.h"
 
+#include "j1979/ServiceObjects.h"
+#include "link/LinkTexts.h"
+
 TDashBoard* DashBoard = nullptr;
 
 TDashBoardValues TDashBoard::Values() const {
@@ -25,4 +28,42 @@ void CreateDashBoard() {
 void ReleaseDashBoard() {
     delete DashBoard;
     DashBoard = nullptr;
+}
+
+namespace {
+
+struct TQuantity {
+    const char* pid;
+    QString TDashBoardValues::*value;
+    bool TDashBoardValues::*on;
+};
+
+// The order of the requests on the line.
+const TQuantity kQuantities[] = {
+    {"0C", &TDashBoardValues::RpmValue, &TDashBoardValues::RpmOn},
+    {"0D", &TDashBoardValues::KmhValue, &TDashBoardValues::KmhOn},
+    {"05", &TDashBoardValues::WaterValue, &TDashBoardValues::WaterOn},
+    {"04", &TDashBoardValues::LoadValue, &TDashBoardValues::LoadOn},
+};
+
+}  // namespace
+
+void PollDashBoard(TDashBoard& dashBoard) {
+    for (const TQuantity& q : kQuantities) {
+        if (!(dashBoard.Values().*q.on))
+            continue;
+        QString text;
+        try {
+            Mode01->ReadCurrentData(QStringLiteral("01"), QLatin1String(q.pid), text);
+        } catch (...) {
+            // The read had set its text to "Error" before the reply failed to convert.
+            dashBoard.Change([&](TDashBoardValues& v) { v.*q.value = strError; });
+            throw;
+        }
+        dashBoard.Change([&](TDashBoardValues& v) {
+            v.*q.value = text;
+            if (text == QLatin1String("N/A"))
+                v.*q.on = false;
+        });
+    }
 }

@@ -41,6 +41,13 @@ class TDashBoard {
     TDashBoardValues values_;
 };
 
+// One polling cycle for the dashboard, in the polling thread: each quantity
+// that is on, in the order engine speed (0C), vehicle speed (0D), coolant (05),
+// load (04), gets the text of its read; a text of exactly "N/A" switches it off.
+// The on flag is read once before the request and the text stored after it, so
+// the lock is never held across a request.
+void PollDashBoard(TDashBoard& dashBoard);
+
 // The one record, made at start-up and released when the window closes.
 extern TDashBoard* DashBoard;
 void CreateDashBoard();

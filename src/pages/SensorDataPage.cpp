@@ -1,46 +1,255 @@
 #include "pages/SensorDataPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTabWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/SensorPolling.h"
+#include "j1979/SensorThread.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "pages/DashBoard.h"
+#include "pages/DashBoardView.h"
+#include "pages/LcdReadout.h"
 #include "widgets/Dialogs.h"
 
-TSensorDataPage::TSensorDataPage(QWidget* parent) : QWidget(parent) {
+namespace {
+
+const QColor kHeaderColor(0xFF, 0xD1, 0x57);
+const QColor kCellColor(0xF0, 0xF0, 0xF0);
+const QColor kPanelColor(0xFF, 0xF8, 0xB3);
+constexpr int kRowHeight = 17;
+constexpr int kColumnWidths[] = {15, 17, 22, 228, 101, 42};
+constexpr int kValueColumn = 4;
+
+const QString strLostCommunication = QStringLiteral("Lost communication!!!");
+
+enum TTab { TableTab = 0, RealTimeTab = 1, DashBoardTab = 2 };
+
+// Hands the E, S and Value cells to the page's drawing; the rest is plain text.
+class TSensorGridDelegate : public QStyledItemDelegate {
+  public:
+    TSensorGridDelegate(TSensorDataPage* page, QObject* parent) : QStyledItemDelegate(parent), page_(page) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int col = index.column();
+        if (col == 0 || col == 1 || col == kValueColumn) {
+            page_->SensorDataGridDrawCell(*painter, col, index.row() + 1, option.rect,
+                                          option.state & QStyle::State_Selected);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+  private:
+    TSensorDataPage* page_;
+};
+
+// Mouse-up on the grid's cells, whichever button.
+class TMouseUpFilter : public QObject {
+  public:
+    TMouseUpFilter(TSensorDataPage* page, QObject* parent) : QObject(parent), page_(page) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            RunAction([&] { page_->SensorDataGridMouseUp(pos); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TSensorDataPage* page_;
+};
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+TSensorDataPage::TSensorDataPage(const TBitmapSet& bitmaps, QWidget* parent)
+    : QWidget(parent), bitmaps_(bitmaps) {
     setObjectName(QStringLiteral("Sensordaten"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    nbSensordata = new QTabWidget(this);
-    nbSensordata->setObjectName(QStringLiteral("nbSensordata"));
-    layout->addWidget(nbSensordata);
+    layout->setSpacing(0);
 
-    auto* table = new QWidget(nbSensordata);
+    tcSensordata = new QTabBar(this);
+    tcSensordata->setObjectName(QStringLiteral("tcSensordata"));
+    tcSensordata->setAccessibleName(QStringLiteral("Sensor data view"));
+    tcSensordata->setExpanding(false);
+    for (const char* text : {"Table Data", "Real Time Data", "Dashboard"})
+        tcSensordata->addTab(QString::fromLatin1(text));
+    layout->addWidget(tcSensordata);
+
+    nbSensordata = new QStackedWidget(this);
+    nbSensordata->setObjectName(QStringLiteral("nbSensordata"));
+    nbSensordata->addWidget(BuildTablePage());
+    nbSensordata->addWidget(BuildRealTimePage());
+    DashBoardView = new TDashBoardView(nbSensordata);
+    nbSensordata->addWidget(DashBoardView);
+    layout->addWidget(nbSensordata, 1);
+    layout->addWidget(BuildStrip());
+
+    connect(tcSensordata, &QTabBar::currentChanged, this,
+            [this] { RunAction([this] { tcSensordataTabChanged(); }); });
+
+    SensorThread = new TSensorThread(this);
+    SensorThread->setObjectName(QStringLiteral("SensorThread"));
+    SensorThread->OnStart = [this] { SensorThreadStart(); };
+    SensorThread->OnExecute = [this](TSensorThread& thread) { SensorThreadExecute(thread); };
+    SensorThread->OnTerminate = [this] { RunAction([this] { SensorThreadTerminate(); }); };
+}
+
+TSensorDataPage::~TSensorDataPage() {
+    // The thread reads this page's tab and the tables; it ends before they go.
+    delete SensorThread;
+    SensorThread = nullptr;
+}
+
+QWidget* TSensorDataPage::BuildTablePage() {
+    auto* table = new QWidget(this);
     table->setObjectName(QStringLiteral("Tabelle"));
-    auto* tableLayout = new QVBoxLayout(table);
+    auto* column = new QVBoxLayout(table);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
     SensorDataGrid = new QTableWidget(1, 6, table);
     SensorDataGrid->setObjectName(QStringLiteral("SensorDataGrid"));
+    SensorDataGrid->setAccessibleName(QStringLiteral("Sensor data"));
     SensorDataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SensorDataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SensorDataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SensorDataGrid->setFrameShape(QFrame::NoFrame);
+    SensorDataGrid->setShowGrid(true);
+    SensorDataGrid->setWordWrap(false);
     SensorDataGrid->verticalHeader()->hide();
-    const int widths[] = {15, 17, 22, 228, 101, 42};
-    for (int c = 0; c < 6; ++c) SensorDataGrid->setColumnWidth(c, widths[c]);
-    tableLayout->addWidget(SensorDataGrid);
-    cbShowNotSupported = new QCheckBox(QStringLiteral("Show not Supported"), table);
+    SensorDataGrid->verticalHeader()->setMinimumSectionSize(1);
+    SensorDataGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    SensorDataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = SensorDataGrid->horizontalHeader();
+    // Qt's minimum section width would widen the narrow E, S and PID columns.
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(kRowHeight + 1);
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #FFD157; border: none;"
+                       " border-right: 1px solid #A0A0A0; border-bottom: 1px solid #A0A0A0;"
+                       " padding: 0px 1px; }"));
+    for (int c = 0; c < 6; ++c) SensorDataGrid->setColumnWidth(c, kColumnWidths[c]);
+    QPalette pal = SensorDataGrid->palette();
+    pal.setColor(QPalette::Base, kCellColor);
+    SensorDataGrid->setPalette(pal);
+    SensorDataGrid->setItemDelegate(new TSensorGridDelegate(this, SensorDataGrid));
+    SensorDataGrid->viewport()->installEventFilter(new TMouseUpFilter(this, SensorDataGrid));
+    column->addWidget(SensorDataGrid, 1);
+
+    auto* strip = new QWidget(table);
+    strip->setFixedHeight(21);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(16);
+    labLegendEnabled = new QLabel(QStringLiteral("E - Enabled"), strip);
+    labLegendEnabled->setObjectName(QStringLiteral("labLegendEnabled"));
+    labLegendSupported = new QLabel(QStringLiteral("S - Supported"), strip);
+    labLegendSupported->setObjectName(QStringLiteral("labLegendSupported"));
+    cbShowNotSupported = new QCheckBox(QStringLiteral("Show not Supported"), strip);
     cbShowNotSupported->setObjectName(QStringLiteral("cbShowNotSupported"));
-    tableLayout->addWidget(cbShowNotSupported);
+    row->addWidget(labLegendEnabled);
+    row->addWidget(labLegendSupported);
+    row->addStretch(1);
+    row->addWidget(cbShowNotSupported);
     connect(cbShowNotSupported, &QCheckBox::clicked, this,
             [this] { RunAction([this] { FillSensorGrid(); }); });
-    nbSensordata->addTab(table, QStringLiteral("Tabelle"));
+    column->addWidget(strip);
+    return table;
+}
 
-    auto* single = new QWidget(nbSensordata);
-    single->setObjectName(QStringLiteral("Einzeln"));
-    nbSensordata->addTab(single, QStringLiteral("Einzeln"));
-    auto* dashboard = new QWidget(nbSensordata);
-    dashboard->setObjectName(QStringLiteral("Dashboard"));
-    nbSensordata->addTab(dashboard, QStringLiteral("Dashboard"));
+QWidget* TSensorDataPage::BuildRealTimePage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Einzeln"));
+    QFont bold = font();
+    bold.setBold(true);
+    QFont big = font();
+    big.setBold(true);
+    big.setPixelSize(48);
+    auto panel = [&](int x, const QString& listName, const QString& valueName, QComboBox*& list,
+                     QLabel*& value) {
+        auto* frame = new QWidget(page);
+        frame->setGeometry(x, 8, 221, 105);
+        frame->setAutoFillBackground(true);
+        QPalette pal = frame->palette();
+        pal.setColor(QPalette::Window, kHeaderColor);
+        frame->setPalette(pal);
+        list = new QComboBox(frame);
+        list->setObjectName(listName);
+        list->setAccessibleName(QStringLiteral("Sensor"));
+        list->setEditable(false);
+        list->setGeometry(8, 8, 205, 21);
+        list->setFont(bold);
+        list->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8B3; }"));
+        value = new QLabel(QStringLiteral("0,0"), frame);
+        value->setObjectName(valueName);
+        value->setGeometry(8, 36, 205, 61);
+        value->setAlignment(Qt::AlignCenter);
+        value->setFont(big);
+        value->setAutoFillBackground(true);
+        QPalette valuePal = value->palette();
+        valuePal.setColor(QPalette::Window, kPanelColor);
+        value->setPalette(valuePal);
+    };
+    panel(8, QStringLiteral("cbSD1"), QStringLiteral("FlatPanel23"), cbSD1, FlatPanel23);
+    panel(8 + 221 + 8, QStringLiteral("cbSD2"), QStringLiteral("FlatPanel29"), cbSD2, FlatPanel29);
+    return page;
+}
+
+QWidget* TSensorDataPage::BuildStrip() {
+    Panel9 = new QWidget(this);
+    Panel9->setObjectName(QStringLiteral("Panel9"));
+    Panel9->setFixedHeight(31);
+    auto* row = new QHBoxLayout(Panel9);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    btnSensorsRead = MakeButton(QStringLiteral("btnSensorsRead"), QStringLiteral("Read"), Panel9);
+    btnSensorsStop = MakeButton(QStringLiteral("btnSensorsStop"), QStringLiteral("Stop"), Panel9);
+    btnSensorsStop->setEnabled(false);
+    dxButton1 = MakeButton(QStringLiteral("dxButton1"), QStringLiteral("Reset"), Panel9);
+    dxButton1->setFixedWidth(41);
+    labCounter = new TLcdReadout(6, Panel9);
+    labCounter->setObjectName(QStringLiteral("labCounter"));
+    labCounter->setAccessibleName(QStringLiteral("Polling cycles"));
+    labCounter->setFixedSize(111, 27);
+    row->addWidget(btnSensorsRead);
+    row->addWidget(btnSensorsStop);
+    row->addWidget(dxButton1);
+    row->addStretch(1);
+    row->addWidget(labCounter);
+    connect(btnSensorsRead, &QPushButton::clicked, this,
+            [this] { RunAction([this] { btnSensorsReadClick(); }); });
+    connect(btnSensorsStop, &QPushButton::clicked, this,
+            [this] { RunAction([this] { btnSensorsStopClick(); }); });
+    connect(dxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { dxButton1Click(); }); });
+    return Panel9;
 }
 
 void TSensorDataPage::SetColumnHeads() {
@@ -58,18 +267,20 @@ void TSensorDataPage::FillSensorGrid() {
         if (!row.Listed || !(all || row.Supported))
             continue;
         SensorDataGrid->setRowCount(count + 1);
+        const bool enabled = RowEnabled(row);
         const QString cells[] = {
-            row.Enabled ? QStringLiteral("1") : QStringLiteral("0"),
+            enabled ? QStringLiteral("1") : QStringLiteral("0"),
             row.Supported ? QStringLiteral("1") : QStringLiteral("0"),
             row.PIDText,
             row.Name,
-            row.Enabled ? row.Value : QStringLiteral("N/A"),
+            enabled ? RowValue(row) : QStringLiteral("N/A"),
             row.Unit,
         };
         for (int c = 0; c < 6; ++c) SensorDataGrid->setItem(count, c, new QTableWidgetItem(cells[c]));
         ++count;
     }
-    // One data row stays even when nothing is listed, as a string grid keeps it.
+    // One data row stays even when nothing is listed, as a string grid keeps
+    // it; it is emptied so that no row of an earlier fill lingers there.
     if (count == 0) {
         SensorDataGrid->clearContents();
         SensorDataGrid->setRowCount(1);
@@ -77,5 +288,131 @@ void TSensorDataPage::FillSensorGrid() {
 }
 
 void TSensorDataPage::ShowTablePage() {
-    nbSensordata->setCurrentIndex(0);
+    tcSensordata->setCurrentIndex(TableTab);
+    nbSensordata->setCurrentIndex(TableTab);
+}
+
+void TSensorDataPage::SensorDataGridDrawCell(QPainter& painter, int col, int row, const QRect& rect,
+                                             bool selected) {
+    if (row < 1)
+        return;
+    const QTableWidgetItem* item = SensorDataGrid->item(row - 1, col);
+    const QString text = item ? item->text() : QString();
+    const QPalette& pal = SensorDataGrid->palette();
+    painter.save();
+    painter.setClipRect(rect);
+    painter.fillRect(rect, selected ? pal.color(QPalette::Highlight) : kCellColor);
+    switch (col) {
+        case 0:
+            painter.drawPixmap(rect.left(), rect.top() + 1,
+                               text == QLatin1String("1") ? bitmaps_.cbOn : bitmaps_.cbOff);
+            break;
+        case 1:
+            painter.drawPixmap(rect.left() + 1, rect.top() + 2,
+                               text == QLatin1String("1") ? bitmaps_.ok : bitmaps_.error);
+            break;
+        case kValueColumn: {
+            painter.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+            const QRect area(rect.left(), rect.top() + 2, rect.width() - 2, rect.height() - 2);
+            painter.drawText(area, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
+            break;
+        }
+        default:
+            break;
+    }
+    painter.restore();
+}
+
+void TSensorDataPage::SensorDataGridMouseUp(const QPoint& viewportPos) {
+    const QModelIndex index = SensorDataGrid->indexAt(viewportPos);
+    if (!index.isValid() || index.column() != 0)
+        return;
+    QTableWidgetItem* cell = SensorDataGrid->item(index.row(), 0);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem;
+        SensorDataGrid->setItem(index.row(), 0, cell);
+    }
+    const bool on = cell->text() != QLatin1String("1");
+    cell->setText(on ? QStringLiteral("1") : QStringLiteral("0"));
+    const QTableWidgetItem* pidCell = SensorDataGrid->item(index.row(), 2);
+    const QString pid = pidCell ? pidCell->text() : QString();
+    // PIDs $02 to $20; the first match only.
+    for (std::size_t i = 1; i < SensorTable->size(); ++i) {
+        TSensorData& row = (*SensorTable)[i];
+        if (row.PIDText == pid) {
+            SetRowEnabled(row, on);
+            break;
+        }
+    }
+}
+
+void TSensorDataPage::tcSensordataTabChanged() {
+    const int tab = tcSensordata->currentIndex();
+    nbSensordata->setCurrentIndex(tab);
+    activeTab_ = tab;
+}
+
+void TSensorDataPage::btnSensorsReadClick() {
+    WriteLogEvent(QStringLiteral(" - Sensordata read"));
+    if (LinkLost())
+        return;
+    if (!CheckEcuPresent()) {
+        MessageDlg(strLostCommunication, TMsgKind::Error, {TMsgButton::Ok}, this);
+        return;
+    }
+    FillSensorGrid();
+    SensorThread->Start();
+}
+
+void TSensorDataPage::btnSensorsStopClick() {
+    SensorThread->Stop();
+}
+
+void TSensorDataPage::dxButton1Click() {
+    counter_ = 0;
+    labCounter->SetText(QStringLiteral("0"));
+}
+
+void TSensorDataPage::SensorThreadStart() {
+    btnSensorsRead->setEnabled(false);
+    btnSensorsStop->setEnabled(true);
+}
+
+void TSensorDataPage::SensorThreadTerminate() {
+    btnSensorsRead->setEnabled(true);
+    btnSensorsStop->setEnabled(false);
+}
+
+void TSensorDataPage::SensorThreadExecute(TSensorThread& thread) {
+    RunPollingLoop(
+        thread,
+        [this] {
+            switch (activeTab_.load()) {
+                case TableTab:
+                    PollSensorTable(*SensorTable);
+                    break;
+                case DashBoardTab:
+                    PollDashBoard(*DashBoard);
+                    break;
+                default:
+                    // "Real Time Data" shows nothing that could be read.
+                    break;
+            }
+        },
+        [this] { NotifyEvent1(); });
+}
+
+void TSensorDataPage::NotifyEvent1() {
+    switch (tcSensordata->currentIndex()) {
+        case TableTab:
+            FillSensorGrid();
+            break;
+        case DashBoardTab:
+            DashBoardView->UpdateDashBoard();
+            break;
+        default:
+            break;
+    }
+    ++counter_;
+    labCounter->SetText(QString::number(counter_));
 }

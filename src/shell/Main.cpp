@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "j1979/SensorTable.h"
+#include "j1979/SensorThread.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
 #include "link/ActivityLog.h"
@@ -276,7 +277,7 @@ QWidget* TfMain::BuildStatusBar() {
 void TfMain::BuildPages() {
     StartPage = new TStartPage(logItems_, bitmaps_, Notebook);
     DtcPage = new TDtcPage(Notebook);
-    SensorDataPage = new TSensorDataPage(Notebook);
+    SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
     FreezeFramesPage = new TFreezeFramesPage(Notebook);
     O2SensorsPage = new TO2SensorsPage(Notebook);
     TerminalPage = new TTerminalPage(Notebook);
@@ -425,7 +426,9 @@ void TfMain::MenuBarBtnClick() {
     if (button == nullptr)
         return;
     RunAction([&] {
-        // Live polling is stopped here once the sensor page has its thread.
+        // Only a request: the cycle in progress finishes on its own.
+        if (SensorDataPage->SensorThread->Running())
+            SensorDataPage->SensorThread->Stop();
         const int tag = button->property("Tag").toInt();
         if (tag >= 0 && tag < kPagesByTag.size())
             Notebook->setCurrentWidget(Page(kPagesByTag[tag]));
@@ -496,6 +499,13 @@ void TfMain::closeEvent(QCloseEvent* event) {
 void TfMain::FormClose() {
     closed_ = true;
     Timer1->stop();
+    // The polling thread may be waiting for its hand-over, which runs in this
+    // loop; only once it has ended are the port and the tables released.
+    if (SensorDataPage->SensorThread->Running()) {
+        SensorDataPage->SensorThread->Stop();
+        while (SensorDataPage->SensorThread->Running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // Every step runs even when one before it fails: the log's closing lines
     // must be written whatever happened to the port.
     RunAction([] { CloseComPort(); });

@@ -1,0 +1,17 @@
+// One polling cycle over the current-data sensor table: every listed row that
+// is enabled is read, every listed row that is not becomes "N/A".
+#pragma once
+
+#include "j1979/SensorTable.h"
+
+// Runs in the polling thread. Each row's Enabled flag is read once, and each
+// value text replaced whole, under SensorValueLock(); the request itself is
+// made without it. A conversion or port error ends the cycle at that row,
+// whose text is then "Error", as the read left it.
+void PollSensorTable(TSensorTable& table);
+
+// Enabled of a row, read or set under SensorValueLock() for the window's side.
+bool RowEnabled(const TSensorData& row);
+void SetRowEnabled(TSensorData& row, bool enabled);
+// A copy of the row's value text under the lock.
+QString RowValue(const TSensorData& row);

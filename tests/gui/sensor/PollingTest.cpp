@@ -1,0 +1,297 @@
+// Live polling from the sensor data page: the counter, the buttons through
+// Read, Stop and the end of the thread, what each tab requests, and how a page
+// switch, a failed read and the window's close end polling.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRect>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "SensorPageFixture.h"
+#include "j1979/SensorPolling.h"
+#include "j1979/SensorThread.h"
+#include "link/OBD_ComPort.h"
+#include "pages/DashBoard.h"
+#include "pages/DashBoardView.h"
+#include "pages/LcdReadout.h"
+#include "pages/SensorDataPage.h"
+#include "widgets/Gauge.h"
+
+namespace {
+
+QString GridValue(const TSensorDataPage& page, const QString& pid) {
+    for (int r = 0; r < page.SensorDataGrid->rowCount(); ++r)
+        if (page.SensorDataGrid->item(r, 2) && page.SensorDataGrid->item(r, 2)->text() == pid)
+            return page.SensorDataGrid->item(r, 4)->text();
+    return QStringLiteral("(no row)");
+}
+
+int GridRow(const TSensorDataPage& page, const QString& pid) {
+    for (int r = 0; r < page.SensorDataGrid->rowCount(); ++r)
+        if (page.SensorDataGrid->item(r, 2) && page.SensorDataGrid->item(r, 2)->text() == pid)
+            return r;
+    return -1;
+}
+
+void ClickECell(TSensorDataPage& page, int row) {
+    const QRect cell = page.SensorDataGrid->visualRect(page.SensorDataGrid->model()->index(row, 0));
+    QTest::mouseClick(page.SensorDataGrid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+bool ButtonsStopped(const TSensorDataPage& page) {
+    return page.btnSensorsRead->isEnabled() && !page.btnSensorsStop->isEnabled();
+}
+
+bool ButtonsRunning(const TSensorDataPage& page) {
+    return !page.btnSensorsRead->isEnabled() && page.btnSensorsStop->isEnabled();
+}
+
+const QStringList kTableCycle = {"0104", "0105", "010C", "010D", "010F"};
+
+}  // namespace
+
+TEST_F(SensorPageTest, ReadPollsTheEnabledRowsAndCountsEachShownCycle) {
+    TSensorDataPage& page = OpenPage();
+    EXPECT_TRUE(ButtonsStopped(page));
+    EXPECT_EQ(page.labCounter->Text(), QStringLiteral("0"));
+    const qsizetype before = car_.RequestCount();
+    StartPolling();
+    EXPECT_TRUE(ButtonsRunning(page));
+    ASSERT_TRUE(WaitCycles(2));
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(ButtonsStopped(page));
+
+    // The ECU check, then the supported rows in PID order, cycle after cycle.
+    const QStringList sent = car_.Requests().mid(before);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first(), QStringLiteral("0100"));
+    const QStringList pids = car_.PidRequests(before);
+    ASSERT_GE(pids.size(), 3 * kTableCycle.size());
+    for (qsizetype i = 0; i < pids.size(); ++i) ASSERT_EQ(pids[i], kTableCycle[i % kTableCycle.size()]) << i;
+    // Each cycle but the one the stop ended was shown and counted.
+    const qsizetype cycles = pids.size() / kTableCycle.size();
+    EXPECT_EQ(pids.size() % kTableCycle.size(), 0);
+    EXPECT_GE(Counter(), cycles - 1);
+    EXPECT_LE(Counter(), cycles);
+    EXPECT_TRUE(LogEvents().contains(QStringLiteral(" - Sensordata read")));
+
+    EXPECT_EQ(GridValue(page, "0C"), QStringLiteral("  750"));
+    EXPECT_EQ(GridValue(page, "0D"), QStringLiteral("50"));
+    EXPECT_EQ(GridValue(page, "05"), QStringLiteral("50"));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+
+    // The counter goes on from where it stood with the next Read.
+    const int shown = Counter();
+    StartPolling();
+    EXPECT_GT(Counter(), shown);
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, ResetZeroesTheCounterWhilePollingGoesOn) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(3));
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    page.dxButton1->click();
+    EXPECT_EQ(page.labCounter->Text(), QStringLiteral("0"));
+    EXPECT_TRUE(page.SensorThread->Running());
+    // The hand-over needs this thread, so no cycle passes before the next hold.
+    car_.Release();
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    EXPECT_EQ(page.labCounter->Text(), QStringLiteral("1"));
+    car_.Release();
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, StopMidCycleFinishesTheCycleButShowsNothingOfIt) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    car_.SetAnswer("0F", "41 0F 46");  // 30 degrees from now on
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    page.btnSensorsStop->click();
+    // Stopping: the thread still runs its cycle.
+    EXPECT_TRUE(ButtonsRunning(page));
+    const int counter = Counter();
+    const qsizetype held = car_.RequestCount();
+    car_.Release();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(ButtonsStopped(page));
+    // The rest of the cycle was asked for and stored, but not shown.
+    EXPECT_EQ(car_.Requests().mid(held), QStringList{"010F"});
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(RowValue((*SensorTable)[0x0F - 1]), QStringLiteral("30"));
+    EXPECT_EQ(GridValue(page, "0F"), QStringLiteral("20"));
+}
+
+TEST_F(SensorPageTest, DisabledRowReadsNotAvailableAndIsNoLongerRequested) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    const int row = GridRow(page, "0D");
+    ASSERT_GE(row, 0);
+    ClickECell(page, row);
+    EXPECT_EQ(page.SensorDataGrid->item(row, 0)->text(), QStringLiteral("0"));
+    // A cycle that began after the click, then one more to look at.
+    ASSERT_TRUE(WaitCycles(2));
+    const qsizetype from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(2));
+    const QStringList pids = car_.PidRequests(from);
+    EXPECT_FALSE(pids.isEmpty());
+    EXPECT_FALSE(pids.contains(QStringLiteral("010D"))) << pids.join(' ').toStdString();
+    EXPECT_EQ(GridValue(page, "0D"), QStringLiteral("N/A"));
+    EXPECT_EQ(RowValue((*SensorTable)[0x0D - 1]), QStringLiteral("N/A"));
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, RealTimeDataTabRequestsNothingWhileTheCounterRises) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    page.tcSensordata->setCurrentIndex(1);
+    EXPECT_EQ(page.nbSensordata->currentWidget()->objectName(), QStringLiteral("Einzeln"));
+    ASSERT_TRUE(WaitCycles(2));
+    const qsizetype from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(5));
+    EXPECT_EQ(car_.RequestCount(), from);
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, DashboardTabRequestsOnlyTheSwitchedOnPidsInItsOrder) {
+    TSensorDataPage& page = OpenPage();
+    TDashBoardView& dash = *page.DashBoardView;
+    EXPECT_EQ(dash.labDB_LCD_RPM->Text(), QStringLiteral("OFF"));
+    EXPECT_EQ(dash.labDB_LCD_KMH->Text(), QStringLiteral("OFF"));
+    StartPolling();
+    page.tcSensordata->setCurrentIndex(2);
+    EXPECT_EQ(page.nbSensordata->currentWidget(), &dash);
+    ASSERT_TRUE(WaitCycles(2));
+    qsizetype from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(2));
+    QStringList pids = car_.PidRequests(from);
+    const QStringList order = {"010C", "010D", "0105", "0104"};
+    ASSERT_GE(pids.size(), order.size());
+    // From is taken at an arbitrary point of a cycle: find where one begins.
+    const qsizetype start = pids.indexOf(QStringLiteral("010C"));
+    ASSERT_GE(start, 0);
+    for (qsizetype i = start; i < pids.size(); ++i)
+        EXPECT_EQ(pids[i], order[(i - start) % order.size()]) << i;
+
+    EXPECT_EQ(dash.labDB_LCD_RPM->Text(), QStringLiteral("  750"));
+    EXPECT_EQ(dash.labDB_LCD_KMH->Text(), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_RPM->Position(), 0.75);
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_KMH->Position(), 50);
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_WATER->Position(), 50);
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_LOAD->Position(), 50.2);
+
+    // Coolant switched off: its needle at 0, and it is no longer asked for.
+    dash.cbBD_ANALOG_WATER->click();
+    EXPECT_FALSE(DashBoard->Values().WaterOn);
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_WATER->Position(), 0);
+    ASSERT_TRUE(WaitCycles(2));
+    from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(2));
+    pids = car_.PidRequests(from);
+    EXPECT_FALSE(pids.contains(QStringLiteral("0105")));
+    EXPECT_TRUE(pids.contains(QStringLiteral("010C")));
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_WATER->Position(), 0);
+
+    // All four off: nothing is asked, the counter still rises.
+    for (QCheckBox* box : {dash.cbBD_ANALOG_KMH, dash.cbBD_ANALOG_RPM, dash.cbBD_ANALOG_LOAD}) box->click();
+    EXPECT_EQ(dash.labDB_LCD_RPM->Text(), QStringLiteral("OFF"));
+    EXPECT_EQ(dash.labDB_LCD_KMH->Text(), QStringLiteral("OFF"));
+    ASSERT_TRUE(WaitCycles(2));
+    from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(3));
+    EXPECT_EQ(car_.RequestCount(), from);
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+// A quantity whose read says "N/A" is switched off by the polling thread; its
+// box follows at the next hand-over.
+TEST_F(SensorPageTest, DashboardQuantityReadAsNotAvailableIsSwitchedOff) {
+    TSensorDataPage& page = OpenPage();
+    page.tcSensordata->setCurrentIndex(2);
+    // Reads of "N/A" come only for PID 0 through the service layer, so the
+    // record is switched off as the thread would.
+    StartPolling();
+    DashBoard->Change([](TDashBoardValues& v) { v.KmhOn = false; });
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_FALSE(page.DashBoardView->cbBD_ANALOG_KMH->isChecked());
+    EXPECT_EQ(page.DashBoardView->labDB_LCD_KMH->Text(), QStringLiteral("OFF"));
+    EXPECT_DOUBLE_EQ(page.DashBoardView->labBD_ANALOG_KMH->Position(), 0);
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, FailuresEndPollingSilentlyAndReadWorksAgain) {
+    struct Case {
+        const char* what;
+        int tab;
+        const char* pid;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        // The dashboard update cannot convert "Error" for the coolant.
+        {"unanswered dashboard PID", 2, "05", QByteArray()},
+        // A reply too short for its two bytes raises the conversion error in the cycle.
+        {"truncated table reply", 0, "0C", "41 0C 0B"},
+        {"truncated dashboard reply", 2, "0D", "41 0D"},
+    };
+    TSensorDataPage& page = OpenPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.tcSensordata->setCurrentIndex(c.tab);
+        StartPolling();
+        const int counter = Counter();
+        car_.SetAnswer(QLatin1String(c.pid), c.answer);
+        ASSERT_TRUE(WaitStopped());
+        EXPECT_TRUE(ButtonsStopped(page));
+        EXPECT_LE(Counter(), counter + 1);
+        const int ended = Counter();
+        EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+        // Nothing more happens by itself.
+        const qsizetype requests = car_.RequestCount();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(car_.RequestCount(), requests);
+        EXPECT_EQ(Counter(), ended);
+        car_.SetAnswer(QStringLiteral("05"), "41 05 5A");
+        car_.SetAnswer(QStringLiteral("0C"), "41 0C 0B B8");
+        car_.SetAnswer(QStringLiteral("0D"), "41 0D 32");
+    }
+}
+
+TEST_F(SensorPageTest, PageSwitchStopsPolling) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    ClickNavigation("btnStart");
+    EXPECT_EQ(window_->ActivePageName(), QStringLiteral("Start"));
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(ButtonsStopped(page));
+}
+
+TEST_F(SensorPageTest, ClosingWhilePollingWaitsForTheThreadThenClosesThePort) {
+    TSensorDataPage& page = OpenPage();
+    StartPolling();
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    // The held request is let go from inside the close's own event loop.
+    QTimer::singleShot(0, [this] { car_.Release(); });
+    window_->close();
+    EXPECT_FALSE(page.SensorThread->Running());
+    EXPECT_EQ(ComPort, nullptr);
+    const QStringList events = LogEvents();
+    ASSERT_GE(events.size(), 2);
+    // The cycle's last request and reply came before the closing lines.
+    EXPECT_EQ(events[events.size() - 2], QStringLiteral(" - R: 410F3C"));
+    EXPECT_EQ(events.last(), QStringLiteral(" - Programm terminated"));
+}

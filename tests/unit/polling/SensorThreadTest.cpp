@@ -1,0 +1,189 @@
+// The polling thread's operations as live polling relies on them: handlers in
+// the right threads, a hand-over that blocks until the main thread has run it
+// and that never runs once stop was requested, and an end however the execute
+// handler leaves.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <stdexcept>
+
+#include "j1979/SensorThread.h"
+
+namespace {
+
+// Processes events until done() or the deadline.
+template <class F>
+bool WaitFor(F done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+TEST(TSensorThread, HandlersRunInTheirThreadsAndRunningFollowsTheThread) {
+    TSensorThread thread;
+    QThread* main = QThread::currentThread();
+    std::atomic<QThread*> executeIn{nullptr};
+    QThread* startIn = nullptr;
+    QThread* terminateIn = nullptr;
+    QThread::Priority priority = QThread::InheritPriority;
+    bool runningInTerminate = true;
+    thread.OnStart = [&] { startIn = QThread::currentThread(); };
+    thread.OnExecute = [&](TSensorThread&) {
+        executeIn = QThread::currentThread();
+        priority = QThread::currentThread()->priority();
+    };
+    thread.OnTerminate = [&] {
+        terminateIn = QThread::currentThread();
+        runningInTerminate = thread.Running();
+    };
+    thread.Start();
+    EXPECT_EQ(startIn, main);
+    EXPECT_TRUE(thread.Running());
+    ASSERT_TRUE(WaitFor([&] { return terminateIn != nullptr; }));
+    EXPECT_NE(executeIn.load(), main);
+    EXPECT_EQ(terminateIn, main);
+    EXPECT_FALSE(runningInTerminate);
+    EXPECT_FALSE(thread.Running());
+    EXPECT_EQ(priority, QThread::HighPriority);
+}
+
+TEST(TSensorThread, SecondStartWhileRunningDoesNothing) {
+    TSensorThread thread;
+    int starts = 0;
+    std::atomic<int> executes{0};
+    thread.OnStart = [&] { ++starts; };
+    thread.OnExecute = [&](TSensorThread& t) {
+        ++executes;
+        while (!t.Terminated()) t.Pause(1000);
+    };
+    thread.Start();
+    thread.Start();
+    thread.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(executes, 1);
+    // Once ended, it starts afresh.
+    thread.Start();
+    thread.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    EXPECT_EQ(starts, 2);
+}
+
+TEST(TSensorThread, HandOverBlocksUntilTheMainThreadRanIt) {
+    TSensorThread thread;
+    std::atomic<int> cycles{0};
+    std::vector<int> seen;  // cycles finished when each hand-over ran
+    thread.OnExecute = [&](TSensorThread& t) {
+        RunPollingLoop(
+            t, [&] { ++cycles; },
+            [&] {
+                seen.push_back(cycles);
+                if (seen.size() == 5)
+                    t.Stop();
+            });
+    };
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    // No cycle ran ahead of its hand-over, and none after the stop.
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(cycles, 5);
+}
+
+TEST(TSensorThread, StopDuringACycleFinishesItWithoutHandOver) {
+    TSensorThread thread;
+    std::atomic<bool> inCycle{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> cycleEnds{0};
+    int handOvers = 0;
+    thread.OnExecute = [&](TSensorThread& t) {
+        RunPollingLoop(
+            t,
+            [&] {
+                inCycle = true;
+                while (!release) QThread::yieldCurrentThread();
+                ++cycleEnds;
+            },
+            [&] { ++handOvers; });
+    };
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return inCycle.load(); }));
+    thread.Stop();
+    EXPECT_TRUE(thread.Running());
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    EXPECT_EQ(cycleEnds, 1);
+    EXPECT_EQ(handOvers, 0);
+}
+
+TEST(TSensorThread, QueuedHandOverDoesNothingOnceStopIsRequested) {
+    TSensorThread thread;
+    std::atomic<bool> handOverAsked{false};
+    int handOvers = 0;
+    thread.OnExecute = [&](TSensorThread& t) {
+        handOverAsked = true;
+        t.Synchronize([&] { ++handOvers; });
+    };
+    thread.Start();
+    // The main thread does not look at its events until stop is requested.
+    while (!handOverAsked) QThread::yieldCurrentThread();
+    thread.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    EXPECT_EQ(handOvers, 0);
+}
+
+TEST(TSensorThread, AnErrorOfTheHandOverEndsTheThreadAndIsKept) {
+    TSensorThread thread;
+    std::atomic<int> cycles{0};
+    bool terminated = false;
+    thread.OnExecute = [&](TSensorThread& t) {
+        RunPollingLoop(
+            t, [&] { ++cycles; }, [&] { throw std::runtime_error("no number"); });
+    };
+    thread.OnTerminate = [&] { terminated = true; };
+    thread.Start();
+    ASSERT_TRUE(WaitFor([&] { return terminated; }));
+    EXPECT_EQ(cycles, 1);
+    ASSERT_TRUE(thread.Error());
+    EXPECT_THROW(std::rethrow_exception(thread.Error()), std::runtime_error);
+}
+
+TEST(TSensorThread, DestroyedWhileWaitingForItsHandOverEndsCleanly) {
+    std::atomic<bool> waiting{false};
+    int handOvers = 0;
+    {
+        TSensorThread thread;
+        thread.OnExecute = [&](TSensorThread& t) {
+            waiting = true;
+            t.Synchronize([&] { ++handOvers; });
+        };
+        thread.Start();
+        while (!waiting) QThread::yieldCurrentThread();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handOvers, 0);
+}
+
+TEST(TSensorThread, PauseEndsEarlyOnStop) {
+    TSensorThread thread;
+    std::atomic<bool> pausing{false};
+    std::atomic<bool> goOn{true};
+    thread.OnExecute = [&](TSensorThread& t) {
+        pausing = true;
+        goOn = t.Pause(60 * 60 * 1000);
+    };
+    thread.Start();
+    while (!pausing) QThread::yieldCurrentThread();
+    thread.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    EXPECT_FALSE(goOn);
+}
+
+}  // namespace
