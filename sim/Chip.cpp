@@ -1,7 +1,9 @@
 #include "sim/Chip.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace elmsim {
 namespace {
@@ -33,6 +35,8 @@ Chip::Chip(ChipConfig config, Vehicle& vehicle, ChipTiming timing)
 
 void Chip::defaults() {
     echo_ = true;
+    spaces_ = true;
+    active_ = 0;
     linefeeds_ = config_.linefeeds;
     headers_ = false;
     packed_ = false;
@@ -121,6 +125,11 @@ Output Chip::at(const std::string& rest) {
 
     if (rest == "Z")
         return powerUp();
+    if (elm327()) {
+        Output more = at327(rest);
+        if (!more.empty())
+            return more;
+    }
     if (rest == "I")
         return lines({config_.id});
     if (flag('E', echo_) || flag('L', linefeeds_) || flag('H', headers_))
@@ -155,6 +164,120 @@ Output Chip::at(const std::string& rest) {
     return question();
 }
 
+// The ELM327's own commands; nothing when rest is none of them.
+Output Chip::at327(const std::string& rest) {
+    auto protocolArg = [&](const char* name, bool& automatic, int& number) {
+        const std::size_t n = std::char_traits<char>::length(name);
+        if (rest.compare(0, n, name) != 0)
+            return false;
+        std::string arg = rest.substr(n);
+        automatic = !arg.empty() && arg[0] == 'A';
+        if (automatic)
+            arg = arg.substr(1);
+        if (arg.size() != 1 || !isHex(arg))
+            return false;
+        number = std::stoi(arg, nullptr, 16);
+        return number <= 12;
+    };
+    bool automatic = false;
+    int number = 0;
+    if (protocolArg("SP", automatic, number) || protocolArg("TP", automatic, number)) {
+        protocolSetting_ = number;
+        searchOnFailure_ = automatic || number == 0;
+        active_ = 0;
+        busUp_ = false;
+        return lines({"OK"});
+    }
+    if (rest == "DP") {
+        const int shown = protocolSetting_ == 0 ? active_ : protocolSetting_;
+        std::string name = shown ? protocolName(shown) : "";
+        if (searchOnFailure_ || protocolSetting_ == 0)
+            name = name.empty() ? "AUTO" : "AUTO, " + name;
+        return lines({name});
+    }
+    if (rest == "DPN") {
+        const int shown = protocolSetting_ == 0 ? active_ : protocolSetting_;
+        char text[4];
+        std::snprintf(text, sizeof text, "%s%X", searchOnFailure_ || protocolSetting_ == 0 ? "A" : "", shown);
+        return lines({text});
+    }
+    if (rest == "WS") {
+        Output reset = powerUp();
+        return reset;
+    }
+    if (rest == "PC") {
+        active_ = 0;
+        busUp_ = false;
+        return lines({"OK"});
+    }
+    if (rest == "S0" || rest == "S1") {
+        spaces_ = rest == "S1";
+        return lines({"OK"});
+    }
+    if (rest == "AT0" || rest == "AT1" || rest == "AT2")
+        return lines({"OK"});
+    if (rest == "RV")
+        return lines({"12.6V"});
+    return {};
+}
+
+std::string Chip::hexList(const Bytes& bytes) const {
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        if (!out.empty() && spaces_)
+            out += ' ';
+        out += hex;
+    }
+    return out;
+}
+
+// One ECU's answer as the ELM327 prints ISO 15765-4 frames. Up to seven bytes fit one frame. A
+// longer message comes as a first frame of six bytes and consecutive frames of seven, the last
+// padded: without headers the chip prints the byte count and then the frames numbered 0: 1: ...
+// (0 to F, then round again); with headers each frame shows its identifier and its PCI bytes.
+std::string Chip::canFrames(const EcuMessage& m) const {
+    constexpr std::uint8_t kPadding = 0x55;
+    const Bytes& d = m.data;
+    char id[8];
+    std::snprintf(id, sizeof id, "%03X", m.canId & 0x7FFu);
+    const std::string header = std::string(id) + (spaces_ ? " " : "");
+    if (d.size() <= 7) {
+        if (!headers_)
+            return hexList(d) + eol();
+        Bytes frame{static_cast<std::uint8_t>(d.size())};
+        frame.insert(frame.end(), d.begin(), d.end());
+        return header + hexList(frame) + eol();
+    }
+    std::string out;
+    if (!headers_) {
+        char count[8];
+        std::snprintf(count, sizeof count, "%03X", static_cast<unsigned>(d.size() & 0xFFF));
+        out += std::string(count) + eol();
+    }
+    std::size_t at = 0;
+    for (unsigned n = 0; at < d.size(); ++n) {
+        const std::size_t take = n == 0 ? 6 : 7;
+        Bytes chunk(d.begin() + static_cast<long>(at),
+                    d.begin() + static_cast<long>(std::min(at + take, d.size())));
+        at += take;
+        chunk.resize(take, kPadding);
+        if (headers_) {
+            Bytes frame = n == 0 ? Bytes{static_cast<std::uint8_t>(0x10 | ((d.size() >> 8) & 0x0F)),
+                                         static_cast<std::uint8_t>(d.size() & 0xFF)}
+                                 : Bytes{static_cast<std::uint8_t>(0x20 | (n & 0x0F))};
+            frame.insert(frame.end(), chunk.begin(), chunk.end());
+            out += header + hexList(frame) + eol();
+        } else {
+            char number[4];
+            std::snprintf(number, sizeof number, "%X:", n & 0x0Fu);
+            out += std::string(number) + (spaces_ ? " " : "") + hexList(chunk) + eol();
+        }
+    }
+    return out;
+}
+
 std::string Chip::format(const EcuMessage& m) const {
     std::vector<std::uint8_t> bytes;
     if (headers_) {
@@ -169,20 +292,13 @@ std::string Chip::format(const EcuMessage& m) const {
         for (std::uint8_t b : bytes) sum += b;
         bytes.push_back(static_cast<std::uint8_t>(sum & 0xFF));
     }
-    std::string out;
     if (packed_) {
+        std::string out;
         out += static_cast<char>(bytes.size());
         for (std::uint8_t b : bytes) out += static_cast<char>(b);
         return out;
     }
-    for (std::uint8_t b : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        if (!out.empty())
-            out += ' ';
-        out += hex;
-    }
-    return out;
+    return hexList(bytes);
 }
 
 Output Chip::obd(const std::string& hex, double driveTime, double now) {
@@ -191,6 +307,8 @@ Output Chip::obd(const std::string& hex, double driveTime, double now) {
         return question();
     Bytes req;
     for (std::size_t i = 0; i < hex.size(); i += 2) req.push_back(static_cast<std::uint8_t>(hexByte(hex, i)));
+    if (elm327())
+        return obd327(req, driveTime, now);
 
     Output out;
     if (busUp_ && keepAlive_ == 0 && now - lastTraffic_ > kSessionIdleS)
@@ -229,6 +347,42 @@ Output Chip::obd(const std::string& hex, double driveTime, double now) {
         out.push_back({wait(timing_.ecuDelayMs), format(m) + (packed_ ? "" : eol())});
     // The chip waits out its timeout for further ECUs before it gives the prompt.
     out.push_back({wait(timeoutMs()), packed_ ? ">" : eol() + ">"});
+    return out;
+}
+
+// The ELM327 finds the car's protocol at the first request after a reset or ATSP: while it searches
+// it says so, and a search that finds nothing ends in "UNABLE TO CONNECT". A fixed protocol the car
+// does not speak fails as that protocol does.
+Output Chip::obd327(const Bytes& req, double driveTime, double now) {
+    Output out;
+    const int carProtocol = protocolNumber(config_.protocol);
+    if (active_ == 0) {
+        const bool fixedOk = protocolSetting_ != 0 && protocolSetting_ == carProtocol;
+        const bool search = protocolSetting_ == 0 || (searchOnFailure_ && !fixedOk);
+        if (search)
+            out.push_back({0, "SEARCHING..." + eol()});
+        const bool found = vehicle_.ignition() && (search || fixedOk);
+        if (!found) {
+            std::string why = "UNABLE TO CONNECT";
+            if (!search)
+                why = protocolSetting_ >= 6   ? "CAN ERROR"
+                      : protocolSetting_ >= 3 ? "BUS INIT: ...ERROR"
+                                              : "NO DATA";
+            out.push_back({wait(timeoutMs()), why + eol() + eol() + ">"});
+            return out;
+        }
+        out.push_back({wait(config_.busInitMs), ""});
+        active_ = carProtocol;
+    }
+    std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
+    lastTraffic_ = now;
+    if (msgs.empty()) {
+        out.push_back({wait(timeoutMs()), "NO DATA" + eol() + eol() + ">"});
+        return out;
+    }
+    for (const EcuMessage& m : msgs)
+        out.push_back({wait(timing_.ecuDelayMs), vehicle_.can() ? canFrames(m) : format(m) + eol()});
+    out.push_back({wait(timeoutMs()), eol() + ">"});
     return out;
 }
 

@@ -1,5 +1,6 @@
-// The ELM323 itself: the command line editor, the AT commands, and the OBD path that turns a hex
-// request into K-line messages to the car and formats the answers, with the chip's own timing.
+// The chip itself, an ELM323 or an ELM327: the command line editor, the AT commands, and the OBD
+// path that turns a hex request into messages to the car and formats the answers (K-line lines, or
+// CAN frames on an ELM327), with the chip's own timing.
 #pragma once
 
 #include <string>
@@ -55,8 +56,13 @@ class Chip {
     std::string eol() const { return linefeeds_ ? "\r\n" : "\r"; }
     Output lines(const std::vector<std::string>& text) const;
     Output at(const std::string& rest);
+    Output at327(const std::string& rest);
     Output obd(const std::string& hex, double driveTime, double now);
+    Output obd327(const Bytes& req, double driveTime, double now);
     std::string format(const EcuMessage& m) const;
+    std::string hexList(const Bytes& bytes) const;
+    std::string canFrames(const EcuMessage& m) const;
+    bool elm327() const { return config_.family == ChipFamily::Elm327; }
     int wait(int ms) const { return timing_.fast ? 0 : ms; }
 
     ChipConfig config_;
@@ -74,6 +80,12 @@ class Chip {
     Init init_ = Init::Auto;
     bool busUp_ = false;
     double lastTraffic_ = 0;
+    // ELM327 only: the protocol asked for (0: search, as ATSP0), whether a search follows when it
+    // fails (ATSPAh), the protocol found (0: none yet), and the blanks between bytes (ATS0/ATS1).
+    int protocolSetting_ = 0;
+    bool searchOnFailure_ = false;
+    int active_ = 0;
+    bool spaces_ = true;
 };
 
 }  // namespace elmsim

@@ -227,6 +227,18 @@ struct Parser {
         double n = 0;
         if (key == "id")
             return !value.empty() ? (c.id = value, true) : fail("empty id");
+        if (key == "family") {
+            std::string v = lower(value);
+            if (v == "elm323" || v == "elm327") {
+                const bool was327 = c.family == ChipFamily::Elm327;
+                c.family = v == "elm327" ? ChipFamily::Elm327 : ChipFamily::Elm323;
+                // The identity follows the family unless a scenario named one of its own.
+                if (c.id == (was327 ? kElm327Id : kElm323Id))
+                    c.id = c.family == ChipFamily::Elm327 ? kElm327Id : kElm323Id;
+                return true;
+            }
+            return fail("family is elm323 or elm327");
+        }
         if (key == "linefeeds")
             return onOff(value, c.linefeeds) || fail("linefeeds is on or off");
         if (key == "bus-init-message")
@@ -242,7 +254,9 @@ struct Parser {
                 return c.protocol = Protocol::KwpSlow, true;
             if (v == "kwp-fast")
                 return c.protocol = Protocol::KwpFast, true;
-            return fail("protocol is iso9141, kwp-slow or kwp-fast");
+            if (v == "can11-500")
+                return c.protocol = Protocol::Can11_500, true;
+            return fail("protocol is iso9141, kwp-slow, kwp-fast or can11-500");
         }
         return fail("unknown key '" + key + "' in [chip]");
     }
@@ -303,6 +317,9 @@ struct Parser {
         if (key == "address")
             return hexNumber(value, 0xFF, u) ? (e.address = static_cast<std::uint8_t>(u), true)
                                              : fail("bad address");
+        if (key == "can-id")
+            return hexNumber(value, 0x7FF, u) && u > 0 ? (e.canId = static_cast<std::uint16_t>(u), true)
+                                                       : fail("can-id is an 11-bit identifier such as 7E9");
         for (const auto& [name, member] : kHexSetKeys)
             if (key == name)
                 return hexSet(value, e.*member) || fail("bad hex list for " + key);
@@ -404,6 +421,8 @@ struct Parser {
         line = 0;
         if (sc.ecus.empty())
             return fail("no ECU");
+        if (sc.chip.protocol == Protocol::Can11_500 && sc.chip.family != ChipFamily::Elm327)
+            return fail("an ELM323 has no CAN; set family = elm327");
         for (const EcuConfig& e : sc.ecus) {
             const std::string where = "[ecu " + e.name + "]: ";
             for (std::uint8_t p : e.pids) {
@@ -426,6 +445,49 @@ struct Parser {
 };
 
 }  // namespace
+
+int protocolNumber(Protocol protocol) {
+    switch (protocol) {
+        case Protocol::Iso9141:
+            return 3;
+        case Protocol::KwpSlow:
+            return 4;
+        case Protocol::KwpFast:
+            return 5;
+        case Protocol::Can11_500:
+            return 6;
+    }
+    return 0;
+}
+
+const char* protocolName(int number) {
+    // ATDP's texts for protocols 1 to C.
+    static constexpr const char* kNames[] = {
+        "SAE J1850 PWM",
+        "SAE J1850 VPW",
+        "ISO 9141-2",
+        "ISO 14230-4 (KWP 5BAUD)",
+        "ISO 14230-4 (KWP FAST)",
+        "ISO 15765-4 (CAN 11/500)",
+        "ISO 15765-4 (CAN 29/500)",
+        "ISO 15765-4 (CAN 11/250)",
+        "ISO 15765-4 (CAN 29/250)",
+        "SAE J1939 (CAN 29/250)",
+        "USER1 CAN (11* /125)",
+        "USER2 CAN (11* /50)",
+    };
+    return number >= 1 && number <= 12 ? kNames[number - 1] : "";
+}
+
+void useElm327(Scenario& scenario) {
+    ChipConfig& c = scenario.chip;
+    if (c.family != ChipFamily::Elm327) {
+        c.family = ChipFamily::Elm327;
+        c.protocol = Protocol::Can11_500;
+        if (c.id == kElm323Id)
+            c.id = kElm327Id;
+    }
+}
 
 bool parseDtc(std::string_view text, std::uint16_t& code) {
     if (text.size() != 5)

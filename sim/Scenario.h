@@ -15,8 +15,18 @@ namespace elmsim {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// K-line protocols an ELM323 speaks; they differ in the init the ECU wants and in the header.
-enum class Protocol { Iso9141, KwpSlow, KwpFast };
+// The car's protocol: the K-line ones an ELM323 speaks, which differ in the init the ECU wants and
+// in the header, and ISO 15765-4 CAN with 11-bit identifiers at 500 kbit/s, which only the ELM327
+// speaks.
+enum class Protocol { Iso9141, KwpSlow, KwpFast, Can11_500 };
+
+// The chip on the interface: the ELM323 (K-line only) or the ELM327 (its commands for the protocol,
+// the automatic search, CAN frames).
+enum class ChipFamily { Elm323, Elm327 };
+
+// The ELM327's number for a protocol (ATSP, ATDPN) and its name (ATDP).
+int protocolNumber(Protocol protocol);
+const char* protocolName(int number);
 
 // Service $07 layout: a count byte and all codes in one message (what this program reads), or the
 // K-line layout of service $03 (three codes a message, no count).
@@ -26,8 +36,12 @@ enum class PendingLayout { CountByte, Blocks };
 // joined message (a count or number byte and all data bytes) as a CAN ECU would send after reassembly.
 enum class InfoLayout { KLine, Joined };
 
+inline constexpr const char* kElm323Id = "ELM323 v1.1";
+inline constexpr const char* kElm327Id = "ELM327 v1.5";
+
 struct ChipConfig {
-    std::string id = "ELM323 v1.1";
+    ChipFamily family = ChipFamily::Elm323;
+    std::string id = kElm323Id;
     bool linefeeds = true;        // level of the LFmode pin at power-up
     bool busInitMessage = false;  // print "BUS INIT: ...OK" before the first OBD reply
     int busInitMs = 0;            // how long the bus initialisation takes (not in fast mode)
@@ -49,6 +63,7 @@ struct DriveConfig {
 struct EcuConfig {
     std::string name;
     std::uint8_t address = 0x10;
+    std::uint16_t canId = 0;                  // its CAN reply identifier; 0: $7E8 + its place on the bus
     std::set<std::uint8_t> services;          // SIDs it answers
     std::set<std::uint8_t> pids;              // service $01 PIDs (bitmap PIDs are implied)
     std::map<std::uint8_t, Bytes> fixedPids;  // raw data bytes instead of the drive model
@@ -96,6 +111,10 @@ EcuConfig newEcu(std::string name, std::uint8_t address);
 bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
                    std::string* error);
 bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error);
+
+// Makes the chip an ELM327 on a CAN car (the --chip elm327 option): its identity unless a scenario
+// gave another, and protocol 6 unless the scenario chose a protocol for an ELM327 itself.
+void useElm327(Scenario& scenario);
 
 // "P0133" <-> 0x0133 as SAE J2012 packs a DTC into two bytes.
 bool parseDtc(std::string_view text, std::uint16_t& code);

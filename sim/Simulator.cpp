@@ -440,6 +440,10 @@ bool Simulator::start(std::string* error) {
         return fail(why);
     if (!o.scenarioText.empty() && !applyScenario(o.scenarioText, "scenario text", d.scenario, &why))
         return fail(why);
+    if (o.chip == "elm327")
+        useElm327(d.scenario);
+    else if (!o.chip.empty() && o.chip != "elm323")
+        return fail("the chip is elm323 or elm327, not " + o.chip);
     if (o.busInitMs >= 0)
         d.scenario.chip.busInitMs = o.busInitMs;
     if (o.busInitMessage >= 0)

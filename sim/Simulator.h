@@ -16,6 +16,7 @@ namespace elmsim {
 struct Options {
     std::string scenarioFile;  // empty: the default car
     std::string scenarioText;  // applied after the file (handy for tests)
+    std::string chip;          // "elm327": an ELM327 on a CAN car; "" or "elm323": the scenario's chip
     std::string linkPath;      // empty: no symlink
     int baud = 9600;           // pacing: 10 bits a byte
     bool fast = false;         // no pacing, no ECU delay, no chip time-outs

@@ -102,6 +102,7 @@ std::set<std::uint8_t> keysOf(const std::map<std::uint8_t, Bytes>& m) {
 // when the ECU has nothing for it (the ECU then stays silent or says 7F SS 12).
 struct Request {
     const Vehicle& car;
+    bool can;
     EcuState& ecu;
     const Bytes& bytes;
     double t;
@@ -142,8 +143,15 @@ Messages freezeFrame(const Request& r) {
     return {};
 }
 
+// On CAN a count byte and every code in one message (ISO 15765-4 splits it into frames).
+Messages countedCodes(std::uint8_t sid, const std::vector<std::uint16_t>& codes) {
+    Bytes m{sid, static_cast<std::uint8_t>(codes.size())};
+    for (std::uint16_t c : codes) push16(m, c);
+    return {m};
+}
+
 Messages storedCodes(const Request& r) {
-    return codeBlocks(0x43, r.ecu.stored);
+    return r.can ? countedCodes(0x43, r.ecu.stored) : codeBlocks(0x43, r.ecu.stored);
 }
 
 Messages clearCodes(const Request& r) {
@@ -177,11 +185,9 @@ Messages testResults(const Request& r) {
 
 // The count-byte layout is what the issue asks for; "blocks" is the K-line layout of $03.
 Messages pendingCodes(const Request& r) {
-    if (r.ecu.config.pendingLayout == PendingLayout::Blocks)
+    if (r.ecu.config.pendingLayout == PendingLayout::Blocks && !r.can)
         return codeBlocks(0x47, r.ecu.pending);
-    Bytes m{0x47, static_cast<std::uint8_t>(r.ecu.pending.size())};
-    for (std::uint16_t c : r.ecu.pending) push16(m, c);
-    return {m};
+    return countedCodes(0x47, r.ecu.pending);
 }
 
 Messages controls(const Request& r) {
@@ -230,7 +236,8 @@ std::map<std::uint8_t, InfoItem> infoItems(const EcuConfig& c, bool kline) {
 // it giving the number of messages and PID $00 a message count of its own. Joined: one message
 // with the number of items, as a CAN ECU's reply reads after reassembly.
 Messages vehicleInfo(const Request& r) {
-    const bool kline = r.ecu.config.infoLayout == InfoLayout::KLine;
+    // A CAN ECU sends each item whole; the chip prints it in frames.
+    const bool kline = r.ecu.config.infoLayout == InfoLayout::KLine && !r.can;
     const std::uint8_t type = r.id();
     const std::map<std::uint8_t, InfoItem> items = infoItems(r.ecu.config, kline);
     std::set<std::uint8_t> types;
@@ -279,10 +286,15 @@ bool pidHasModel(std::uint8_t pid) {
 }
 
 Vehicle::Vehicle(const Scenario& scenario)
-    : ambientC_(scenario.drive.ambientC), seed_(scenario.drive.seed), ignition_(scenario.drive.ignition) {
+    : ambientC_(scenario.drive.ambientC),
+      seed_(scenario.drive.seed),
+      ignition_(scenario.drive.ignition),
+      can_(scenario.chip.protocol == Protocol::Can11_500) {
     for (const EcuConfig& config : scenario.ecus) {
         EcuState e;
         e.config = config;
+        if (e.config.canId == 0)
+            e.config.canId = static_cast<std::uint16_t>(0x7E8 + ecus_.size());
         e.stored = config.storedCodes;
         e.pending = config.pendingCodes;
         e.mil = config.mil;
@@ -400,7 +412,7 @@ std::vector<EcuMessage> Vehicle::request(const Bytes& req, double t) {
     if (!ignition_ || req.empty())
         return out;
     for (EcuState& e : ecus_)
-        for (Bytes& m : answer(e, req, t)) out.push_back({e.config.address, std::move(m)});
+        for (Bytes& m : answer(e, req, t)) out.push_back({e.config.address, std::move(m), e.config.canId});
     return out;
 }
 
@@ -412,7 +424,7 @@ std::vector<Bytes> Vehicle::answer(EcuState& ecu, const Bytes& req, double t) co
     if (service != std::end(kServices) && ecu.config.services.count(sid)) {
         const bool lengthOk = std::find(std::begin(service->lengths), std::end(service->lengths),
                                         req.size()) != std::end(service->lengths);
-        Messages msgs = lengthOk ? service->answer(Request{*this, ecu, req, t}) : Messages{};
+        Messages msgs = lengthOk ? service->answer(Request{*this, can_, ecu, req, t}) : Messages{};
         if (!msgs.empty())
             return msgs;
         nrc = 0x12;  // sub-function not supported or invalid format

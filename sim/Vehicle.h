@@ -1,5 +1,5 @@
 // The car behind the chip: its ECUs, their trouble codes, freeze frame and identity, and their
-// answers to SAE J1979 requests over the K-line.
+// answers to SAE J1979 requests over the K-line or CAN.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,12 @@
 
 namespace elmsim {
 
-// One message on the bus: the sender and the data bytes (service byte first, no header).
+// One message on the bus: the sender (its K-line address and CAN identifier) and the data bytes
+// (service byte first, no header).
 struct EcuMessage {
     std::uint8_t address = 0;
     Bytes data;
+    std::uint16_t canId = 0x7E8;
 };
 
 struct EcuState {
@@ -37,6 +39,7 @@ class Vehicle {
     std::vector<EcuMessage> request(const Bytes& req, double t);
 
     bool ignition() const { return ignition_; }
+    bool can() const { return can_; }
     const std::vector<EcuState>& ecus() const { return ecus_; }
     EngineState engine(double t) const;
 
@@ -52,6 +55,7 @@ class Vehicle {
     double ambientC_;
     std::uint32_t seed_;
     bool ignition_;
+    bool can_;
 };
 
 // PIDs with a model in the simulator (service $01), so a scenario may list them without a value.

@@ -17,6 +17,8 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
 
   --link PATH          also reach the pty through a symlink at PATH (removed at the end)
   --scenario FILE      the chip and the car (default: the built-in car, see sim/README.md)
+  --chip CHIP          elm323 (default) or elm327: an ELM327 on a CAN car (ISO 15765-4,
+                       11-bit identifiers, 500 kbit/s)
   --baud N             pace the output at N baud, 10 bits a byte (default 9600)
   --fast               no pacing, no ECU delay, no chip time-outs
   --ecu-delay MS       time before each ECU message (default 30)
@@ -73,6 +75,11 @@ int main(int argc, char** argv) {
             o.linkPath = value();
         } else if (a == "--scenario") {
             o.scenarioFile = value();
+        } else if (a == "--chip") {
+            const char* v = value();
+            o.chip = v;
+            if (o.chip != "elm323" && o.chip != "elm327")
+                bad(v);
         } else if (a == "--baud") {
             const char* v = value();
             if (!intArg(v, o.baud) || o.baud < 1)
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << sim.slavePath() << std::endl;
-    std::cerr << "elm323-sim: ELM323 on " << sim.slavePath();
+    std::cerr << "elm323-sim: " << (o.chip == "elm327" ? "ELM327" : "ELM323") << " on " << sim.slavePath();
     if (!sim.linkPath().empty())
         std::cerr << " (link " << sim.linkPath() << ")";
     std::cerr << (o.fast ? ", no pacing" : ", " + std::to_string(o.baud) + " baud") << "; Ctrl+C ends"

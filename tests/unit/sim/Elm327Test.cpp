@@ -1,0 +1,118 @@
+// The ELM327 personality on a CAN car: the protocol commands, the automatic search, single and
+// multi-frame replies with headers off and on, and two ECUs at 7E8 and 7E9.
+#include <gtest/gtest.h>
+
+#include "PtyClient.h"
+#include "sim/Scenario.h"
+
+using simtest::Rig;
+
+namespace {
+
+using namespace std::string_view_literals;
+
+elmsim::Options canOptions(std::string scenarioText = {}) {
+    elmsim::Options o = Rig::fastOptions(std::move(scenarioText));
+    o.chip = "elm327";
+    return o;
+}
+
+const char* const kTransmission =
+    "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
+    "continuous = components\nstored = P0700\n";
+
+struct Step {
+    const char* command;
+    std::vector<std::string> lines;
+};
+
+void runSession(Rig& rig, const std::vector<Step>& steps) {
+    for (const Step& s : steps) EXPECT_EQ(rig.ask(s.command), s.lines) << "after " << s.command;
+}
+
+}  // namespace
+
+TEST(Elm327, FindsTheCanCarAndPrintsItsFrames) {
+    Rig rig(canOptions());
+    ASSERT_TRUE(rig.started) << rig.error;
+    runSession(
+        rig,
+        {
+            {"ATZ", {"ELM327 v1.5"}},
+            {"ATE0", {"ATE0", "OK"}},
+            {"ATL0", {"OK"}},
+            {"ATSP0", {"OK"}},
+            {"ATDPN", {"A0"}},
+            {"ATDP", {"AUTO"}},
+            {"0100", {"SEARCHING...", "41 00 BF FF F9 90"}},
+            {"0100", {"41 00 BF FF F9 90"}},  // searched once only
+            {"ATDPN", {"A6"}},
+            {"ATDP", {"AUTO, ISO 15765-4 (CAN 11/500)"}},
+            {"03", {"00A", "0: 43 04 01 33 03 00", "1: 04 20 04 42 55 55 55"}},
+            {"07", {"47 02 01 71 04 56"}},
+            {"0900", {"49 00 54 00 00 00"}},
+            {"0902", {"014", "0: 49 02 01 57 56 57", "1: 5A 5A 5A 31 4A 5A 33", "2: 57 33 38 36 37 35 32"}},
+            {"0906", {"00B", "0: 49 06 02 5C 1E 7A", "1: 93 0F 42 D1 B6 55 55"}},
+            {"ATH1", {"OK"}},
+            {"011C", {"7E8 03 41 1C 06"}},
+            {"0902",
+             {"7E8 10 14 49 02 01 57 56 57", "7E8 21 5A 5A 5A 31 4A 5A 33", "7E8 22 57 33 38 36 37 35 32"}},
+            {"ATH0", {"OK"}},
+            {"ATS0", {"OK"}},
+            {"011C", {"411C06"}},
+            {"ATSP3", {"OK"}},  // a protocol the car does not speak
+            {"011C", {"BUS INIT: ...ERROR"}},
+            {"ATSP6", {"OK"}},
+            {"ATDPN", {"6"}},
+            {"011C", {"411C06"}},  // a fixed protocol: no search
+            {"ATZ", {"ELM327 v1.5"}},
+            {"ATE0", {"ATE0", "OK"}},
+            {"ATDPN", {"6"}},  // the protocol setting outlives the reset
+        });
+}
+
+TEST(Elm327, TwoEcusAnswerInBusOrder) {
+    Rig rig(canOptions(kTransmission));
+    ASSERT_TRUE(rig.started) << rig.error;
+    runSession(
+        rig,
+        {
+            {"0101", {"SEARCHING...", "41 01 84 07 6D 04", "41 01 01 04 00 00"}},
+            {"03", {"00A", "0: 43 04 01 33 03 00", "1: 04 20 04 42 55 55 55", "43 01 07 00"}},
+            {"0902", {"014", "0: 49 02 01 57 56 57", "1: 5A 5A 5A 31 4A 5A 33", "2: 57 33 38 36 37 35 32"}},
+            {"ATH1", {"OK"}},
+            {"0100", {"7E8 06 41 00 BF FF F9 90", "7E9 06 41 00 80 00 00 00"}},
+            {"04", {"7E8 01 44", "7E9 01 44"}},
+            {"03", {"7E8 02 43 00", "7E9 02 43 00"}},
+        });
+}
+
+TEST(Elm327, NoCarMeansUnableToConnectAndTheElm323KeepsItsCommands) {
+    Rig off(canOptions("[drive]\nignition = off\n"));
+    ASSERT_TRUE(off.started) << off.error;
+    EXPECT_EQ(off.ask("0100"), (std::vector<std::string>{"SEARCHING...", "UNABLE TO CONNECT"}));
+    EXPECT_EQ(off.ask("ATDPN"), std::vector<std::string>{"A0"});
+
+    Rig elm323;
+    ASSERT_TRUE(elm323.started) << elm323.error;
+    for (const char* command : {"ATSP0", "ATDPN", "ATDP", "ATS0"}) {
+        EXPECT_EQ(elm323.ask(command), std::vector<std::string>{"?"}) << command;
+    }
+}
+
+TEST(Elm327, ScenariosChooseTheChipAndTheCanIdentifiers) {
+    std::string error;
+    elmsim::Scenario sc = elmsim::defaultScenario();
+    EXPECT_FALSE(elmsim::applyScenario("[chip]\nprotocol = can11-500\n", "t", sc, &error));
+    EXPECT_NE(error.find("ELM323 has no CAN"), std::string::npos) << error;
+    ASSERT_TRUE(elmsim::applyScenario("[chip]\nfamily = elm327\nprotocol = can11-500\n", "t", sc, &error))
+        << error;
+    EXPECT_EQ(sc.chip.id, "ELM327 v1.5");
+    EXPECT_FALSE(elmsim::applyScenario("[ecu engine]\ncan-id = 800\n", "t", sc, &error));
+    for (const char* file : {"can.ini", "can-two-ecus.ini"}) {
+        elmsim::Scenario fromFile = elmsim::defaultScenario();
+        EXPECT_TRUE(elmsim::applyScenarioFile(std::string(SIM_SCENARIO_DIR) + "/" + file, fromFile, &error))
+            << error;
+        EXPECT_EQ(fromFile.chip.family, elmsim::ChipFamily::Elm327) << file;
+    }
+}
