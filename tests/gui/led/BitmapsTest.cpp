@@ -160,9 +160,14 @@ TEST(Bitmaps, GeneratorDrawsTheSetTheProgramHolds) {
         file.chop(4);
     }
     EXPECT_EQ(drawn, BitmapNames());
+    // Byte for byte what the program holds: a change to the generator that
+    // was not followed by regenerating the pictures shows up here.
     for (const QString& name : drawn) {
-        EXPECT_EQ(QImage(out.filePath(name + QStringLiteral(".bmp"))).size(), LoadBitmap(name).size())
-            << name.toStdString();
+        QFile generated(out.filePath(name + QStringLiteral(".bmp")));
+        QFile held(QStringLiteral(":/bmp/") + name + QStringLiteral(".bmp"));
+        ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(generated.readAll() == held.readAll()) << name.toStdString();
     }
 }
 
