@@ -3,19 +3,20 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
-#include <csignal>
+#include <memory>
 
+#include "cli/Interrupt.h"
 #include "cli/ServiceCommands.h"
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
 
-namespace {
+#ifdef TORQLYN_HAVE_SIMULATOR
+#include "sim/Simulator.h"
+#endif
 
-void onInterrupt(int) {
-    CliInterrupted = true;
-}
+namespace {
 
 int sendCommands(const QStringList& commands, QTextStream& out) {
     for (const QString& command : commands) out << Exchange(command) << Qt::endl;
@@ -54,7 +55,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption countOption(QStringLiteral("count"),
                                          QStringLiteral("watch: stop after N cycles instead of at Ctrl+C."),
                                          QStringLiteral("N"));
-    parser.addOptions({portOption, demoOption, yesOption, timeoutOption, csvOption, countOption});
+    const QCommandLineOption simulateOption(
+        QStringLiteral("simulate"),
+        QStringLiteral("Start the ELM323 simulator in-process and use its port."));
+    const QCommandLineOption fastOption(
+        QStringLiteral("fast"),
+        QStringLiteral("With --simulate: the simulator answers without line pacing."));
+    parser.addOptions({portOption, demoOption, simulateOption, fastOption, yesOption, timeoutOption,
+                       csvOption, countOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
     parser.process(app);
 
@@ -76,8 +84,9 @@ int main(int argc, char* argv[]) {
         err << "torqlyn-cli: unknown command \"" << command << "\" (try --help)" << Qt::endl;
         return 2;
     }
-    if (parser.isSet(demoOption) == parser.isSet(portOption)) {
-        err << "torqlyn-cli: give either --port PORT or --demo" << Qt::endl;
+    if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) + int(parser.isSet(simulateOption)) !=
+        1) {
+        err << "torqlyn-cli: give one of --port PORT, --simulate or --demo" << Qt::endl;
         return 2;
     }
     bool timeoutOk = false;
@@ -88,8 +97,29 @@ int main(int argc, char* argv[]) {
     }
     ExchangeTiming.waitMs = timeoutMs;
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    QString port = parser.value(portOption);
+#ifdef TORQLYN_HAVE_SIMULATOR
+    // Declared before the port is opened, so that it goes after the port is closed.
+    std::unique_ptr<elmsim::Simulator> simulator;
+    if (parser.isSet(simulateOption)) {
+        elmsim::Options simOptions;
+        simOptions.fast = parser.isSet(fastOption);
+        simulator = std::make_unique<elmsim::Simulator>(simOptions);
+        std::string error;
+        if (!simulator->start(&error)) {
+            err << "torqlyn-cli: the simulator did not start: " << QString::fromStdString(error) << Qt::endl;
+            return 1;
+        }
+        port = QString::fromStdString(simulator->slavePath());
+    }
+#else
+    if (parser.isSet(simulateOption)) {
+        err << "torqlyn-cli: this build has no simulator" << Qt::endl;
+        return 2;
+    }
+#endif
+
+    CatchInterrupts();
 
     int status = 0;
     try {
@@ -97,14 +127,14 @@ int main(int argc, char* argv[]) {
         DemoMode = parser.isSet(demoOption);
         if (!DemoMode) {
             CreateComPort();
-            ComPort->SetPort(parser.value(portOption));
+            ComPort->SetPort(port);
             try {
                 ComPort->Open();
             } catch (const EComPortError& e) {
-                err << "torqlyn-cli: port " << parser.value(portOption)
-                    << " could not be opened: " << e.what() << Qt::endl;
+                err << "torqlyn-cli: port " << port << " could not be opened: " << e.what() << Qt::endl;
                 CloseComPort();
                 CloseLogFile();
+                InterruptsDone();
                 return 1;
             }
             ComPort->ClearBuffer();
@@ -125,5 +155,6 @@ int main(int argc, char* argv[]) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;
         status = status ? status : 1;
     }
+    InterruptsDone();
     return status;
 }
