@@ -12,7 +12,9 @@
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
 
+#ifdef TORQLYN_HAVE_SIMULATOR
 #include "sim/Simulator.h"
+#endif
 
 namespace {
 
@@ -57,6 +59,7 @@ int main(int argc, char* argv[]) {
     options.port = parser.value(portOption);
     options.demoMode = parser.isSet(demoOption);
 
+#ifdef TORQLYN_HAVE_SIMULATOR
     std::unique_ptr<elmsim::Simulator> simulator;
     if (parser.isSet(simulateOption)) {
         elmsim::Options simOptions;
@@ -70,6 +73,12 @@ int main(int argc, char* argv[]) {
         }
         options.port = QString::fromStdString(simulator->slavePath());
     }
+#else
+    if (parser.isSet(simulateOption)) {
+        QTextStream(stderr) << "torqlyn: this build has no simulator\n";
+        return 2;
+    }
+#endif
 
     // A script waits for an unattended run: every box of it, also those of the
     // start-up steps, is told on standard error and answered at once.

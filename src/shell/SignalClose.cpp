@@ -1,11 +1,82 @@
 #include "shell/SignalClose.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <QMetaObject>
+#include <atomic>
+#include <mutex>
+#else
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QPointer>
+
 #include <QSocketNotifier>
-#include <QWidget>
 #include <csignal>
+#endif
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+// The console's handler runs in a thread the system starts for each event; it
+// hands the close to the window's thread through a queued call on the relay,
+// a child of the window that lives as long as the window does.
+class TCloseRelay : public QObject {
+  public:
+    explicit TCloseRelay(QWidget* window);
+    ~TCloseRelay() override;
+    QPointer<QWidget> window;
+};
+
+std::mutex relayLock;
+TCloseRelay* relay = nullptr;
+std::atomic<bool> closed{false};
+
+TCloseRelay::TCloseRelay(QWidget* target) : QObject(target), window(target) {
+    std::lock_guard guard(relayLock);
+    relay = this;
+}
+
+TCloseRelay::~TCloseRelay() {
+    std::lock_guard guard(relayLock);
+    if (relay == this)
+        relay = nullptr;
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    {
+        std::lock_guard guard(relayLock);
+        if (relay == nullptr)
+            return FALSE;
+        TCloseRelay* target = relay;
+        QMetaObject::invokeMethod(
+            relay,
+            [target] {
+                if (target->window)
+                    target->window->close();
+                closed = true;
+            },
+            Qt::QueuedConnection);
+    }
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        return TRUE;
+    // Close, log-off and shut-down end the process as soon as this returns;
+    // the system grants about five seconds, enough for the closing lines.
+    for (int waited = 0; !closed && waited < 4000; waited += 50) ::Sleep(50);
+    return TRUE;
+}
+
+}  // namespace
+
+void CloseOnTerminationSignals(QWidget* window) {
+    new TCloseRelay(window);
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+#else
 
 namespace {
 
@@ -37,3 +108,5 @@ void CloseOnTerminationSignals(QWidget* window) {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 }
+
+#endif

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM close the main window the way its close button does, so
-// the port is closed and the log gets its closing lines.
+// SIGINT and SIGTERM (on Windows the console's Ctrl+C, Ctrl+Break and close
+// events) close the main window the way its close button does, so the port is
+// closed and the log gets its closing lines.
 #pragma once
 
 class QWidget;

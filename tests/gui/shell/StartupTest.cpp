@@ -159,6 +159,9 @@ TEST_F(ShellTest, StartUpGoesOnAfterFailedStepsAndSaysWhatFailed) {
     EXPECT_TRUE(w.Timer1->isActive());
 }
 
+// Windows has no signal for this: there the console's events close the window,
+// and a test cannot send one without ending its own test runner.
+#ifndef _WIN32
 TEST_F(ShellTest, TerminationSignalsCloseTheWindowLikeItsCloseButton) {
     for (int sig : {SIGTERM, SIGINT}) {
         TfMain& w = Open();
@@ -173,6 +176,7 @@ TEST_F(ShellTest, TerminationSignalsCloseTheWindowLikeItsCloseButton) {
         window_.reset();
     }
 }
+#endif
 
 TEST_F(ShellTest, ClosingWritesTheClosingLinesAndReleasesTheObjects) {
     TfMain& w = Open();

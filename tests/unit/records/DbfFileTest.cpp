@@ -3,9 +3,11 @@
 // loudly when the disk refuses them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <QAbstractItemModelTester>
 #include <QDate>
@@ -187,6 +189,9 @@ TEST_F(DbfFileTest, DbfreadReadsWhatWeWrote) {
     }
 }
 
+// The crash and the full-disk cases need fork and setrlimit: POSIX only.
+#ifndef _WIN32
+
 // Runs body in a child process that ends with _exit, without closing or
 // destroying anything; returns the child's exit code.
 template <typename Body>
@@ -261,5 +266,7 @@ TEST_F(DbfFileTest, APostTheDiskRefusesFailsAndStaysPending) {
     EXPECT_EQ(read.headerCount, 1) << "the header does not count the record that was not written";
     EXPECT_EQ(namesOnDisk(), QStringList{QStringLiteral("Kept")});
 }
+
+#endif  // _WIN32
 
 }  // namespace
