@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "link/LinkState.h"
+#include "support/QtPrinters.h"
 #include "tools/SaveDialog.h"
 #include "tools/TerminalPage.h"
 #include "widgets/Dialogs.h"

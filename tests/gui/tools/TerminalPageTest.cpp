@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ModalCloser.h"
 #include "TerminalFixture.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
@@ -301,6 +303,49 @@ TEST_F(TerminalTest, AFileThatCannotBeCreatedShowsTheErrorAndKeepsTheMemo) {
     EXPECT_EQ(box.buttons, QList<TMsgButton>{TMsgButton::Ok});
     EXPECT_EQ(page_->FlatMemo1->toPlainText(), before);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// Without the test hook the page opens Qt's own save dialog.
+TEST_F(TerminalTest, TheRealDialogProposesTheNameAndAddsTheExtension) {
+    saves_.reset();
+    page_->Clock = [] { return kMoment; };
+    page_->FlatMemo1->setPlainText(QStringLiteral("one"));
+    QString proposed;
+    QStringList filters;
+    QString filter;
+    QString suffix;
+    QString folder;
+    bool confirmsOverwrite = true;
+    TModalCloser closer(
+        [&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            proposed = dialog->selectedFiles().value(0);
+            filters = dialog->nameFilters();
+            filter = dialog->selectedNameFilter();
+            suffix = dialog->defaultSuffix();
+            folder = dialog->directory().absolutePath();
+            confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        },
+        [&](QWidget* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            dialog->selectFile(dir_.filePath(QStringLiteral("typed")));
+            static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept, as its Save button
+        });
+    page_->dxButton4->click();
+    ASSERT_TRUE(closer.Seen());
+    EXPECT_EQ(closer.Title(), QStringLiteral("Save LogData to..."));
+    // The dialog itself shows the default extension on the proposed name.
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("TL") +
+                                                  StampDigits(DateTimeText(kMoment, QLocale::system())) +
+                                                  QStringLiteral(".txt"));
+    EXPECT_EQ(folder, QDir(dir_.path()).absolutePath());
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("log (*.log)")}));
+    EXPECT_EQ(filter, QStringLiteral("txt (*.txt)"));
+    EXPECT_EQ(suffix, QStringLiteral("txt"));
+    EXPECT_FALSE(confirmsOverwrite);
+    EXPECT_EQ(fileBytes(dir_.filePath(QStringLiteral("typed.txt"))), QByteArray("one\r\n"));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
