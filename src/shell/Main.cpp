@@ -282,9 +282,9 @@ void TfMain::BuildPages() {
     O2SensorsPage = new TO2SensorsPage(Notebook);
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;
-    CustomerPage = new TCustomerPage(Notebook);
+    CustomerPage = new TCustomerPage(Tables->tCustomer, Notebook);
     GeneralOptionsPage = new TGeneralOptionsPage(Notebook);
-    DtcTablePage = new TDtcTablePage(Notebook);
+    DtcTablePage = new TDtcTablePage(Tables->tDTCMain, Notebook);
     VehiclePage = new TVehiclePage(Notebook);
     for (QWidget* page : std::initializer_list<QWidget*>{StartPage, DtcPage, SensorDataPage, FreezeFramesPage,
                                                          O2SensorsPage, TerminalPage, CustomerPage,
@@ -341,9 +341,16 @@ void TfMain::FormCreate() {
     SetPortFailedNotifier([this] { QMetaObject::invokeMethod(this, [this] { ShowPortFailed(); }); });
     StartupStep([] { CreateServiceObjects(); });
     StartupStep([] { CreateDashBoard(); });
-    // A table that does not open leaves the ones after it closed; the pages
-    // that show them find them inactive.
-    StartupStep([this] { Tables->open(folder_ + QStringLiteral("/data")); });
+    // Each table opens on its own: a customer list whose counter file is
+    // missing can still be browsed, and each failure names its file. The pages
+    // find a table that did not open inactive.
+    QDir().mkpath(folder_ + QStringLiteral("/data"));
+    for (TDbfTable* table : {&Tables->tOptions, &Tables->tCustomer, &Tables->tDTCHead, &Tables->tDTCMain})
+        StartupStep([this, table] {
+            table->close();
+            table->setFolder(folder_ + QStringLiteral("/data"));
+            table->open();
+        });
     StartupStep([this] {
         if (options_.portDevice)
             CreateComPort(options_.portDevice());

@@ -1,10 +1,217 @@
 #include "tools/CustomerPage.h"
 
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
-TCustomerPage::TCustomerPage(QWidget* parent) : QWidget(parent) {
+#include "records/DbfDates.h"
+#include "records/DbfTable.h"
+#include "records/DbfTableModel.h"
+#include "tools/DbGrid.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+const QColor kEditBackground(0xF0, 0xF0, 0xF0);
+const QString kName = QStringLiteral("NAME");
+const QString kNumber = QStringLiteral("CUST_NR");
+const QString kDate = QStringLiteral("DATE");
+
+template <class Edit>
+Edit* makeEdit(QWidget* parent, const QString& name) {
+    auto* edit = new Edit(parent);
+    edit->setObjectName(name);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, kEditBackground);
+    edit->setPalette(pal);
+    return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The longest text a date takes in the short date format.
+int dateTextLength() {
+    int longest = 0;
+    for (const QDate& date : {QDate(2000, 12, 28), QDate(2000, 9, 30), QDate(2000, 5, 17)})
+        longest = qMax(longest, int(TDbfDates::toText(date).size()));
+    return longest;
+}
+
+// Resumes the table's notifications when Save ends, also by an error.
+struct TControlsDisabled {
+    explicit TControlsDisabled(TDbfTable& table) : table(table) { table.disableControls(); }
+    ~TControlsDisabled() { table.enableControls(); }
+    TDbfTable& table;
+};
+
+}  // namespace
+
+TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
+    : QWidget(parent), customers_(&customers) {
     setObjectName(QStringLiteral("Customer"));
-    Caption = new QLabel(objectName(), this);
-    Caption->move(16, 16);
-    Caption->adjustSize();
+    auto* column = new QVBoxLayout(this);
+
+    DBGrid1 = new TDbGrid(customers, {kName, kDate, kNumber}, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Customers"));
+    DBGrid1->SetColumn(0, QStringLiteral("Name"), 329);
+    DBGrid1->SetColumn(1, QStringLiteral("Date"));
+    DBGrid1->SetColumn(2, QStringLiteral("Customer-Nr."));
+    column->addWidget(DBGrid1, 1);
+
+    auto* panel = new QGridLayout;
+    edCustomerNr = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerNr"));
+    edCustomerNr->setReadOnly(true);
+    edCustomerDate = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerDate"));
+    edCustomerAddress = makeEdit<QPlainTextEdit>(this, QStringLiteral("edCustomerAddress"));
+    edCustomerAddress->setFixedHeight(64);
+    edCustomerAddress->setTabChangesFocus(true);
+    edCustomerName = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerName"));
+    panel->addWidget(caption(this, QStringLiteral("Customer-Nr."), edCustomerNr), 0, 0);
+    panel->addWidget(edCustomerNr, 0, 1);
+    panel->addWidget(caption(this, QStringLiteral("Date"), edCustomerDate), 1, 0);
+    panel->addWidget(edCustomerDate, 1, 1);
+    panel->addWidget(caption(this, QStringLiteral("Address"), edCustomerAddress), 0, 2, Qt::AlignTop);
+    panel->addWidget(edCustomerAddress, 0, 3, 3, 1);
+    panel->addWidget(caption(this, QStringLiteral("Name"), edCustomerName), 2, 0);
+    panel->addWidget(edCustomerName, 2, 1);
+    panel->setColumnStretch(1, 1);
+    panel->setColumnStretch(3, 2);
+    column->addLayout(panel);
+
+    auto* buttons = new QHBoxLayout;
+    btnCustomerAdd = makeButton(this, QStringLiteral("btnCustomerAdd"), QStringLiteral("Add"));
+    btnCustomerSave = makeButton(this, QStringLiteral("btnCustomerSave"), QStringLiteral("Save"));
+    btnCustomerCancel = makeButton(this, QStringLiteral("btnCustomerCancel"), QStringLiteral("Cancel"));
+    btnCustomerDelete = makeButton(this, QStringLiteral("btnCustomerDelete"), QStringLiteral("Delete"));
+    for (QPushButton* b : {btnCustomerAdd, btnCustomerSave, btnCustomerCancel, btnCustomerDelete})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    // The vehicle side has no function yet: its grid shows only its titles.
+    grpCustomerVehicles = new QGroupBox(QStringLiteral("Customer Vehicles"), this);
+    grpCustomerVehicles->setObjectName(QStringLiteral("grpCustomerVehicles"));
+    auto* vehicles = new QVBoxLayout(grpCustomerVehicles);
+    DBGrid2 = new QTableWidget(0, 3, grpCustomerVehicles);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setAccessibleName(QStringLiteral("Customer Vehicles"));
+    DBGrid2->setHorizontalHeaderLabels(
+        {QStringLiteral("Vehicle"), QStringLiteral("Date"), QStringLiteral("Customer-Nr.")});
+    StyleRecordGrid(DBGrid2);
+    DBGrid2->setColumnWidth(0, 318);
+    DBGrid2->setFixedHeight(90);
+    vehicles->addWidget(DBGrid2);
+    column->addWidget(grpCustomerVehicles);
+
+    connect(btnCustomerAdd, &QPushButton::clicked, this, &TCustomerPage::btnCustomerAddClick);
+    connect(btnCustomerSave, &QPushButton::clicked, this, &TCustomerPage::btnCustomerSaveClick);
+    connect(btnCustomerCancel, &QPushButton::clicked, this, &TCustomerPage::btnCustomerCancelClick);
+    connect(btnCustomerDelete, &QPushButton::clicked, this, &TCustomerPage::btnCustomerDeleteClick);
+    connect(customers_, &TDbfTable::dataChange, this, &TCustomerPage::dsCustomerDataChange);
+    // The table may have opened before the page was made, or be reopened.
+    connect(customers_, &TDbfTable::stateChange, this, [this] { LimitEditFields(); });
+    LimitEditFields();
+    dsCustomerDataChange();
+}
+
+void TCustomerPage::LimitEditFields() {
+    const int name = customers_->isActive() ? customers_->fieldIndex(kName) : -1;
+    if (name >= 0)
+        edCustomerName->setMaxLength(customers_->fieldDef(name).width);
+    edCustomerDate->setMaxLength(dateTextLength());
+}
+
+void TCustomerPage::dsCustomerDataChange() {
+    // A notification is no user action, but it runs inside one or at start-up:
+    // a record that cannot be read must not end either.
+    RunAction([this] {
+        if (!customers_->isActive()) {
+            edCustomerName->clear();
+            edCustomerNr->clear();
+            edCustomerDate->clear();
+            return;
+        }
+        edCustomerName->setText(customers_->fieldByName(kName).asString());
+        edCustomerNr->setText(customers_->fieldByName(kNumber).asString());
+        edCustomerDate->setText(customers_->fieldByName(kDate).asString());
+    });
+}
+
+void TCustomerPage::PostPending() {
+    if (customers_->isEditing())
+        customers_->post();
+}
+
+void TCustomerPage::btnCustomerAddClick() {
+    RunAction([this] {
+        PostPending();
+        customers_->insert();
+        const QString today = TDbfDates::toText(QDate::currentDate());
+        customers_->fieldByName(kDate).setAsString(today);
+        edCustomerDate->setText(today);
+        edCustomerName->clear();
+        edCustomerNr->clear();
+        edCustomerAddress->clear();
+    });
+}
+
+void TCustomerPage::btnCustomerSaveClick() {
+    RunAction([this] {
+        // Only the empty text is refused; a name of blanks is a name.
+        if (edCustomerName->text().isEmpty()) {
+            MessageDlg(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."), TMsgKind::Warning,
+                       {TMsgButton::Ok}, this);
+            return;
+        }
+        // Each write would otherwise refresh the edit fields from the record
+        // and overwrite the entries not yet written.
+        TControlsDisabled suspended(*customers_);
+        if (!customers_->isEditing())
+            customers_->edit();
+        customers_->fieldByName(kName).setAsString(edCustomerName->text());
+        customers_->fieldByName(kNumber).setAsString(edCustomerNr->text());
+        customers_->fieldByName(kDate).setAsString(edCustomerDate->text());
+        customers_->post();
+    });
+}
+
+void TCustomerPage::btnCustomerCancelClick() {
+    RunAction([this] {
+        if (customers_->isEditing())
+            customers_->cancel();
+        dsCustomerDataChange();
+    });
+}
+
+void TCustomerPage::btnCustomerDeleteClick() {
+    RunAction([this] {
+        PostPending();
+        // Nothing to delete: the table says why, without asking first.
+        if (!customers_->isActive() || customers_->isEmpty()) {
+            customers_->deleteRecord();
+            return;
+        }
+        if (MessageDlg(QStringLiteral("Wollen Sie wirklich diesen Datensatz löschen?"), TMsgKind::Warning,
+                       {TMsgButton::Yes, TMsgButton::No}, this) == TMsgButton::Yes)
+            customers_->deleteRecord();
+    });
 }

@@ -1,15 +1,50 @@
-// The "Customer" page: the customer records. Its content comes with its own change; until
-// then the page only names itself.
+// The "Customer" page: the customer list of "customer.dbf" in a grid, the
+// current customer in four edit fields that are written to the table only by
+// "Save", and the buttons "Add", "Save", "Cancel" and "Delete". New customers
+// are numbered by the customer table's before-post rule.
 #pragma once
 
 #include <QWidget>
 
-class QLabel;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class TDbGrid;
+class TDbfTable;
 
 class TCustomerPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TCustomerPage(QWidget* parent = nullptr);
+    // customers: the open (or, after a failed start, closed) customer table.
+    explicit TCustomerPage(TDbfTable& customers, QWidget* parent = nullptr);
 
-    QLabel* Caption = nullptr;
+    TDbGrid* DBGrid1 = nullptr;
+    QLineEdit* edCustomerNr = nullptr;
+    QLineEdit* edCustomerDate = nullptr;
+    QPlainTextEdit* edCustomerAddress = nullptr;
+    QLineEdit* edCustomerName = nullptr;
+    QPushButton* btnCustomerAdd = nullptr;
+    QPushButton* btnCustomerSave = nullptr;
+    QPushButton* btnCustomerCancel = nullptr;
+    QPushButton* btnCustomerDelete = nullptr;
+    QGroupBox* grpCustomerVehicles = nullptr;
+    QTableWidget* DBGrid2 = nullptr;
+
+  public Q_SLOTS:
+    void dsCustomerDataChange();
+    void btnCustomerAddClick();
+    void btnCustomerSaveClick();
+    void btnCustomerCancelClick();
+    void btnCustomerDeleteClick();
+
+  private:
+    // The edit fields take no more than their fields hold, so the table never
+    // has to refuse an overlong value.
+    void LimitEditFields();
+    // Posts a new or changed record before an action that leaves it.
+    void PostPending();
+
+    TDbfTable* customers_;
 };

@@ -1,10 +1,48 @@
 #include "tools/DtcTablePage.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-TDtcTablePage::TDtcTablePage(QWidget* parent) : QWidget(parent) {
+#include "tools/DbGrid.h"
+
+TDtcTablePage::TDtcTablePage(TDbfTable& codes, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DTC's"));
-    Caption = new QLabel(objectName(), this);
-    Caption->move(16, 16);
-    Caption->adjustSize();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("DtcTableStrip"));
+    strip->setFixedHeight(49);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 0, 8, 0);
+    Label16 = new QLabel(QStringLiteral("Code table:"), strip);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    FlatComboBox3 = new QComboBox(strip);
+    FlatComboBox3->setObjectName(QStringLiteral("FlatComboBox3"));
+    FlatComboBox3->setEditable(true);
+    FlatComboBox3->addItem(QStringLiteral("Generic (English)"));
+    FlatComboBox3->setCurrentIndex(0);
+    FlatComboBox3->setFixedWidth(281);
+    FlatComboBox3->setAccessibleName(QStringLiteral("Code table"));
+    Label16->setBuddy(FlatComboBox3);
+    // The one table there is is the one shown: choosing and opening have
+    // nothing to do.
+    dxButton6 = new QPushButton(QStringLiteral("Open"), strip);
+    dxButton6->setObjectName(QStringLiteral("dxButton6"));
+    row->addWidget(Label16);
+    row->addWidget(FlatComboBox3);
+    row->addWidget(dxButton6);
+    row->addStretch();
+    column->addWidget(strip);
+
+    DBGrid3 = new TDbGrid(codes, {QStringLiteral("CODE"), QStringLiteral("DESCRIPTIO")}, this);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setAccessibleName(QStringLiteral("Trouble codes"));
+    DBGrid3->SetColumn(0, QStringLiteral("Code"), 45, true);
+    DBGrid3->SetColumn(1, QStringLiteral("Description"));
+    column->addWidget(DBGrid3, 1);
 }

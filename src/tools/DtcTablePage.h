@@ -1,15 +1,23 @@
-// The "DTC's" page: the trouble code table. Its content comes with its own change; until
-// then the page only names itself.
+// The "DTC's" page: the trouble code table "dtcmain.dbf" for browsing, one row
+// per code with its description, under a strip with the code table's language
+// box and "Open" (which change nothing: there is one table).
 #pragma once
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
+class QPushButton;
+class TDbGrid;
+class TDbfTable;
 
 class TDtcTablePage : public QWidget {
     Q_OBJECT
   public:
-    explicit TDtcTablePage(QWidget* parent = nullptr);
+    explicit TDtcTablePage(TDbfTable& codes, QWidget* parent = nullptr);
 
-    QLabel* Caption = nullptr;
+    QLabel* Label16 = nullptr;
+    QComboBox* FlatComboBox3 = nullptr;
+    QPushButton* dxButton6 = nullptr;
+    TDbGrid* DBGrid3 = nullptr;
 };

@@ -1,0 +1,462 @@
+// The "Customer" page over real table files: numbering across Add, Save,
+// Delete, Cancel and a restart, read back by python3-dbfread; the warning
+// boxes; dates that do not convert; Ctrl+Delete in the grid; bad files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "DbfReadBack.h"
+#include "records/DataTables.h"
+#include "records/DbfTableModel.h"
+#include "records/TableLayouts.h"
+#include "tools/CustomerPage.h"
+#include "tools/DbGrid.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+const QString kWarning = QStringLiteral("Warnung");
+const QString kAskDelete = QStringLiteral("Wollen Sie wirklich diesen Datensatz löschen?");
+
+struct TCustomerRow {
+    QString name;  // "" for an empty field
+    int number;    // 0 for an empty field
+    QString date;  // ISO, "" for an empty field
+    bool operator==(const TCustomerRow&) const = default;
+};
+
+void PrintTo(const TCustomerRow& r, std::ostream* os) {
+    *os << '{' << r.name.toStdString() << ", " << r.number << ", " << r.date.toStdString() << '}';
+}
+
+class CustomerPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Dates as a German system writes them: 22.12.2026.
+        previousLocale_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ASSERT_TRUE(dir_.isValid());
+        TDbfTable::createFile(File(TTableLayouts::kOptionsFile), TTableLayouts::options());
+        TDbfTable::createFile(File(TTableLayouts::kCustomerFile), TTableLayouts::customer());
+        TDbfTable::createFile(File(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
+        TDbfTable::createFile(File(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
+        SetCounter(1);
+    }
+    void TearDown() override {
+        page_.reset();
+        tables_.reset();
+        QLocale::setDefault(previousLocale_);
+    }
+
+    QString File(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    void SetCounter(std::optional<int> value) {
+        TDbfTable::createFile(File(TTableLayouts::kOptionsFile), TTableLayouts::options());
+        if (!value)
+            return;
+        TDbfTable options(File(TTableLayouts::kOptionsFile));
+        options.open();
+        options.insert();
+        options.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(*value);
+        options.post();
+    }
+
+    // Opens the tables and the page as the program does at start; a second
+    // call is a restart of the program.
+    TCustomerPage& Start() {
+        page_.reset();
+        tables_ = std::make_unique<TDataTables>();
+        for (TDbfTable* t : {&tables_->tOptions, &tables_->tCustomer}) {
+            t->setFolder(dir_.path());
+            try {
+                t->open();
+            } catch (const std::exception& e) {
+                openErrors_ << QString::fromUtf8(e.what());
+            }
+        }
+        page_ = std::make_unique<TCustomerPage>(tables_->tCustomer);
+        page_->resize(640, 480);
+        page_->show();
+        return *page_;
+    }
+
+    TDbfTable& Customers() { return tables_->tCustomer; }
+
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void Type(QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void ClickRow(int row) {
+        TDbGrid* grid = page_->DBGrid1;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // What a second reader finds on disk now, which is also what a process
+    // killed at this moment leaves behind.
+    QList<TCustomerRow> CustomersOnDisk() {
+        const TReadBack back = readWithDbfread(File(TTableLayouts::kCustomerFile));
+        EXPECT_TRUE(back.ok) << back.error.toStdString();
+        QList<TCustomerRow> rows;
+        for (const auto& value : back.records) {
+            const QJsonObject r = value.toObject();
+            rows.append({r.value(QStringLiteral("NAME")).toString(),
+                         r.value(QStringLiteral("CUST_NR")).toInt(),
+                         r.value(QStringLiteral("DATE")).toString()});
+        }
+        return rows;
+    }
+    int CounterOnDisk() {
+        const TReadBack back = readWithDbfread(File(TTableLayouts::kOptionsFile));
+        EXPECT_TRUE(back.ok) << back.error.toStdString();
+        EXPECT_EQ(back.records.size(), 1);
+        return back.records.isEmpty() ? -1 : back.records.first().toObject().value("CUSTOMERNR").toInt();
+    }
+
+    static QString Today() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+    static QString TodayIso() { return QDate::currentDate().toString(Qt::ISODate); }
+
+    QTemporaryDir dir_;
+    QLocale previousLocale_;
+    QStringList openErrors_;
+    TDialogRecorder dialogs_;
+    std::unique_ptr<TDataTables> tables_;
+    std::unique_ptr<TCustomerPage> page_;
+};
+
+TEST_F(CustomerPageTest, GridHasItsColumnsAndTheVehicleGridOnlyItsTitles) {
+    TCustomerPage& p = Start();
+    const TDbfTableModel* model = p.DBGrid1->Model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Customer-Nr."));
+    EXPECT_EQ(p.DBGrid1->columnWidth(0), 329);
+    EXPECT_EQ(p.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(p.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(p.edCustomerNr->isReadOnly());
+    EXPECT_EQ(p.DBGrid2->rowCount(), 0);
+    ASSERT_EQ(p.DBGrid2->columnCount(), 3);
+    EXPECT_EQ(p.DBGrid2->horizontalHeaderItem(0)->text(), QStringLiteral("Vehicle"));
+    EXPECT_EQ(p.DBGrid2->columnWidth(0), 318);
+    const QString buttons[] = {p.btnCustomerAdd->text(), p.btnCustomerSave->text(),
+                               p.btnCustomerCancel->text(), p.btnCustomerDelete->text()};
+    EXPECT_EQ(QStringList(std::begin(buttons), std::end(buttons)),
+              (QStringList{"Add", "Save", "Cancel", "Delete"}));
+}
+
+TEST_F(CustomerPageTest, NumbersFollowTheCounterAcrossAddSaveDeleteCancelAndARestart) {
+    TCustomerPage& p = Start();
+    // Add, then Save with a name: today's date, the name and the first number,
+    // shown at once.
+    Click(p.btnCustomerAdd);
+    EXPECT_EQ(p.edCustomerDate->text(), Today());
+    EXPECT_TRUE(p.edCustomerNr->text().isEmpty());
+    Type(p.edCustomerName, QStringLiteral("Anna Alt"));
+    p.edCustomerAddress->setPlainText(QStringLiteral("Hauptstr. 1"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("1"));
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Anna Alt"));
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 2);
+
+    // Add twice: the first new record is stored with its date and a number only.
+    Click(p.btnCustomerAdd);
+    EXPECT_TRUE(p.edCustomerAddress->toPlainText().isEmpty()) << "the address goes with Add";
+    Click(p.btnCustomerAdd);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}, {"", 2, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 3);
+
+    // The second one typed over with a date of its own, then dropped by Cancel.
+    Type(p.edCustomerName, QStringLiteral("Nobody"));
+    Click(p.btnCustomerCancel);
+    EXPECT_EQ(Customers().rowCount(), 2);
+    EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("2"));
+    EXPECT_EQ(CounterOnDisk(), 3);
+
+    // Add, then Delete with No: the new record has been stored and stays.
+    dialogs_.AddAnswer(TMsgButton::No);
+    Click(p.btnCustomerAdd);
+    Click(p.btnCustomerDelete);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Warning);
+    EXPECT_EQ(dialogs_.Dialogs()[0].caption, kWarning);
+    EXPECT_EQ(dialogs_.Dialogs()[0].text, kAskDelete);
+    EXPECT_EQ(dialogs_.Dialogs()[0].buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+    EXPECT_EQ(CustomersOnDisk().size(), 3);
+    EXPECT_EQ(CustomersOnDisk().last(), (TCustomerRow{"", 3, TodayIso()}));
+
+    // Delete with Yes: gone, and the counter does not go back.
+    dialogs_.AddAnswer(TMsgButton::Yes);
+    Click(p.btnCustomerDelete);
+    EXPECT_EQ(CustomersOnDisk().size(), 2);
+    EXPECT_EQ(CounterOnDisk(), 4);
+
+    // Saving an existing customer keeps its number.
+    ClickRow(0);
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Anna Alt"));
+    Type(p.edCustomerName, QStringLiteral("Anna Neu"));
+    Type(p.edCustomerDate, QStringLiteral("1.2.2025"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk().first(), (TCustomerRow{"Anna Neu", 1, "2025-02-01"}));
+
+    // After a restart the next number is the one after the last given.
+    TCustomerPage& again = Start();
+    EXPECT_EQ(again.edCustomerName->text(), QStringLiteral("Anna Neu"));
+    Click(again.btnCustomerAdd);
+    Type(again.edCustomerName, QStringLiteral("Bert"));
+    Click(again.btnCustomerSave);
+    EXPECT_EQ(again.edCustomerNr->text(), QStringLiteral("4"));
+    EXPECT_EQ(CustomersOnDisk().last(), (TCustomerRow{"Bert", 4, TodayIso()}));
+    EXPECT_EQ(CounterOnDisk(), 5);
+    EXPECT_EQ(dialogs_.Dialogs().size(), 2);
+}
+
+TEST_F(CustomerPageTest, AnEmptyNameIsRefusedAndBlanksAreAName) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Click(p.btnCustomerSave);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    const TRecordedDialog& box = dialogs_.Dialogs()[0];
+    EXPECT_EQ(box.kind, TMsgKind::Warning);
+    EXPECT_EQ(box.caption, kWarning);
+    EXPECT_EQ(box.text, QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+    EXPECT_EQ(box.buttons, QList<TMsgButton>{TMsgButton::Ok});
+    EXPECT_TRUE(CustomersOnDisk().isEmpty());
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+
+    // dBase pads text with blanks, so a name of blanks is stored as one.
+    Type(p.edCustomerName, QStringLiteral("   "));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"", 1, TodayIso()}}));
+}
+
+TEST_F(CustomerPageTest, SaveOnAnEmptyTableWithoutAddMakesTheFirstCustomer) {
+    TCustomerPage& p = Start();
+    Type(p.edCustomerName, QStringLiteral("Direkt"));
+    p.edCustomerDate->clear();
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Direkt", 1, ""}}));
+    EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(CustomerPageTest, ADateThatDoesNotConvertKeepsTheRecordPendingForAnotherTry) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Carla"));
+    Type(p.edCustomerDate, QStringLiteral("31.02.2026"));
+    Click(p.btnCustomerSave);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs_.Dialogs()[0].text, QStringLiteral("'31.02.2026' ist kein gültiges Datum."));
+    // Nothing reached the files; the fields show the record's values again.
+    EXPECT_TRUE(CustomersOnDisk().isEmpty());
+    EXPECT_EQ(CounterOnDisk(), 1);
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Carla"));
+    EXPECT_EQ(p.edCustomerDate->text(), Today());
+
+    Type(p.edCustomerDate, QStringLiteral("28.02.2026"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Carla", 1, "2026-02-28"}}));
+}
+
+TEST_F(CustomerPageTest, AnOptionsTableWithoutARecordStartsTheNumbersAtZero) {
+    SetCounter(std::nullopt);
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Null"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("0"));
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Null", 0, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 1);
+}
+
+TEST_F(CustomerPageTest, PickingAnotherRowPostsANewRecordOrDropsAnUntouchedOne) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Dora"));
+    Click(p.btnCustomerSave);
+    // Add writes the date, so leaving the new record stores it, numbered.
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("typed, not saved"));
+    ClickRow(0);
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Dora"));
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Dora", 1, TodayIso()}, {"", 2, TodayIso()}}));
+    EXPECT_EQ(p.DBGrid1->currentIndex().row(), 0);
+
+    // A new record nobody wrote to is dropped.
+    Customers().insert();
+    EXPECT_EQ(Customers().rowCount(), 3);
+    ClickRow(1);
+    EXPECT_EQ(Customers().rowCount(), 2);
+    EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("2"));
+    EXPECT_EQ(CustomersOnDisk().size(), 2);
+}
+
+TEST_F(CustomerPageTest, CtrlDeleteAsksAndOnlyOkDeletes) {
+    TCustomerPage& p = Start();
+    for (const char* name : {"Emil", "Frida"}) {
+        Click(p.btnCustomerAdd);
+        Type(p.edCustomerName, QLatin1String(name));
+        Click(p.btnCustomerSave);
+    }
+    ClickRow(0);
+    dialogs_.AddAnswer(TMsgButton::Cancel);
+    QTest::keyClick(p.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    const TRecordedDialog& box = dialogs_.Dialogs()[0];
+    EXPECT_EQ(box.kind, TMsgKind::Confirmation);
+    EXPECT_EQ(box.caption, QStringLiteral("Bestätigung"));
+    EXPECT_EQ(box.text, QStringLiteral("Datensatz löschen?"));
+    EXPECT_EQ(box.buttons, (QList<TMsgButton>{TMsgButton::Ok, TMsgButton::Cancel}));
+    EXPECT_EQ(CustomersOnDisk().size(), 2);
+
+    dialogs_.AddAnswer(TMsgButton::Ok);
+    QTest::keyClick(p.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Frida", 2, TodayIso()}}));
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Frida"));
+    // A plain Delete does nothing.
+    QTest::keyClick(p.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(dialogs_.Dialogs().size(), 2);
+    EXPECT_EQ(CustomersOnDisk().size(), 1);
+}
+
+TEST_F(CustomerPageTest, EditFieldsTakeNoMoreThanTheirFieldsHold) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QString(80, QLatin1Char('x')));
+    EXPECT_EQ(p.edCustomerName->text().size(), 60);
+    Type(p.edCustomerDate, QStringLiteral("01.01.20260000"));
+    EXPECT_EQ(p.edCustomerDate->text().size(), 10);
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk().first().name, QString(60, QLatin1Char('x')));
+    EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+struct TBadFile {
+    const char* name;
+    std::function<void(const QString& path)> spoil;
+};
+
+const TBadFile kBadFiles[] = {
+    {"missing", [](const QString& path) { QFile::remove(path); }},
+    {"not a dBase file",
+     [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("Name;Nr\nAnna;1\n");
+     }},
+    {"cut short",
+     [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(f.resize(f.size() - 20));
+     }},
+    {"read-only",
+     [](const QString& path) {
+         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+     }},
+};
+
+TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Gustav"));
+    Click(p.btnCustomerSave);
+    const QString options = File(TTableLayouts::kOptionsFile);
+    QFile::copy(options, options + QStringLiteral(".good"));
+    for (const TBadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        QFile::remove(options);
+        ASSERT_TRUE(QFile::copy(options + QStringLiteral(".good"), options));
+        bad.spoil(options);
+        // root may write a read-only file all the same.
+        if (QString::fromLatin1(bad.name) == QLatin1String("read-only") && QFileInfo(options).isWritable())
+            continue;
+        const QByteArray before = [&] {
+            QFile f(options);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        openErrors_.clear();
+        TCustomerPage& q = Start();
+        ASSERT_EQ(openErrors_.size(), 1);
+        EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("options.dbf"))) << openErrors_[0].toStdString();
+        // The customers can still be browsed and edited ...
+        EXPECT_TRUE(q.edCustomerName->text().startsWith(QStringLiteral("Gustav")));
+        Type(q.edCustomerName, QStringLiteral("Gustav G."));
+        Click(q.btnCustomerSave);
+        EXPECT_EQ(CustomersOnDisk().first().name, QStringLiteral("Gustav G."));
+        // ... but a new one gets no number: the save fails naming the file,
+        // the record stays pending and nothing reaches the disk.
+        const qsizetype boxes = dialogs_.Dialogs().size();
+        Click(q.btnCustomerAdd);
+        Type(q.edCustomerName, QStringLiteral("Hanna"));
+        Click(q.btnCustomerSave);
+        ASSERT_EQ(dialogs_.Dialogs().size(), boxes + 1);
+        EXPECT_EQ(dialogs_.Dialogs().last().kind, TMsgKind::Error);
+        EXPECT_TRUE(dialogs_.Dialogs().last().text.contains(QStringLiteral("options.dbf")))
+            << dialogs_.Dialogs().last().text.toStdString();
+        EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+        EXPECT_EQ(CustomersOnDisk().size(), 1);
+        QFile f(options);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
+        Click(q.btnCustomerCancel);
+        QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
+    const QString customers = File(TTableLayouts::kCustomerFile);
+    for (const TBadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        TDbfTable::createFile(customers, TTableLayouts::customer());
+        {
+            TDbfTable t(customers);
+            t.open();
+            t.insert();
+            t.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Ida"));
+            t.post();
+        }
+        bad.spoil(customers);
+        if (QString::fromLatin1(bad.name) == QLatin1String("read-only") && QFileInfo(customers).isWritable())
+            continue;
+        const QByteArray before = [&] {
+            QFile f(customers);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        openErrors_.clear();
+        dialogs_.Dialogs();
+        TCustomerPage& p = Start();
+        ASSERT_EQ(openErrors_.size(), 1);
+        EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("customer.dbf"))) << openErrors_[0].toStdString();
+        EXPECT_EQ(p.DBGrid1->model()->rowCount(), 0);
+        // Every button answers with a message naming the table, nothing more.
+        const qsizetype boxes = dialogs_.Dialogs().size();
+        Type(p.edCustomerName, QStringLiteral("Jan"));
+        for (QPushButton* b : {p.btnCustomerAdd, p.btnCustomerSave, p.btnCustomerDelete}) Click(b);
+        Click(p.btnCustomerCancel);
+        ASSERT_EQ(dialogs_.Dialogs().size(), boxes + 3);
+        for (qsizetype i = boxes; i < dialogs_.Dialogs().size(); ++i)
+            EXPECT_TRUE(dialogs_.Dialogs()[i].text.contains(QStringLiteral("customer.dbf")));
+        QFile f(customers);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
+        EXPECT_EQ(CounterOnDisk(), 1);
+        QFile::setPermissions(customers, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+}  // namespace
