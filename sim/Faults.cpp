@@ -13,9 +13,16 @@ struct KindName {
     const char* name;
 };
 constexpr KindName kKinds[] = {
-    {FaultKind::Silence, "silence"},     {FaultKind::NoPrompt, "no-prompt"}, {FaultKind::Garbage, "garbage"},
-    {FaultKind::Truncate, "truncate"},   {FaultKind::Split, "split"},        {FaultKind::Unknown, "unknown"},
+    {FaultKind::Silence, "silence"},
+    {FaultKind::NoPrompt, "no-prompt"},
+    {FaultKind::Garbage, "garbage"},
+    {FaultKind::Truncate, "truncate"},
+    {FaultKind::Split, "split"},
+    {FaultKind::Unknown, "unknown"},
     {FaultKind::Disappear, "disappear"},
+    {FaultKind::Late, "late"},
+    {FaultKind::StatusFirst, "status-first"},
+    {FaultKind::Status, "status"},
 };
 
 bool toInt(std::string_view text, int& value) {
@@ -77,6 +84,11 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
             ok = toInt(value, r.gapMs);
         } else if (key == "bytes") {
             ok = toInt(value, r.bytes);
+        } else if (key == "delay") {
+            ok = toInt(value, r.delayMs);
+        } else if (key == "word") {
+            r.word = std::string(value);
+            ok = !r.word.empty();
         } else if (key == "chance") {
             std::string v(value);
             char* end = nullptr;

@@ -12,13 +12,16 @@
 namespace elmsim {
 
 enum class FaultKind {
-    Silence,    // the chip drops the command: no reply, no prompt
-    NoPrompt,   // the reply comes, the prompt does not
-    Garbage,    // line noise instead of the reply, then the prompt
-    Truncate,   // the reply stops part way, no prompt
-    Split,      // the reply in small chunks with pauses between them
-    Unknown,    // the chip misreads the command and answers "?"
-    Disappear,  // the device is unplugged: the pty goes away
+    Silence,      // the chip drops the command: no reply, no prompt
+    NoPrompt,     // the reply comes, the prompt does not
+    Garbage,      // line noise instead of the reply, then the prompt
+    Truncate,     // the reply stops part way, no prompt
+    Split,        // the reply in small chunks with pauses between them
+    Unknown,      // the chip misreads the command and answers "?"
+    Disappear,    // the device is unplugged: the pty goes away
+    Late,         // the reply comes, but only after a delay longer than a client waits
+    StatusFirst,  // a status word of the chip ("SEARCHING...") on a line of its own before the reply
+    Status,       // a status word of the chip ("UNABLE TO CONNECT") instead of the reply
 };
 
 struct FaultRule {
@@ -29,10 +32,13 @@ struct FaultRule {
     int chunk = 4;        // Split: bytes a chunk
     int gapMs = 100;      // Split: pause between chunks
     int bytes = -1;       // Garbage: noise bytes (-1: 12); Truncate: bytes kept (-1: half the reply)
+    int delayMs = 6000;   // Late: extra time before the reply
+    std::string word = "SEARCHING...";  // StatusFirst, Status: the chip's text
     bool operator==(const FaultRule&) const = default;
 };
 
-// "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10".
+// "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10",
+// "late,cmd=0100,delay=700", "status,word=UNABLE TO CONNECT".
 bool parseFault(std::string_view config, FaultRule& rule, std::string* error);
 std::string faultName(FaultKind kind);
 std::string normaliseCommand(std::string_view text);  // upper case, blanks removed

@@ -130,6 +130,8 @@ struct Simulator::Impl {
         }
     }
 
+    std::string eol() const { return chip->linefeeds() ? "\r\n" : "\r"; }
+
     Output withFault(const FaultRule& f, Output reply) {
         std::string text = flatten(reply);
         int delay = firstDelay(reply);
@@ -159,6 +161,19 @@ struct Simulator::Impl {
                 std::size_t keep = f.bytes >= 0 ? static_cast<std::size_t>(f.bytes) : text.size() / 2;
                 keep = std::min({keep, text.size(), text.find('>')});
                 return {{delay, text.substr(0, keep)}};
+            }
+            case FaultKind::Late: {
+                if (!reply.empty())
+                    reply.front().delayMs += f.delayMs;
+                return reply;
+            }
+            case FaultKind::StatusFirst: {
+                // The word goes out when the reply would have started; the reply follows at once.
+                Output first{{delay, f.word + eol()}};
+                if (!reply.empty())
+                    reply.front().delayMs = 0;
+                first.insert(first.end(), reply.begin(), reply.end());
+                return first;
             }
             case FaultKind::Split: {
                 Output split;
@@ -191,6 +206,9 @@ struct Simulator::Impl {
         Output reply;
         if (fault && fault->kind == FaultKind::Unknown) {
             reply = chip->question();
+        } else if (fault && fault->kind == FaultKind::Status) {
+            // The chip gave up on the request with a word of its own, as after a failed search.
+            reply = {{0, fault->word + eol() + eol() + ">"}};
         } else {
             std::chrono::duration<double> steady = now.time_since_epoch();
             reply = chip->execute(cmd, driveTime(), steady.count());

@@ -52,13 +52,40 @@ TEST_P(Faults, ReplyToFaultyThenToNextRequest) {
     EXPECT_EQ(rig.client->command("ATI"), c.expected + kId);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Faults,
-                         testing::Values(Case{"Silence", FaultKind::Silence, ""},
-                                         Case{"NoPrompt", FaultKind::NoPrompt, "41 00 BF FF F9 90\r\r"},
-                                         Case{"Truncate", FaultKind::Truncate, "41 00 BF F"},
-                                         Case{"Unknown", FaultKind::Unknown, "?\r\r>"},
-                                         Case{"Split", FaultKind::Split, kBitmap}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Faults,
+    testing::Values(Case{"Silence", FaultKind::Silence, ""},
+                    Case{"NoPrompt", FaultKind::NoPrompt, "41 00 BF FF F9 90\r\r"},
+                    Case{"Truncate", FaultKind::Truncate, "41 00 BF F"},
+                    Case{"Unknown", FaultKind::Unknown, "?\r\r>"}, Case{"Split", FaultKind::Split, kBitmap},
+                    Case{"StatusFirst", FaultKind::StatusFirst, "SEARCHING...\r" + kBitmap},
+                    Case{"Status", FaultKind::Status, "SEARCHING...\r\r>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, StatusWordsAreTheChipsOwnText) {
+    Rig rig;
+    ASSERT_TRUE(rig.started) << rig.error;
+    FaultRule first = rule(FaultKind::StatusFirst);
+    first.word = "BUS INIT: ...OK";
+    rig.sim.injectFault(first);
+    EXPECT_EQ(rig.client->command("0100"), "BUS INIT: ...OK\r" + kBitmap);
+    FaultRule instead = rule(FaultKind::Status);
+    instead.word = "UNABLE TO CONNECT";
+    rig.sim.injectFault(instead);
+    EXPECT_EQ(rig.client->command("0100"), "UNABLE TO CONNECT\r\r>");
+    EXPECT_EQ(rig.client->command("0100"), kBitmap);
+}
+
+TEST(Faults, LateReplyComesWholeAfterItsDelay) {
+    Rig rig;
+    ASSERT_TRUE(rig.started) << rig.error;
+    FaultRule r = rule(FaultKind::Late);
+    r.delayMs = 80;
+    rig.sim.injectFault(r);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig.client->command("0100"), kBitmap);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(80));
+}
 
 TEST(Faults, GarbageIsNoiseThenThePrompt) {
     Rig rig;
@@ -150,6 +177,9 @@ TEST(Faults, FaultsFromTheCommandLineSpelling) {
         {"truncate,cmd=01*,chance=0.5", true, FaultKind::Truncate, "01*", 0},
         {"disappear,count=1", true, FaultKind::Disappear, "", 1},
         {"no-prompt,cmd=atz", true, FaultKind::NoPrompt, "ATZ", 0},
+        {"late,cmd=0100,delay=700", true, FaultKind::Late, "0100", 0},
+        {"status,word=BUS INIT: ...ERROR,count=2", true, FaultKind::Status, "", 2},
+        {"status-first,word=", false, FaultKind::Silence, "", 0},
         {"slow", false, FaultKind::Silence, "", 0},
         {"garbage,chance=2", false, FaultKind::Silence, "", 0},
         {"garbage,count", false, FaultKind::Silence, "", 0},
