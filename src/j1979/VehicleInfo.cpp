@@ -115,7 +115,18 @@ bool DecodeCvns(const QString& reply, QStringList& cvns) {
 }
 
 QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout) {
-    return layout == TReplyLayout::Can ? FirstAnswer(messages, code) : messages.join(QString());
+    if (layout == TReplyLayout::Can) {
+        return FirstAnswer(messages, code);
+    }
+    // The numbered messages and the negative responses that end an ECU's
+    // answer; an echoed request is no part of it.
+    QStringList answers;
+    for (const QString& message : messages) {
+        if (message.startsWith(code) || message.startsWith(QStringLiteral("7F"))) {
+            answers.append(message);
+        }
+    }
+    return answers.join(QString());
 }
 
 namespace {

@@ -17,5 +17,6 @@ bool DecodeCvns(const QString& reply, QStringList& cvns);
 
 // What the decoders above read of the messages answering a service $09
 // request with response code code: on CAN the first ECU's one message; on the
-// K-line every message in a row, as the numbered messages of one item are.
+// K-line the answering and refusing messages in a row, as the numbered
+// messages of one item are read.
 QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout);

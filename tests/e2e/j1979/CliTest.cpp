@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <memory>
+#include <mutex>
 
 #include "sim/Simulator.h"
 
@@ -135,4 +137,109 @@ TEST(CliLink, SaysPlainlyWhenTheInterfaceOrTheEcuDoesNotAnswer) {
             EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         }
     }
+}
+
+namespace {
+
+// A simulator whose requests are collected as they arrive.
+struct TTracedSim {
+    explicit TTracedSim(elmsim::Options options) {
+        options.fast = true;
+        options.driveTime = 200.0;
+        options.trace = [this](std::string_view line) {
+            if (line.substr(0, 2) == "> ") {
+                std::lock_guard guard(lock);
+                requests << QString::fromLatin1(line.substr(2).data(),
+                                                static_cast<qsizetype>(line.size() - 2))
+                                .section(QLatin1Char(' '), 0, 0);
+            }
+        };
+        sim = std::make_unique<elmsim::Simulator>(options);
+    }
+    QStringList Requests() {
+        std::lock_guard guard(lock);
+        return requests;
+    }
+    void Forget() {
+        std::lock_guard guard(lock);
+        requests.clear();
+    }
+    TRun Run(const QStringList& args) {
+        return RunCli(QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} +
+                      args);
+    }
+
+    std::mutex lock;
+    QStringList requests;
+    std::unique_ptr<elmsim::Simulator> sim;
+};
+
+const char* const kTransmission =
+    "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
+    "continuous = components\nstored = P0700\npending = P0715\n";
+
+}  // namespace
+
+class CliCan : public ::testing::TestWithParam<bool> {};
+
+// Every command against an ELM327 on a CAN car, with the engine alone and with
+// a transmission controller beside it; the clear last, as it changes the car.
+TEST_P(CliCan, EveryCommandReadsTheCar) {
+    const bool two = GetParam();
+    elmsim::Options options;
+    options.chip = "elm327";
+    options.scenarioText = two ? kTransmission : "";
+    TTracedSim traced(options);
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"status"},
+         {"MIL: On", two ? "Stored trouble codes: 5" : "Stored trouble codes: 4", "OBD type: EOBD"}},
+        {{"dtc"},
+         {two ? "Stored trouble codes (5):" : "Stored trouble codes (4):", "  P0133", "  P0442",
+          two ? "  P0700" : "Pending trouble codes (2):", "  P0171", "  P0456"}},
+        {{"vin"},
+         {"VIN: WVWZZZ1JZ3W386752", "\"06A906032HN 3579\"", "\"06A906032HN D021\"", "5C1E7A93", "0F42D1B6"}},
+        {{"freeze"}, {"Freeze frame code: P0133", "Engine RPM: "}},
+        {{"read", "0C", "0D", "05"},
+         {"0C  Engine RPM: ", "0D  Vehicle Speed: ", "05  Engine Coolant Temperature: "}},
+        {{"watch", "--", "0D", "05", "--count", "2"}, {"Vehicle Speed: ", " | Engine Coolant Temperature: "}},
+        {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
+        {{"status"}, {"MIL: Off", "Stored trouble codes: 0"}},
+    };
+    for (const Case& c : cases) {
+        traced.Forget();
+        const TRun run = traced.Run(c.args);
+        const std::string what =
+            c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << what;
+        for (const QString& text : c.expected) {
+            EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
+        }
+        EXPECT_FALSE(run.out.contains("Error")) << what;
+        // The chip is set to find the protocol and asked which it found.
+        EXPECT_EQ(traced.Requests().mid(0, 7),
+                  QStringList({"ATZ", "ATE0", "ATL0", "ATSP0", "0100", "ATDPN", "0100"}))
+            << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ecus, CliCan, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
+                         });
+
+// The ELM323 gets the requests it always got, in the same order.
+TEST(CliLink, AnElm323GetsTodaysRequests) {
+    TTracedSim traced({});
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    const TRun run = traced.Run({"status"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Stored trouble codes: 4")) << run.out.toStdString();
+    EXPECT_EQ(traced.Requests(), QStringList({"ATZ", "ATE0", "ATL0", "0100", "0100", "0101", "011C"}));
 }

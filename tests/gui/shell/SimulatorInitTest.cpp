@@ -1,5 +1,6 @@
 // The initialisation against the simulator over a real pseudo-terminal and the
 // real serial port: the whole run succeeds and the pages get the car's data.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
 #include "sim/Simulator.h"
+#include "support/QtPrinters.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
 
@@ -38,6 +40,11 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
     EXPECT_TRUE(texts[4].startsWith(QStringLiteral("Chip Version: ELM323"))) << texts[4].toStdString();
     EXPECT_EQ(texts[13], QStringLiteral("Mode 09 Init, Vehicle Information"));
     EXPECT_EQ(LogListPictures(), QStringList(14, QStringLiteral("BMP_OK")));
+    // An ELM323 gets the requests in the order it always got them.
+    const QStringList sent = SentCommands();
+    EXPECT_EQ(sent.mid(0, 8), QStringList({"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0101", "011C"}))
+        << sent.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(sent.contains(QStringLiteral("ATSP0")) || sent.contains(QStringLiteral("ATDPN")));
     EXPECT_TRUE(w.COM_Led->LedOn());
     EXPECT_TRUE(w.ELM_Led->LedOn());
     EXPECT_TRUE(w.ECU_Led->LedOn());
@@ -127,3 +134,82 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
     EXPECT_TRUE(DialogTexts().last().endsWith(QStringLiteral("could not be opened!")))
         << DialogTexts().last().toStdString();
 }
+
+namespace {
+
+QStringList ListTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
+
+QStringList ComboTexts(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+    return texts;
+}
+
+}  // namespace
+
+// An ELM327 on a CAN car, with the engine alone and with a transmission
+// controller beside it: the protocol line after the chip's version, and every
+// page filled from both ECUs.
+class CanInitTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CanInitTest, InitialisationAgainstAnElm327OnCan) {
+    const bool two = GetParam();
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    simOptions.chip = "elm327";
+    if (two) {
+        simOptions.scenarioText =
+            "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
+            "continuous = components\nstored = P0700\npending = P0715\n";
+    }
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    ASSERT_EQ(texts.size(), 15) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts[4], QStringLiteral("Chip Version: ELM327 v1.5"));
+    EXPECT_EQ(texts[5], QStringLiteral("Protocol: ISO 15765-4 (CAN 11/500)"));
+    EXPECT_EQ(texts[6], QStringLiteral("Interface is ready"));
+    // The chip finds the protocol before the ECU check.
+    EXPECT_EQ(SentCommands().mid(0, 8),
+              QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "0100"}));
+    EXPECT_EQ(LogListPictures(), QStringList(15, QStringLiteral("BMP_OK")));
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+
+    QStringList stored{"P0133", "P0300", "P0420", "P0442"};
+    QStringList pending{"P0171", "P0456"};
+    if (two) {
+        stored << "P0700";
+        pending << "P0715";
+    }
+    stored.sort();
+    pending.sort();
+    EXPECT_EQ(ListTexts(w.DtcPage->DTC_ListBox), stored);
+    EXPECT_EQ(ListTexts(w.DtcPage->PDTC_ListBox), pending);
+    const TStatusOverview* status = w.StartPage->StatusOverview;
+    EXPECT_EQ(status->labMIL_Status->text(), QStringLiteral("On"));
+    EXPECT_EQ(status->DTCCountLabel->text(), two ? QStringLiteral("5") : QStringLiteral("4"));
+    EXPECT_EQ(status->edVIN->text(), QStringLiteral("WVWZZZ1JZ3W386752"));
+    EXPECT_EQ(ComboTexts(status->cbCIN), QStringList({"06A906032HN 3579", "06A906032HN D021"}));
+    EXPECT_EQ(ComboTexts(status->cbCVN), QStringList({"5C1E7A93", "0F42D1B6"}));
+    EXPECT_EQ(status->edOBDType->text(), QStringLiteral("EOBD"));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    sim.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ecus, CanInitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
+                         });
