@@ -1,9 +1,11 @@
 // The "Terminal" page in the main window: reached by its navigation button,
-// saving into the window's folder, and talking to the simulated ELM323 over a
-// pseudo-terminal and the real serial port after an initialisation.
+// saving into the window's folder, talking to the simulated ELM323 over a
+// pseudo-terminal and the real serial port after an initialisation, and
+// sending while live polling finishes its last cycle.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,13 +13,27 @@
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "j1979/SensorThread.h"
 #include "link/OBD_ComPort.h"
+#include "pages/LcdReadout.h"
+#include "pages/SensorDataPage.h"
 #include "sim/Simulator.h"
 #include "tools/SaveDialog.h"
 #include "tools/TerminalHistory.h"
 #include "tools/TerminalPage.h"
 
 namespace {
+
+template <class F>
+bool waitUntil(F done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
 
 void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -94,6 +110,52 @@ TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
     }
+}
+
+// The page change only asks live polling to stop; the cycle in progress goes
+// on. A request sent from the terminal right away waits for the polling
+// thread's request on the line and gets its own reply.
+TEST_F(ShellTest, ARequestRightAfterLeavingLivePollingWaitsForItsLastRequest) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+    w.findChild<QAbstractButton*>(QStringLiteral("btnSensorData"))->click();
+    TSensorDataPage& sensors = *w.SensorDataPage;
+    sensors.btnSensorsRead->click();
+    ASSERT_TRUE(waitUntil([&] { return sensors.labCounter->Text().toInt() >= 2; }));
+    w.findChild<QAbstractButton*>(QStringLiteral("btnTerminal"))->click();
+    ASSERT_TRUE(sensors.SensorThread->Running());  // still in its last cycle
+    TTerminalPage& t = *w.TerminalPage;
+    t.FlatComboBox2->setCurrentIndex(0x0C);
+    t.dxButton3->click();
+    EXPECT_TRUE(t.FlatEdit3->text().startsWith(QStringLiteral("410C"))) << t.FlatEdit3->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !sensors.SensorThread->Running(); }));
+
+    // On the line and in the log every request is followed by its own reply.
+    QStringList pairs;
+    for (const QString& e : LogEvents())
+        if (e.startsWith(QStringLiteral(" - S: ")) || e.startsWith(QStringLiteral(" - R: ")))
+            pairs << e;
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+        ASSERT_TRUE(pairs[i].startsWith(QStringLiteral(" - S: "))) << pairs[i].toStdString();
+        ASSERT_TRUE(pairs[i + 1].startsWith(QStringLiteral(" - R: "))) << pairs[i + 1].toStdString();
+        const QString sent = pairs[i].mid(6);
+        if (sent.startsWith(QStringLiteral("01")) && sent.size() == 4) {
+            EXPECT_TRUE(pairs[i + 1].mid(6).startsWith(QStringLiteral("41") + sent.mid(2)))
+                << sent.toStdString() << " got " << pairs[i + 1].toStdString();
+        }
+    }
+    EXPECT_TRUE(pairs.contains(QStringLiteral(" - S: 010C")));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
