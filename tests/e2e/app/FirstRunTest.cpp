@@ -1,10 +1,11 @@
 // scripts/run where no window can open (a server, a container, a remote
 // shell): one line that says so, then the companion's diagnosis of the
-// simulated car, and exit status 0.
+// simulated car, and exit status 0. With a desktop it opens the window.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -15,12 +16,17 @@ struct TRun {
 };
 
 // The tests run what is built; the script's own build step is skipped.
-TRun RunScript(const QStringList& args, const QString& display) {
+TRun RunScript(const QStringList& args, const QString& display, const QString& platform = {},
+               const QString& configHome = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!configHome.isEmpty())
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     if (!display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), display);
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("TORQLYN_SKIP_BUILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("TORQLYN_BUILD_DIR"), QStringLiteral(TORQLYN_BUILD_DIR));
     QProcess script;
@@ -41,12 +47,15 @@ TEST(FirstRun, WithoutADesktopTheCompanionShowsTheDiagnosis) {
         const char* what;
         QStringList args;
         QString display;
+        QString platform;
     };
     const Case cases[] = {
         // What a newcomer types, paced like a real line.
-        {"no display at all", {}, {}},
+        {"no display at all", {}, {}, {}},
         // A display that is set but has no server behind it, as over ssh without X forwarding.
-        {"a display that does not open", {QStringLiteral("--fast")}, QStringLiteral(":4711")},
+        {"a display that does not open", {QStringLiteral("--fast")}, QStringLiteral(":4711"), {}},
+        // A platform that shows nothing would leave the window running unseen.
+        {"the offscreen platform", {QStringLiteral("--fast")}, {}, QStringLiteral("offscreen")},
     };
     const QStringList expected = {
         "^MIL: On$",
@@ -67,7 +76,7 @@ TEST(FirstRun, WithoutADesktopTheCompanionShowsTheDiagnosis) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TRun run = RunScript(c.args, c.display);
+        const TRun run = RunScript(c.args, c.display, c.platform);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(QStringLiteral(
             "No desktop session, so the window cannot open; the companion torqlyn-cli shows the same "
@@ -90,4 +99,28 @@ TEST(FirstRun, WithoutADesktopAPortThatDoesNotOpenEndsAtTheFirstCommand) {
     EXPECT_EQ(run.err.count(QStringLiteral("could not be opened")), 1) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("$ torqlyn-cli --port /nonexistent/ttyUSB9 status")))
         << run.out.toStdString();
+}
+
+// A real X server without a screen: the window opens on it, and what follows
+// scripts/run goes to the window program as it stands.
+TEST(FirstRun, WithADesktopTheWindowOpensWithTheArgumentsGiven) {
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"),
+               {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb is installed by scripts/setup";
+    QByteArray number;
+    while (!number.endsWith('\n')) {
+        ASSERT_TRUE(xvfb.waitForReadyRead(30000)) << "Xvfb told no display";
+        number += xvfb.readAllStandardOutput();
+    }
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    QTemporaryDir config;  // the window stores its port settings there, not in the user's
+    ASSERT_TRUE(config.isValid());
+    const TRun run = RunScript({"--simulate", "--fast", "--exit-after-init"}, display, {}, config.path());
+    xvfb.terminate();
+    xvfb.waitForFinished(10000);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("torqlyn: first initialisation finished: ok")))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("No desktop session"))) << run.out.toStdString();
 }
