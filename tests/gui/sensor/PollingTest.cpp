@@ -18,6 +18,7 @@
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
+#include "shell/Main.h"
 #include "widgets/Gauge.h"
 
 namespace {
@@ -90,6 +91,35 @@ TEST_F(SensorPageTest, ReadPollsTheEnabledRowsAndCountsEachShownCycle) {
     EXPECT_GT(Counter(), shown);
     page.btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
+}
+
+TEST_F(SensorPageTest, ReadIsRefusedByTheGuardAndByASilentEcu) {
+    // Never initialised: the guard speaks and nothing is sent.
+    TfMain& w = Open();
+    page_ = w.SensorDataPage;
+    const qsizetype before = car_.RequestCount();
+    page_->btnSensorsRead->click();
+    EXPECT_EQ(DialogTexts(), QStringList{strLinkLostMessage});
+    EXPECT_EQ(car_.RequestCount(), before);
+    EXPECT_TRUE(ButtonsStopped(*page_));
+    EXPECT_FALSE(page_->SensorThread->Running());
+    EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Sensordata read"));
+    window_.reset();
+    // The old recorder goes first, so that it does not put back "no hook" after the new one.
+    dialogs_.reset();
+    dialogs_ = std::make_unique<TDialogRecorder>();
+
+    // Initialised, but the ECU has gone quiet since.
+    TSensorDataPage& page = OpenPage();
+    car_.SetAnswer("00", QByteArray());
+    const qsizetype from = car_.RequestCount();
+    page.btnSensorsRead->click();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_->Dialogs()[0].text, QStringLiteral("Lost communication!!!"));
+    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(car_.Requests().mid(from), QStringList(3, QStringLiteral("0100")));
+    EXPECT_FALSE(page.SensorThread->Running());
+    EXPECT_TRUE(ButtonsStopped(page));
 }
 
 TEST_F(SensorPageTest, ResetZeroesTheCounterWhilePollingGoesOn) {

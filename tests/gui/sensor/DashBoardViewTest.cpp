@@ -1,0 +1,111 @@
+// The dashboard's update on its own: the conversions of the value texts, what
+// a switched-off quantity shows, and where a text that is no number stops it.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLocale>
+
+#include "j1979/Helpers.h"
+#include "pages/DashBoard.h"
+#include "pages/DashBoardView.h"
+#include "pages/LcdReadout.h"
+#include "pages/TextToNumber.h"
+#include "widgets/Gauge.h"
+
+namespace {
+
+class DashBoardViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_ = QLocale();
+        CreateDashBoard();
+        DashBoard->SwitchAllOn();
+    }
+    void TearDown() override {
+        ReleaseDashBoard();
+        QLocale::setDefault(saved_);
+    }
+    QLocale saved_;
+};
+
+TEST_F(DashBoardViewTest, TextsConvertAsTheRunTimeConvertsThem) {
+    QLocale::setDefault(QLocale::c());
+    struct IntCase {
+        const char* text;
+        bool ok;
+        long long value;
+    };
+    const IntCase ints[] = {
+        {"  750", true, 750}, {"-40", true, -40}, {"+7", true, 7},    {"0", true, 0},     {"750 ", false, 0},
+        {"Error", false, 0},  {"", false, 0},     {" - 4", false, 0}, {"12.5", false, 0}, {"$1F", false, 0},
+    };
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.text);
+        if (c.ok)
+            EXPECT_EQ(TextToInt(QString::fromLatin1(c.text)), c.value);
+        else
+            EXPECT_THROW(TextToInt(QString::fromLatin1(c.text)), EConvertError);
+    }
+    struct FloatCase {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const FloatCase floats[] = {
+        {" 0.0", true, 0.0}, {"50.2", true, 50.2}, {" 100.0 ", true, 100.0}, {"-3.9", true, -3.9},
+        {"7", true, 7.0},    {"Error", false, 0},  {"50,2", false, 0},       {"", false, 0},
+        {".", false, 0},     {"1.2.3", false, 0},
+    };
+    for (const FloatCase& c : floats) {
+        SCOPED_TRACE(c.text);
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(TextToFloat(QString::fromLatin1(c.text)), c.value);
+        else
+            EXPECT_THROW(TextToFloat(QString::fromLatin1(c.text)), EConvertError);
+    }
+    // The separator is the one the decoding wrote.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_DOUBLE_EQ(TextToFloat(QStringLiteral("50,2")), 50.2);
+    EXPECT_THROW(TextToFloat(QStringLiteral("50.2")), EConvertError);
+}
+
+TEST_F(DashBoardViewTest, UpdateShowsTheTextsAndMovesTheNeedles) {
+    TDashBoardView view;
+    DashBoard->SetValues({"88", true, " 3000", true, "-12", true, " 42.7", true});
+    view.UpdateDashBoard();
+    EXPECT_EQ(view.labDB_LCD_RPM->Text(), QStringLiteral(" 3000"));
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_RPM->Position(), 3.0);
+    EXPECT_EQ(view.labDB_LCD_KMH->Text(), QStringLiteral("88"));
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_KMH->Position(), 88);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_WATER->Position(), -12);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 42.7);
+}
+
+TEST_F(DashBoardViewTest, SwitchedOffQuantitiesClearTheirBoxesAtTheUpdate) {
+    TDashBoardView view;
+    DashBoard->SetValues({"88", false, " 3000", true, "-12", false, " 42.7", true});
+    view.UpdateDashBoard();
+    EXPECT_FALSE(view.cbBD_ANALOG_KMH->isChecked());
+    EXPECT_EQ(view.labDB_LCD_KMH->Text(), QStringLiteral("OFF"));
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_KMH->Position(), 0);
+    EXPECT_FALSE(view.cbBD_ANALOG_WATER->isChecked());
+    EXPECT_TRUE(view.cbBD_ANALOG_RPM->isChecked());
+    EXPECT_TRUE(view.cbBD_ANALOG_LOAD->isChecked());
+
+    // Ticking again sets only the flag; the display follows at the next update.
+    view.cbBD_ANALOG_KMH->click();
+    EXPECT_TRUE(DashBoard->Values().KmhOn);
+    EXPECT_EQ(view.labDB_LCD_KMH->Text(), QStringLiteral("OFF"));
+}
+
+TEST_F(DashBoardViewTest, TextThatIsNoNumberStopsTheUpdateAtItsStep) {
+    TDashBoardView view;
+    DashBoard->SetValues({"88", true, " 3000", true, "Error", true, " 42.7", true});
+    EXPECT_THROW(view.UpdateDashBoard(), EConvertError);
+    // Engine and vehicle speed came first; load, after coolant, did not run.
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_RPM->Position(), 3.0);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_KMH->Position(), 88);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 0);
+}
+
+}  // namespace
