@@ -80,6 +80,9 @@ QWidget* TTerminalPage::BuildConverter() {
         row.out2 = output(QLatin1String(row.out2Name),
                           caption + QLatin1Char(' ') + QLatin1String(row.out2Caption), panel);
         row.in->installEventFilter(this);
+        // Digits need no input method, and one would hand over typed text
+        // past the key filter.
+        row.in->setAttribute(Qt::WA_InputMethodEnabled, false);
         auto* label = new QLabel(caption, panel);
         label->setBuddy(row.in);
         grid->addWidget(label, r, 0);
