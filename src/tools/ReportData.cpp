@@ -13,14 +13,20 @@ QString codeLine(const QString& code) {
 // Codes one a line; two columns once there are more than a column holds on
 // the page, the left one filled first.
 TReportBlock codeBlock(const QStringList& codes, int perColumn) {
-    if (codes.isEmpty())
-        return {{{QStringLiteral("None")}}};
+    TReportBlock block;
+    if (codes.isEmpty()) {
+        block.Columns = {{QStringLiteral("None")}};
+        return block;
+    }
     QStringList lines;
     for (const QString& code : codes) lines << codeLine(code);
-    if (lines.size() <= perColumn)
-        return {{lines}};
+    if (lines.size() <= perColumn) {
+        block.Columns = {lines};
+        return block;
+    }
     const qsizetype half = (lines.size() + 1) / 2;
-    return {{lines.mid(0, half), lines.mid(half)}};
+    block.Columns = {lines.mid(0, half), lines.mid(half)};
+    return block;
 }
 
 QString withUnit(const TReportValue& value) {
@@ -70,18 +76,24 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     content.Stored = codeBlock(r.StoredDtcs, 3);
     content.Pending = codeBlock(r.PendingDtcs, 2);
 
-    QStringList frameCode{r.FreezeFrameDtc.isEmpty()
-                              ? QStringLiteral("Trouble code: none")
-                              : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
-    QStringList left;
-    QStringList right;
-    for (qsizetype i = 0; i < r.FreezeFrameValues.size(); ++i) {
-        const TReportValue& v = r.FreezeFrameValues.at(i);
-        (i % 2 == 0 ? left : right) << v.Name + QStringLiteral(": ") + withUnit(v);
+    // The frozen values are what the customer needs most from this section:
+    // smaller type and four columns under the code that froze them.
+    constexpr int kFrameColumns = 4;
+    content.FreezeFrame.Points = 7;
+    content.FreezeFrame.Lead = {r.FreezeFrameDtc.isEmpty()
+                                    ? QStringLiteral("Trouble code: none")
+                                    : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
+    if (r.FreezeFrameValues.isEmpty()) {
+        content.FreezeFrame.Lead << QStringLiteral("No freeze frame values");
+    } else {
+        const qsizetype perColumn = (r.FreezeFrameValues.size() + kFrameColumns - 1) / kFrameColumns;
+        for (qsizetype i = 0; i < r.FreezeFrameValues.size(); ++i) {
+            if (i % perColumn == 0)
+                content.FreezeFrame.Columns.append(QStringList());
+            const TReportValue& v = r.FreezeFrameValues.at(i);
+            content.FreezeFrame.Columns.last() << v.Name + QStringLiteral(": ") + withUnit(v);
+        }
     }
-    if (r.FreezeFrameValues.isEmpty())
-        left << QStringLiteral("No freeze frame values");
-    content.FreezeFrame.Columns = {frameCode + left, right};
 
     QStringList monitors;
     for (const TMonitorInfo& m : Monitors)

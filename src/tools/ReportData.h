@@ -41,10 +41,13 @@ struct TReportReadings {
     QDate Date;  // the report's date
 };
 
-// The lines under one heading, in columns side by side (left to right).
+// The lines under one heading: first those across the whole width, then the
+// columns side by side (left to right), in a type size of their own.
 struct TReportBlock {
+    QStringList Lead;
     QList<QStringList> Columns;
-    bool isEmpty() const { return Columns.isEmpty(); }
+    int Points = 8;
+    bool isEmpty() const { return Lead.isEmpty() && Columns.isEmpty(); }
 };
 
 // The contents under the headings; all empty for the empty form.

@@ -28,7 +28,6 @@ constexpr double kLabelHeight = 5.0;
 constexpr double kContentBelowHeading = 4.8;
 constexpr double kContentClearance = 0.4;
 constexpr double kColumnGap = 3.0;
-constexpr int kContentPoints = 8;
 
 struct TReportLabel {
     const char* text;
@@ -71,6 +70,9 @@ QFont tahoma(int points, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(points);
     font.setBold(bold);
+    // Ligatures would turn "fi" into one glyph, and a PDF reader no longer
+    // finds "Misfire" in the report.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -82,29 +84,43 @@ struct TMm {
     }
 };
 
-// The lines that do not fit the space end in one line that says how many
-// were left out, so a long list never runs into the next section.
+// Lines that do not fit the space end in one line that says how many were
+// left out, so a long list never runs into the next section.
+QStringList fitted(QStringList lines, int fit) {
+    if (lines.size() <= fit)
+        return lines;
+    const qsizetype left = lines.size() - (fit - 1);
+    lines = lines.mid(0, fit - 1);
+    lines << QStringLiteral("... and %1 more").arg(left);
+    return lines;
+}
+
+void drawLine(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, const QString& line) {
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     metrics.elidedText(line, Qt::ElideRight, box.width()));
+}
+
 void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, double top, double bottom) {
     if (block.isEmpty())
         return;
+    painter.setFont(tahoma(block.Points));
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double lineMm = metrics.lineSpacing() / mm.y;
-    const int fit = qMax(1, int((bottom - kContentClearance - top) / lineMm));
+    int fit = qMax(1, int((bottom - kContentClearance - top) / lineMm));
+    const QStringList lead = fitted(block.Lead, fit);
+    for (qsizetype i = 0; i < lead.size(); ++i)
+        drawLine(painter, metrics, mm.rect(0, top + double(i) * lineMm, kBandWidth, lineMm), lead.at(i));
+    top += double(lead.size()) * lineMm;
+    fit -= int(lead.size());
+    if (fit <= 0)
+        return;
     const qsizetype columns = block.Columns.size();
     const double width = (kBandWidth - kColumnGap * double(columns - 1)) / double(columns);
     for (qsizetype c = 0; c < columns; ++c) {
-        QStringList lines = block.Columns.at(c);
-        if (lines.size() > fit) {
-            const qsizetype left = lines.size() - (fit - 1);
-            lines = lines.mid(0, fit - 1);
-            lines << QStringLiteral("... and %1 more").arg(left);
-        }
+        const QStringList lines = fitted(block.Columns.at(c), fit);
         const double left = double(c) * (width + kColumnGap);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QRectF box = mm.rect(left, top + double(i) * lineMm, width, lineMm);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             metrics.elidedText(lines.at(i), Qt::ElideRight, box.width()));
-        }
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            drawLine(painter, metrics, mm.rect(left, top + double(i) * lineMm, width, lineMm), lines.at(i));
     }
 }
 
@@ -143,7 +159,6 @@ void DrawReportPage(QPainter& painter, const TReportContent& content) {
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          QString::fromLatin1(label.text));
 
-    painter.setFont(tahoma(kContentPoints));
     for (const TSectionSpace& section : kSections)
         drawBlock(painter, mm, content.*section.block, section.top, section.bottom);
 

@@ -15,3 +15,11 @@ TReportContent FilledContent();
 int PdfPageCount(const QString& file);
 // The page's text with its layout kept; a null string when pdftotext failed.
 QString PdfText(const QString& file);
+
+// One word of a PDF page as pdftotext places it: points from the page's top left.
+struct TPdfWord {
+    QString text;
+    double x;
+    double y;  // the top of the word's box
+};
+QList<TPdfWord> PdfWords(const QString& file);

@@ -248,3 +248,138 @@ TEST(ReportPreview, SavesThePageAsPdfFromItsToolBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a section's lines must stay, in mm from the band's top: under the
+// heading's line, above the rule or heading that follows.
+struct TSectionBounds {
+    const char* heading;
+    double top;
+    double bottom;
+};
+const TSectionBounds kSectionBounds[] = {
+    {"Customer Information", 10.6, 40.2}, {"MIL Status", 42.3, 52.9},
+    {"Stored DTC's", 55.0, 74.1},         {"Pending DTC's", 76.2, 93.1},
+    {"Freeze Frame Data", 95.0, 110.1},   {"Tasts Supported", 112.7, 133.9},
+};
+
+class FilledReportPage : public ReportPage {
+  protected:
+    void Draw(const TReportContent& content) {
+        // The fixture drew the bare form already.
+        page_.texts.clear();
+        page_.lines.clear();
+        page_.rects.clear();
+        page_.order.clear();
+        QPainter painter(&page_);
+        TfReport::DrawPage(painter, content);
+    }
+    // The texts that are not the form's own.
+    QList<TRecordedText> Contents() const {
+        QList<TRecordedText> contents;
+        for (const TRecordedText& t : page_.texts) {
+            bool form = t.text == QLatin1String("OBD-II VEHICLE DIAGNOSTIC REPORT");
+            for (const THeading& h : kHeadings) form = form || t.text == QLatin1String(h.text);
+            if (!form)
+                contents << t;
+        }
+        return contents;
+    }
+    // The section a text stands in; nullptr when it stands between them.
+    const TSectionBounds* SectionOf(const TRecordedText& t) const {
+        const QFontMetricsF metrics(t.font, &page_);
+        const double top = (t.baseline.y() - metrics.ascent()) / kMm;
+        const double bottom = (t.baseline.y() + metrics.descent()) / kMm;
+        for (const TSectionBounds& s : kSectionBounds)
+            if (top >= s.top + 4.0 && bottom <= s.bottom)
+                return &s;
+        return nullptr;
+    }
+    QStringList TextsIn(const char* heading) const {
+        QStringList texts;
+        for (const TRecordedText& t : Contents())
+            if (const TSectionBounds* s = SectionOf(t); s != nullptr && QLatin1String(s->heading) == heading)
+                texts << t.text;
+        return texts;
+    }
+};
+
+TEST_F(FilledReportPage, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
+    Draw(FilledContent());
+    for (const TRecordedText& t : Contents()) {
+        EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString() << " at y " << t.baseline.y() / kMm;
+        EXPECT_GE(t.baseline.x(), -kTolerance);
+        EXPECT_LE(t.baseline.x() + QFontMetricsF(t.font, &page_).horizontalAdvance(t.text),
+                  kBandWidth * kMm + kTolerance)
+            << t.text.toStdString();
+    }
+    const QString customer = TextsIn("Customer Information").join(QLatin1Char('|'));
+    EXPECT_TRUE(customer.contains(QStringLiteral("Name: Erika Mustermann"))) << customer.toStdString();
+    EXPECT_TRUE(customer.contains(QStringLiteral("Customer-Nr.: 17")));
+    EXPECT_TRUE(customer.contains(QStringLiteral("VIN: WVWZZZ1JZXW000001")));
+    EXPECT_TRUE(customer.contains(QStringLiteral("Calibration IDs: CAL-A1, CAL-B2")));
+    EXPECT_EQ(TextsIn("MIL Status"), QStringList{QStringLiteral("MIL: On, 2 stored trouble code(s)")});
+    EXPECT_EQ(TextsIn("Stored DTC's").size(), 2);
+    EXPECT_TRUE(TextsIn("Stored DTC's").first().startsWith(QStringLiteral("P0133")));
+    EXPECT_EQ(TextsIn("Pending DTC's"), QStringList{QStringLiteral("P0171")});
+    EXPECT_TRUE(TextsIn("Freeze Frame Data").contains(QStringLiteral("Engine RPM: 1500 rpm")));
+    EXPECT_TRUE(TextsIn("Tasts Supported").contains(QStringLiteral("Misfire: complete")));
+    EXPECT_TRUE(TextsIn("Tasts Supported").contains(QStringLiteral("Fuel system: not complete")));
+    EXPECT_TRUE(TextsIn("Tasts Supported").contains(QStringLiteral("Catalyst: not complete")));
+    EXPECT_TRUE(TextsIn("Tasts Supported").contains(QStringLiteral("Oxygen sensor: not supported")));
+
+    // Title, headings and rules where the bare form has them.
+    for (const THeading& h : kHeadings) {
+        const TRecordedText* t = Find(QLatin1String(h.text));
+        ASSERT_NE(t, nullptr) << h.text;
+        EXPECT_NEAR(Top(*t), h.top * kMm, kTolerance) << h.text;
+    }
+    ASSERT_EQ(page_.lines.size(), std::size(kRuleTops));
+    for (qsizetype i = 0; i < page_.lines.size(); ++i)
+        EXPECT_NEAR(page_.lines[i].line.y1(), (kRuleTops[i] + 1.2) * kMm, kTolerance);
+}
+
+TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {
+    TReportReadings readings = FilledReadings();
+    readings.StoredDtcs.clear();
+    for (int i = 0; i < 40; ++i)
+        readings.StoredDtcs << QStringLiteral("P%1").arg(100 + i, 4, 10, QLatin1Char('0'));
+    readings.Customer->Name = QString(300, QLatin1Char('W'));
+    Draw(BuildReportContent(readings));
+    for (const TRecordedText& t : Contents()) EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString();
+    const QStringList stored = TextsIn("Stored DTC's");
+    ASSERT_FALSE(stored.isEmpty());
+    // Two columns, each closing with what it had to leave out.
+    int shown = 0;
+    int left = 0;
+    for (const QString& line : stored) {
+        if (line.startsWith(QStringLiteral("... and "))) {
+            left += line.section(QLatin1Char(' '), 2, 2).toInt();
+        } else {
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown + left, 40);
+    EXPECT_GT(left, 0);
+    // A name too long for its column is cut, not run over the other column.
+    const QString name = TextsIn("Customer Information").first();
+    EXPECT_TRUE(name.endsWith(QChar(0x2026))) << name.toStdString();
+}
+
+TEST(ReportContent, NothingReadGivesTheEmptyFormWhateverElseIsKnown) {
+    TReportReadings readings = FilledReadings();
+    readings.VehicleRead = false;
+    EXPECT_TRUE(BuildReportContent(readings).isEmpty());
+    EXPECT_FALSE(FilledContent().isEmpty());
+    // No codes and no customer: said so, and the customer's column stays blank.
+    readings = FilledReadings();
+    readings.StoredDtcs.clear();
+    readings.Customer.reset();
+    const TReportContent content = BuildReportContent(readings);
+    EXPECT_EQ(content.Stored.Columns, QList<QStringList>{{QStringLiteral("None")}});
+    ASSERT_EQ(content.Customer.Columns.size(), 2);
+    EXPECT_TRUE(content.Customer.Columns.first().isEmpty());
+}
+
+}  // namespace

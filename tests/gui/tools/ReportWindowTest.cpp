@@ -1,0 +1,128 @@
+// The report of the running window, saved as PDF and read back by poppler:
+// the bare form before any initialisation, and after one against the
+// simulator the customer chosen on the Customer page, the codes and the VIN,
+// each in its section, on one page.
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "ReportFixtures.h"
+#include "ShellFixture.h"
+#include "j1979/ServiceObjects.h"
+#include "pages/DtcPage.h"
+#include "sim/Simulator.h"
+#include "tools/CustomerPage.h"
+#include "tools/Report.h"
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// The band starts at the page's top margin.
+constexpr double kTopMarginMm = 10.0;
+
+double PointsFromTop(double mm) {
+    return (kTopMarginMm + mm) * kPointsPerMm;
+}
+
+// The top of the first word of that text; -1 when it is not on the page.
+double TopOf(const QList<TPdfWord>& words, const QString& text) {
+    for (const TPdfWord& w : words)
+        if (w.text == text)
+            return w.y;
+    return -1;
+}
+
+class ReportWindowTest : public ShellTest {
+  protected:
+    QString SaveShownReport(TfReport& report, const QString& name) {
+        const QString file = Folder() + QLatin1Char('/') + name;
+        report.AskPdfFileName = [file](QWidget*, const QString&) { return file; };
+        EXPECT_NE(report.PreviewWindow(), nullptr);
+        if (report.PreviewWindow() != nullptr)
+            report.PreviewWindow()->findChild<QAction*>(QStringLiteral("actSavePdf"))->trigger();
+        return file;
+    }
+};
+
+TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    TfReport report(&w);
+
+    // A customer chosen on the Customer page.
+    TCustomerPage* customers = w.CustomerPage;
+    customers->btnCustomerAdd->click();
+    customers->edCustomerName->setText(QStringLiteral("Erika Mustermann"));
+    customers->btnCustomerSave->click();
+    ASSERT_FALSE(customers->edCustomerNr->text().isEmpty()) << "saved and numbered";
+
+    w.btnPrint->click();
+    const QString before = SaveShownReport(report, QStringLiteral("before.pdf"));
+    EXPECT_EQ(PdfPageCount(before), 1);
+    const QString bareText = PdfText(before);
+    ASSERT_FALSE(bareText.isNull()) << "pdftotext did not run";
+    EXPECT_TRUE(bareText.contains(QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT")));
+    EXPECT_FALSE(bareText.contains(QStringLiteral("Erika"))) << "nothing read yet: the bare form";
+    QStringList words;
+    for (const TPdfWord& word : PdfWords(before)) words << word.text;
+    EXPECT_EQ(words.join(QLatin1Char(' ')),
+              QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT Customer Information MIL Status Stored DTC's "
+                             "Pending DTC's Freeze Frame Data Tasts Supported - Readiness Status Results of "
+                             "On-board Oxygen Sensor Monitorin Tests Snapshot Data Notes"));
+
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    // Printing again brings the open preview up with what was read.
+    w.btnPrint->click();
+    const QString after = SaveShownReport(report, QStringLiteral("after.pdf"));
+    EXPECT_EQ(PdfPageCount(after), 1);
+    const QList<TPdfWord> page = PdfWords(after);
+    const QString text = PdfText(after);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+    // The headings where the form has them.
+    const std::pair<const char*, double> headings[] = {
+        {"Customer", 10.6}, {"MIL", 42.3},      {"Stored", 55.0},    {"Pending", 76.2}, {"Freeze", 95.0},
+        {"Tasts", 112.7},   {"Results", 133.9}, {"Snapshot", 146.6}, {"Notes", 161.4}};
+    for (const auto& [heading, mm] : headings)
+        EXPECT_NEAR(TopOf(page, QLatin1String(heading)), PointsFromTop(mm), 1.5 * kPointsPerMm) << heading;
+
+    // The customer and the VIN under "Customer Information".
+    const double customerTop = TopOf(page, QStringLiteral("Customer"));
+    const double milTop = TopOf(page, QStringLiteral("MIL"));
+    const double erika = TopOf(page, QStringLiteral("Erika"));
+    EXPECT_GT(erika, customerTop);
+    EXPECT_LT(erika, milTop);
+    ASSERT_NE(Mode09, nullptr);
+    ASSERT_EQ(Mode09->VIN.size(), 17);
+    const double vin = TopOf(page, Mode09->VIN);
+    EXPECT_GT(vin, customerTop) << text.toStdString();
+    EXPECT_LT(vin, milTop);
+
+    // Every stored code the DTC page shows, under "Stored DTC's".
+    const double storedTop = TopOf(page, QStringLiteral("Stored"));
+    const double pendingTop = TopOf(page, QStringLiteral("Pending"));
+    QListWidget* stored = w.DtcPage->DTC_ListBox;
+    ASSERT_GT(stored->count(), 0) << "the simulated car has stored codes";
+    for (int i = 0; i < stored->count(); ++i) {
+        const double y = TopOf(page, stored->item(i)->text());
+        EXPECT_GT(y, storedTop) << stored->item(i)->text().toStdString();
+        EXPECT_LT(y, pendingTop) << stored->item(i)->text().toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("MIL: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Misfire:"))) << text.toStdString();
+}
+
+}  // namespace
