@@ -10,12 +10,19 @@ QString codeLine(const QString& code) {
     return descriptions.isEmpty() ? code : code + QStringLiteral("  ") + descriptions.first();
 }
 
-// Codes one a line; two columns once there are more than a column holds on
-// the page, the left one filled first.
+// Codes one a line with their first description, in two columns once there
+// are more than a column holds on the page; more than both columns hold are
+// listed without descriptions, a dozen a line, so that none is left out.
 TReportBlock codeBlock(const QStringList& codes, int perColumn) {
+    constexpr int kCodesPerLine = 12;
     TReportBlock block;
     if (codes.isEmpty()) {
         block.Columns = {{QStringLiteral("None")}};
+        return block;
+    }
+    if (codes.size() > 2 * perColumn) {
+        for (qsizetype i = 0; i < codes.size(); i += kCodesPerLine)
+            block.Lead << codes.mid(i, kCodesPerLine).join(QStringLiteral(", "));
         return block;
     }
     QStringList lines;

@@ -91,7 +91,7 @@ QStringList fitted(QStringList lines, int fit) {
         return lines;
     const qsizetype left = lines.size() - (fit - 1);
     lines = lines.mid(0, fit - 1);
-    lines << QStringLiteral("... and %1 more").arg(left);
+    lines << QStringLiteral("... and %1 more lines").arg(left);
     return lines;
 }
 

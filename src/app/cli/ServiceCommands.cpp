@@ -1,5 +1,7 @@
 #include "cli/ServiceCommands.h"
 
+#include "cli/ReportCommand.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
@@ -307,6 +309,8 @@ const TCommand kCommands[] = {
     {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
     {"watch", "watch PID... [--csv] [--count N]", "poll the PIDs, one line per cycle, until Ctrl+C",
      RunWatch},
+    {"report", "report --pdf FILE [--customer NR]",
+     "the car's report as one PDF page, with a customer of data/customer.dbf", RunReport},
 };
 
 const TCommand* FindCommand(const QString& name) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/Interrupt.h"
+#include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
@@ -26,7 +27,7 @@ int sendCommands(const QStringList& commands, QTextStream& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeCliApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torqlyn-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     QTextStream out(stdout);
@@ -61,10 +62,15 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption fastOption(
         QStringLiteral("fast"),
         QStringLiteral("With --simulate: the simulator answers without line pacing."));
+    const QCommandLineOption pdfOption(
+        QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("FILE"));
+    const QCommandLineOption customerOption(
+        QStringLiteral("customer"), QStringLiteral("report: the customer number to name in the report."),
+        QStringLiteral("NR"));
     parser.addOptions({portOption, demoOption, simulateOption, fastOption, yesOption, timeoutOption,
-                       csvOption, countOption});
+                       csvOption, countOption, pdfOption, customerOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
-    parser.process(app);
+    parser.process(*app);
 
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
@@ -78,6 +84,10 @@ int main(int argc, char* argv[]) {
         args << QStringLiteral("--csv");
     if (parser.isSet(countOption))
         args << QStringLiteral("--count") << parser.value(countOption);
+    if (parser.isSet(pdfOption))
+        args << QStringLiteral("--pdf") << parser.value(pdfOption);
+    if (parser.isSet(customerOption))
+        args << QStringLiteral("--customer") << parser.value(customerOption);
     bool known = command == QLatin1String("send");
     known = known || IsServiceCommand(command);
     if (!known) {

@@ -348,20 +348,20 @@ TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {
     readings.Customer->Name = QString(300, QLatin1Char('W'));
     Draw(BuildReportContent(readings));
     for (const TRecordedText& t : Contents()) EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString();
+    // Too many for their descriptions: every code is still there.
     const QStringList stored = TextsIn("Stored DTC's");
     ASSERT_FALSE(stored.isEmpty());
-    // Two columns, each closing with what it had to leave out.
-    int shown = 0;
-    int left = 0;
-    for (const QString& line : stored) {
-        if (line.startsWith(QStringLiteral("... and "))) {
-            left += line.section(QLatin1Char(' '), 2, 2).toInt();
-        } else {
-            ++shown;
-        }
-    }
-    EXPECT_EQ(shown + left, 40);
-    EXPECT_GT(left, 0);
+    EXPECT_EQ(stored.join(QStringLiteral(", ")).split(QStringLiteral(", ")), readings.StoredDtcs);
+    // A list longer than its space ends in what it had to leave out.
+    readings.PendingDtcs.clear();
+    for (int i = 0; i < 12 * 6; ++i)
+        readings.PendingDtcs << QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'));
+    Draw(BuildReportContent(readings));
+    for (const TRecordedText& t : Contents()) EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString();
+    const QStringList pending = TextsIn("Pending DTC's");
+    ASSERT_FALSE(pending.isEmpty());
+    EXPECT_TRUE(pending.last().startsWith(QStringLiteral("... and "))) << pending.last().toStdString();
+    EXPECT_EQ(pending.last().section(QLatin1Char(' '), 2, 2).toInt(), 6 - (pending.size() - 1));
     // A name too long for its column is cut, not run over the other column.
     const QString name = TextsIn("Customer Information").first();
     EXPECT_TRUE(name.endsWith(QChar(0x2026))) << name.toStdString();
