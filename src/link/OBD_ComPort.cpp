@@ -12,6 +12,7 @@
 #include "link/LinkTexts.h"
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
+#include "link/SettingsFile.h"
 #include "text/Windows1252.h"
 
 TComPort* ComPort = nullptr;
@@ -231,7 +232,9 @@ std::unique_ptr<QSettings> OpenSettingsKey() {
     return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vandrel\\OBDTorqlyn"),
                                        QSettings::NativeFormat);
 #else
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vandrel"),
+    // Where Qt keeps INI files of the user (its path for IniFormat holds for
+    // this format too), read and written as plain texts.
+    return std::make_unique<QSettings>(PlainIniFormat(), QSettings::UserScope, QStringLiteral("Vandrel"),
                                        QStringLiteral("OBDTorqlyn"));
 #endif
 }
