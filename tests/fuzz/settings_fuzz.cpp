@@ -2,6 +2,7 @@
 // program keeps it in where there is no registry), loaded into the port's line
 // settings. An unreadable file is "Failed to load settings"; whatever
 // loads is one of the values the port accepts.
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 #include <cstdint>
@@ -43,15 +44,15 @@ constexpr qint32 kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   960
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TFuzzScratch scratch;
-    // Qt keeps what it read of a file while its size and time stay the same:
-    // a file of its own for every input.
-    static unsigned long n = 0;
-    const QString path = scratch.write(QStringLiteral("OBDTorqlyn-%1.ini").arg(++n),
-                                       reinterpret_cast<const char*>(data), size);
-    struct TRemove {
-        QString path;
-        ~TRemove() { QFile::remove(path); }
-    } remove{path};
+    const QString path =
+        scratch.write(QStringLiteral("OBDTorqlyn.ini"), reinterpret_cast<const char*>(data), size);
+    // Qt reads a file again only when its size or time changed: every input
+    // gets a time of its own.
+    static qint64 n = 0;
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::fromMSecsSinceEpoch(++n * 1000), QFileDevice::FileModificationTime);
+    file.close();
     TComPort port(std::make_unique<TNoDevice>());
     const std::unique_ptr<QSettings> key = OpenSettingsFile(path);
     try {
