@@ -1,7 +1,10 @@
 // The terminal's history file: the stamp of its proposed name and its bytes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +52,15 @@ TEST(HistoryLines, AFinalLineBreakEndsTheLastLine) {
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), {}}));
 }
 
+// Root writes a read-only file all the same; Windows has no such user.
+bool RunsAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
 class SaveHistoryTest : public ::testing::Test {
   protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -84,7 +96,7 @@ TEST_F(SaveHistoryTest, AFileThatCannotBeCreatedNamesItself) {
     const QString readOnly = path(QStringLiteral("kept.txt"));
     SaveHistory({QStringLiteral("kept")}, readOnly);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    if (geteuid() != 0)
+    if (!RunsAsRoot())
         paths << readOnly;
     for (const QString& p : paths) {
         try {
@@ -96,7 +108,7 @@ TEST_F(SaveHistoryTest, AFileThatCannotBeCreatedNamesItself) {
         }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing"))));
-    if (geteuid() != 0) {
+    if (!RunsAsRoot()) {
         EXPECT_EQ(fileBytes(readOnly), QByteArray("kept\r\n"));
     }
 }
