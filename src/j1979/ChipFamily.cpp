@@ -43,9 +43,11 @@ bool IsCanProtocol(int protocol) {
     return protocol >= 6 && protocol <= 12;
 }
 
+// The demo table answers as an ELM323 does, also when demo mode is ticked
+// after a run on an ELM327 and before the next initialisation.
 TReplyLayout ReplyLayout() {
-    return ChipFamily == TChipFamily::Elm327 && IsCanProtocol(ObdProtocol) ? TReplyLayout::Can
-                                                                           : TReplyLayout::KLine;
+    return !DemoMode && ChipFamily == TChipFamily::Elm327 && IsCanProtocol(ObdProtocol) ? TReplyLayout::Can
+                                                                                        : TReplyLayout::KLine;
 }
 
 int ProtocolOfReply(const QString& reply) {
@@ -76,12 +78,17 @@ TProtocolStep SetUpProtocol() {
         step.Line = strProtocol + QStringLiteral(": ") + reply;
         return step;
     }
-    // The search runs at the first request; its answer is not needed here,
-    // the ECU check that follows asks again.
-    Exchange(QStringLiteral("0100"));
+    // The search runs at the first request. Its data are not needed here,
+    // the ECU check that follows asks again, but when it found no car its
+    // words ("UNABLE TO CONNECT") say more than a protocol number of 0.
+    const TElmReply search = ExchangeElm(QStringLiteral("0100"));
     reply = ElmProtocolNumber();
     ObdProtocol = ProtocolOfReply(reply);
     step.Known = ObdProtocol != 0;
-    step.Line = strProtocol + QStringLiteral(": ") + (step.Known ? ProtocolName(ObdProtocol) : reply);
+    if (step.Known) {
+        step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
+    } else {
+        step.Line = strProtocol + QStringLiteral(": ") + (search.IsOk() ? reply : search.Text);
+    }
     return step;
 }

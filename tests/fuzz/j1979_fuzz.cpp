@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "j1979/OBD_J1979.h"
+#include "link/ElmReply.h"
 #include "link/OBD_ComPort.h"
 
 namespace {
@@ -83,6 +84,33 @@ void DecodeAll(const QString& reply) {
     Check(dtc.isEmpty() || dtc.size() == 5, "DecodeDtc");
 }
 
+// The reply's lines split into ECU messages as each layout reads them, and
+// the decoders that join several ECUs' answers.
+void DecodeMessages(const QStringList& lines) {
+    for (const TReplyLayout layout : {TReplyLayout::KLine, TReplyLayout::Can}) {
+        const QStringList messages = SplitEcuMessages(lines, layout);
+        for (const QString& message : messages) {
+            Check(!message.isEmpty() && message.size() % 2 == 0, "message of whole bytes");
+            Check(!message.contains(QLatin1Char(' ')), "message without blanks");
+        }
+        for (const char* service : {"01", "02", "09"}) {
+            Guarded([&] {
+                TSupportedPids flags;
+                DecodeSupportedPids(QString::fromLatin1(service), messages, flags);
+            });
+        }
+        Guarded([&] { Check(DecodeMonitorStatus(messages).DtcCount >= 0, "DTC count of all ECUs"); });
+        Guarded([&] { CheckCodes(DecodeStoredDtcs(messages, layout)); });
+        Guarded([&] { CheckCodes(DecodePendingDtcs(messages)); });
+        ClearConfirmed(messages);
+        Guarded([&] {
+            QString vin = QStringLiteral("N/A");
+            DecodeVin(InfoReply(messages, QStringLiteral("4902"), layout), vin);
+            Check(vin.size() <= 17, "VIN length of a split reply");
+        });
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text as it stands, and as the exchange would have cleaned it.
     DecodeAll(prefix + QString::fromLatin1(raw));
     DecodeAll(CleanReply(prefix.toLatin1() + raw + '>'));
+    DecodeMessages(ParseElmReply(prefix.toLatin1() + raw + '>').Lines);
     const TTroubleCodeEntry entry = ParseTroubleCodeLine(raw);
     Check(entry.Code.size() <= 5 && entry.Description.size() <= 127, "description entry");
     return 0;

@@ -213,3 +213,30 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CanInitTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
+
+// Ignition off behind an ELM327: the search finds no car, the chip itself is
+// fine, and the ECU step says what the chip said.
+TEST_F(ShellTest, Elm327WithoutACarSaysUnableToConnect) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    simOptions.chip = "elm327";
+    simOptions.scenarioText = "[drive]\nignition = off\n";
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    ASSERT_EQ(texts.size(), 8) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts.mid(4), QStringList({"Chip Version: ELM327 v1.5", "Protocol: UNABLE TO CONNECT",
+                                         "Interface is ready", "UNABLE TO CONNECT"}));
+    EXPECT_EQ(LogListPictures().mid(4), QStringList({"BMP_OK", "BMP_ERROR", "BMP_OK", "BMP_ERROR"}));
+    EXPECT_TRUE(w.ELM_Led->LedOn());
+    EXPECT_FALSE(w.ECU_Led->LedOn());
+    EXPECT_TRUE(LinkFailed);
+}

@@ -261,4 +261,24 @@ TEST_F(ServiceTest, AnElm327SearchesTheProtocolAndAnElm323IsNotAsked) {
     EXPECT_FALSE(unknown.Known);
     EXPECT_EQ(unknown.Line, "Protocol: ?");
     EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
+
+    // No car: the search's own words.
+    answer("0100", "SEARCHING...\rUNABLE TO CONNECT");
+    answer("ATDPN", "A0");
+    const TProtocolStep noCar = SetUpProtocol();
+    EXPECT_FALSE(noCar.Known);
+    EXPECT_EQ(noCar.Line, "Protocol: UNABLE TO CONNECT");
+}
+
+// The demo table is an ELM323's, whatever chip the last run found.
+TEST_F(ServiceTest, DemoRepliesAreReadAsAnElm323s) {
+    answer("ATSP0", "OK");
+    answer("0100", "41 00 BE 3E B8 11");
+    answer("ATDPN", "A6");
+    IdentifyChip("ELM327 v1.5");
+    ASSERT_TRUE(SetUpProtocol().Known);
+    ASSERT_EQ(ReplyLayout(), TReplyLayout::Can);
+    useDemo();
+    EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
+    EXPECT_EQ(Mode03->ReadStoredDtcs().size(), 15);
 }
