@@ -60,6 +60,26 @@ std::string flatten(const Output& out) {
     return s;
 }
 
+// The speed a client set on its side of the pty; 0 for one we do not know.
+int lineSpeed(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return 0;
+    struct Speed {
+        speed_t code;
+        int baud;
+    };
+    static constexpr Speed kSpeeds[] = {
+        {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},
+        {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+    };
+    const speed_t code = ::cfgetispeed(&t);
+    for (const Speed& s : kSpeeds)
+        if (s.code == code)
+            return s.baud;
+    return 0;
+}
+
 int firstDelay(const Output& out) {
     return out.empty() ? 0 : out.front().delayMs;
 }
@@ -322,6 +342,12 @@ struct Simulator::Impl {
             // Bytes that arrive are proof of a client, whatever the open/close events said.
             if (clients == 0)
                 clients = 1;
+            // At another speed the chip's UART makes nothing of the bits on the line.
+            if (options.strictBaud && lineSpeed(slave) != options.baud) {
+                trace("lost at the wrong speed: " +
+                      printable(std::string_view(buf, static_cast<std::size_t>(n))));
+                continue;
+            }
             for (ssize_t i = 0; i < n; ++i) {
                 inFree = std::max(now, inFree) + byteTime;
                 in.push_back({inFree, buf[i]});

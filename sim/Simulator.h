@@ -19,6 +19,7 @@ struct Options {
     std::string chip;          // "elm327": an ELM327 on a CAN car; "" or "elm323": the scenario's chip
     std::string linkPath;      // empty: no symlink
     int baud = 9600;           // pacing: 10 bits a byte
+    bool strictBaud = false;   // bytes from a client whose port is set to another speed are lost
     bool fast = false;         // no pacing, no ECU delay, no chip time-outs
     int ecuDelayMs = 30;       // delay before each OBD message (not for AT commands)
     int uartFifo = 14;         // the client's UART passes bytes on this many at a time (or when quiet)

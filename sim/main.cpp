@@ -20,6 +20,8 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --chip CHIP          elm323 (default) or elm327: an ELM327 on a CAN car (ISO 15765-4,
                        11-bit identifiers, 500 kbit/s)
   --baud N             pace the output at N baud, 10 bits a byte (default 9600)
+  --strict-baud        hear only a client whose port is set to the --baud speed, as a real
+                       chip does (bytes at another speed are lost)
   --fast               no pacing, no ECU delay, no chip time-outs
   --ecu-delay MS       time before each ECU message (default 30)
   --fifo N             the PC's UART passes bytes on N at a time, or after 4 quiet
@@ -29,7 +31,9 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --drive-time S       hold the drive cycle at S seconds instead of running with the clock
   --seed N             seed of the sensor noise and of chance faults
   --fault RULE         inject a fault; RULE is KIND[,cmd=CMD][,count=N][,chance=P][,chunk=N][,gap=MS][,bytes=N]
-                       KIND: silence, no-prompt, garbage, truncate, split, unknown, disappear
+                       [,delay=MS][,word=TEXT]
+                       KIND: silence, no-prompt, garbage, truncate, split, unknown, disappear,
+                       late, status-first, status
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests
   -v, --verbose        log every request and reply on standard error
@@ -84,6 +88,8 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!intArg(v, o.baud) || o.baud < 1)
                 bad(v);
+        } else if (a == "--strict-baud") {
+            o.strictBaud = true;
         } else if (a == "--fast") {
             o.fast = true;
         } else if (a == "--ecu-delay") {

@@ -52,11 +52,23 @@ int main(int argc, char* argv[]) {
             "Close the program when the first initialisation has ended; print its outcome and exit "
             "with 0 when start-up and the link came up, 1 otherwise. No message box waits: each is "
             "written to standard error and answered with its default button."));
-    parser.addOptions({portOption, simulateOption, fastOption, demoOption, exitOption});
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"),
+        QStringLiteral("Talk to the interface at this speed for this run (not stored, no search)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, baudOption, simulateOption, fastOption, demoOption, exitOption});
     parser.process(app);
 
     TMainOptions options;
     options.port = parser.value(portOption);
+    if (parser.isSet(baudOption)) {
+        bool ok = false;
+        options.baudRate = parser.value(baudOption).toInt(&ok);
+        if (!ok || options.baudRate <= 0) {
+            QTextStream(stderr) << "torqlyn: --baud needs a positive number of baud\n";
+            return 2;
+        }
+    }
     options.demoMode = parser.isSet(demoOption);
 
 #ifdef TORQLYN_HAVE_SIMULATOR

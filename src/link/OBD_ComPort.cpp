@@ -125,6 +125,8 @@ void TComPort::Open() {
 qint32 TComPort::EffectiveBaudRate() const {
     if (RunBaudRate > 0)
         return RunBaudRate;
+    if (FoundBaudRate > 0)
+        return FoundBaudRate;
     return CustomBaud ? CustomBaudRate : Settings.baudRate;
 }
 

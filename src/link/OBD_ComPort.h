@@ -49,6 +49,9 @@ class TComPort {
     bool OutOfStep = false;
     // A speed for this run only (0: none): used by Open, never stored.
     qint32 RunBaudRate = 0;
+    // The speed a search found the adapter at (0: none), used while no speed
+    // is given for the run; never stored either.
+    qint32 FoundBaudRate = 0;
     // The speed the next Open applies.
     qint32 EffectiveBaudRate() const;
 

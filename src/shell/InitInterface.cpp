@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 
 #include "j1979/ChipFamily.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
+#include "link/AdapterSpeed.h"
 #include "link/LinkTexts.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
@@ -133,7 +135,7 @@ void TfMain::InitInterface() {
 
         // Once a step has failed the chip is not asked again: its later answers
         // would mean nothing.
-        auto chipStep = [&](const QString& name, QString (*command)(), TVandrelLed* led) {
+        auto chipStep = [&](const QString& name, const std::function<QString()>& command, TVandrelLed* led) {
             if (failed)
                 return QString();
             const QString reply = command();
@@ -145,7 +147,15 @@ void TfMain::InitInterface() {
             repaint();
             return reply;
         };
-        chipStep(strChipReset, &ElmReset, ELM_Led);
+        // A chip silent at the port's speed may be an adapter set to another
+        // one: the reset tries the usual speeds and says what it found.
+        TSpeedSearch speed;
+        chipStep(
+            strChipReset, [&speed] { return ElmResetAtAnySpeed(speed); }, ELM_Led);
+        if (speed.Found > 0)
+            line(SpeedFoundText(speed.Found), true);
+        else if (speed.Searched)
+            line(NoUsualSpeedText(), false);
         chipStep(
             strEchoOff, [] { return ElmEcho(false); }, nullptr);
         chipStep(

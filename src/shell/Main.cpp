@@ -368,6 +368,8 @@ void TfMain::FormCreate() {
     if (ComPort != nullptr && !options_.port.isEmpty())
         ComPort->SetPort(options_.port);
     if (ComPort != nullptr)
+        ComPort->RunBaudRate = options_.baudRate;
+    if (ComPort != nullptr)
         GeneralOptionsPage->SelectPort(ComPort->Port());
     // Every gauge starts switched on at "0"; the polling thread fills them in.
     if (DashBoard != nullptr)

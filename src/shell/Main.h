@@ -44,6 +44,9 @@ struct TMainOptions {
     // When not empty: the port of this run, used instead of the stored one
     // and not stored.
     QString port;
+    // When not 0: the speed of this run, used instead of the stored one, not
+    // stored, and not searched for when the adapter is silent.
+    qint32 baudRate = 0;
     // Start with "Demo-Mode" ticked.
     bool demoMode = false;
     // When set: the device behind ComPort instead of the machine's serial

@@ -9,6 +9,7 @@
 
 #include "j1979/OBD_J1979.h"
 #include "j1979/const_str.h"
+#include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 
@@ -32,9 +33,15 @@ int PrepareLink(QTextStream& err) {
     if (!portlessDemo) {
         // The chip names itself at the reset, so no version query is needed
         // to know how to read its replies.
-        const QString identity = ElmResetIdentity();
+        // An adapter silent at the port's speed is looked for at the others.
+        TSpeedSearch speed;
+        const QString identity = ElmResetAtAnySpeed(speed, &ElmResetIdentity);
+        if (speed.Found > 0)
+            err << "torqlyn-cli: the interface answers at " << speed.Found << " baud" << Qt::endl;
         if (identity == strError || ElmEcho(false) == strError || ElmLinefeeds(false) == strError) {
             err << "Interface is not responding" << Qt::endl;
+            if (speed.Searched && speed.Found == 0)
+                err << NoUsualSpeedText() << Qt::endl;
             return InterfaceSilent;
         }
         IdentifyChip(identity);

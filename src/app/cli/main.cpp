@@ -67,8 +67,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption customerOption(
         QStringLiteral("customer"), QStringLiteral("report: the customer number to name in the report."),
         QStringLiteral("NR"));
-    parser.addOptions({portOption, demoOption, simulateOption, fastOption, yesOption, timeoutOption,
-                       csvOption, countOption, pdfOption, customerOption});
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"),
+        QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
+                       "usual speeds)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, baudOption, demoOption, simulateOption, fastOption, yesOption,
+                       timeoutOption, csvOption, countOption, pdfOption, customerOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
     parser.process(*app);
 
@@ -106,6 +111,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     ExchangeTiming.waitMs = timeoutMs;
+    qint32 baud = 0;
+    if (parser.isSet(baudOption)) {
+        bool baudOk = false;
+        baud = parser.value(baudOption).toInt(&baudOk);
+        if (!baudOk || baud <= 0) {
+            err << "torqlyn-cli: --baud needs a positive number of baud" << Qt::endl;
+            return 2;
+        }
+    }
 
     QString port = parser.value(portOption);
 #ifdef TORQLYN_HAVE_SIMULATOR
@@ -138,6 +152,7 @@ int main(int argc, char* argv[]) {
         if (!DemoMode) {
             CreateComPort();
             ComPort->SetPort(port);
+            ComPort->RunBaudRate = baud;
             try {
                 ComPort->Open();
             } catch (const EComPortError& e) {

@@ -156,3 +156,42 @@ TEST(TrickleE2e, CompanionReadsTheWholeVinOverATricklingLink) {
     EXPECT_TRUE(out.contains("\"06A906032HN 3579\"")) << out.toStdString();
     EXPECT_TRUE(out.contains("5C1E7A93")) << out.toStdString();
 }
+
+// The companion and an adapter that hears only its own speed, as a real chip.
+TEST(AdapterSpeedE2e, CompanionFindsTheSpeedOrSaysThatThereIsNone) {
+    const struct {
+        int chipBaud;
+        const char* baudOption;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {38400, nullptr, 0, "the interface answers at 38400 baud"},
+        {115200, "115200", 0, ""},
+        {38400, "9600", 3, "Interface is not responding"},
+        {10400, nullptr, 3, "The interface answers at none of the usual speeds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chipBaud);
+        elmsim::Options options;
+        options.fast = true;
+        options.baud = c.chipBaud;
+        options.strictBaud = true;
+        elmsim::Simulator sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        QTemporaryDir dir;
+        QStringList args{"--port", QString::fromStdString(sim.slavePath()), "--timeout", "400"};
+        if (c.baudOption)
+            args << "--baud" << c.baudOption;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(TORQLYN_CLI_PATH), args << "status");
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString err = QString::fromLatin1(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), c.exitCode) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+        if (c.baudOption) {
+            EXPECT_FALSE(err.contains("usual speeds")) << "a speed given is not searched";
+        }
+    }
+}

@@ -104,10 +104,13 @@ TEST_F(ShellTest, EachFailingOutcomeShowsItsLinesAndStatusBar) {
         TStatusBar bar;
     };
     const TCase cases[] = {
+        // Silent at every speed: the search says so.
         {"chip silent at reset",
          QStringLiteral("ATZ"),
-         {"Chip Reset: Error", "Interface is not responding"},
-         {kCross, kCross},
+         {"Chip Reset: Error",
+          "The interface answers at none of the usual speeds (38400, 9600, 115200, 57600, 19200 baud)",
+          "Interface is not responding"},
+         {kCross, kCross, kCross},
          {true, false, false, "COM5", "Interface: Error", true}},
         {"a later chip step fails",
          QStringLiteral("ATL0"),
@@ -227,7 +230,7 @@ TEST_F(ShellTest, DemoModeTakesEffectOnlyWithTheNextUpdate) {
     EXPECT_TRUE(DemoMode);
     EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode ON"));
     expectStatusBar(w, {true, false, false, "COM5", "Interface: Error", true});
-    EXPECT_EQ(LogListTexts().size(), 3);
+    EXPECT_EQ(LogListTexts().size(), 4);
 
     PressUpdate();
     expectStatusBar(w, {true, true, true, "COM5", "Interface: ELM323 v1.1", false});

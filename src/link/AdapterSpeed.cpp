@@ -1,0 +1,76 @@
+#include "link/AdapterSpeed.h"
+
+#include <algorithm>
+
+#include "link/LinkTexts.h"
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
+
+namespace {
+
+// A chip at the right speed answers "ATI" at once; a shorter wait keeps a
+// search over every speed from taking minutes.
+constexpr int kProbeWaitMs = 1000;
+
+// At the right speed the chip understood the bytes: its identity, or "?" for
+// what the tries at other speeds left in its line buffer.
+bool answered(const TElmReply& reply) {
+    return reply.Text.contains(QLatin1String("ELM")) || reply.Status == TReplyStatus::NotUnderstood;
+}
+
+void reopenAt(qint32 baud) {
+    ComPort->Close();
+    ComPort->FoundBaudRate = baud;
+    ComPort->Open();
+    ComPort->ClearBuffer();
+}
+
+}  // namespace
+
+QList<qint32> UsualBaudRates() {
+    return {38400, 9600, 115200, 57600, 19200};
+}
+
+QString ElmResetAtAnySpeed(TSpeedSearch& search, QString (*reset)()) {
+    if (reset == nullptr)
+        reset = &ElmReset;
+    search = {};
+    const QString reply = reset();
+    if (reply != strError || !ComPort || !ComPort->Connected() || DemoMode || ComPort->RunBaudRate > 0)
+        return reply;
+
+    search.Searched = true;
+    const qint32 tried = ComPort->EffectiveBaudRate();
+    const TExchangeTiming timing = ExchangeTiming;
+    struct TRestore {
+        const TExchangeTiming& saved;
+        ~TRestore() { ExchangeTiming = saved; }
+    } restore{timing};
+    for (const qint32 baud : UsualBaudRates()) {
+        if (baud == tried)
+            continue;
+        reopenAt(baud);
+        ExchangeTiming.waitMs = std::min(timing.waitMs, kProbeWaitMs);
+        if (!answered(ExchangeElm(QStringLiteral("ATI"))))
+            continue;
+        ExchangeTiming = timing;
+        const QString again = reset();
+        if (again != strError) {
+            search.Found = baud;
+            return again;
+        }
+    }
+    reopenAt(0);
+    return reply;
+}
+
+QString SpeedFoundText(qint32 baud) {
+    return QStringLiteral("Port speed: %1 baud").arg(baud);
+}
+
+QString NoUsualSpeedText() {
+    QStringList speeds;
+    for (const qint32 baud : UsualBaudRates()) speeds << QString::number(baud);
+    return QStringLiteral("The interface answers at none of the usual speeds (%1 baud)")
+        .arg(speeds.join(QStringLiteral(", ")));
+}
