@@ -1,6 +1,7 @@
 #include "tools/DtcTablePage.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +43,12 @@ TDtcTablePage::TDtcTablePage(TDbfTable& codes, QWidget* parent) : QWidget(parent
     DBGrid3 = new TDbGrid(codes, {QStringLiteral("CODE"), QStringLiteral("DESCRIPTIO")}, this);
     DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
     DBGrid3->setAccessibleName(QStringLiteral("Trouble codes"));
-    DBGrid3->SetColumn(0, QStringLiteral("Code"), 45, true);
+    // 45 pixels hold a bold code in Tahoma 8; a wider font that stands in
+    // for it gets the room it needs, so no code is cut.
+    QFont bold = DBGrid3->font();
+    bold.setBold(true);
+    const int codeWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("W0000")) + 8;
+    DBGrid3->SetColumn(0, QStringLiteral("Code"), qMax(45, codeWidth), true);
     DBGrid3->SetColumn(1, QStringLiteral("Description"));
     column->addWidget(DBGrid3, 1);
 }

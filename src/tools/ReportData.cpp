@@ -36,6 +36,28 @@ TReportBlock codeBlock(const QStringList& codes, int perColumn) {
     return block;
 }
 
+// The freeze frame's room on the page: three columns of two lines under its
+// heading and the code, three more under "Snapshot Data".
+constexpr int kFrameColumns = 3;
+constexpr int kFrameLines = 2;
+constexpr int kSnapshotLines = 3;
+
+// Column by column, perColumn lines each, at most kFrameColumns columns; the
+// last one takes the rest (the page cuts it with a count).
+QList<QStringList> inColumns(const QStringList& lines, int perColumn) {
+    QList<QStringList> columns;
+    for (qsizetype i = 0; i < lines.size(); i += perColumn) {
+        if (columns.size() == kFrameColumns) {
+            columns.last() << lines.mid(i);
+            break;
+        }
+        columns << lines.mid(i, perColumn);
+    }
+    if (!columns.isEmpty())
+        while (columns.size() < kFrameColumns) columns << QStringList();
+    return columns;
+}
+
 QString withUnit(const TReportValue& value) {
     const QString text = value.Value.trimmed();
     if (value.Unit.isEmpty() || text.isEmpty() || text == QLatin1String("Error") ||
@@ -54,7 +76,7 @@ QString monitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) 
 
 bool TReportContent::isEmpty() const {
     return Customer.isEmpty() && Mil.isEmpty() && Stored.isEmpty() && Pending.isEmpty() &&
-           FreezeFrame.isEmpty() && Readiness.isEmpty();
+           FreezeFrame.isEmpty() && Readiness.isEmpty() && Snapshot.isEmpty();
 }
 
 TReportContent BuildReportContent(const TReportReadings& r) {
@@ -83,24 +105,20 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     content.Stored = codeBlock(r.StoredDtcs, 3);
     content.Pending = codeBlock(r.PendingDtcs, 2);
 
-    // The frozen values are what the customer needs most from this section:
-    // smaller type and four columns under the code that froze them.
-    constexpr int kFrameColumns = 4;
+    // The frozen values in small type, three columns under the code that froze
+    // them; what finds no room there goes on under "Snapshot Data".
     content.FreezeFrame.Points = 7;
+    content.Snapshot.Points = 7;
     content.FreezeFrame.Lead = {r.FreezeFrameDtc.isEmpty()
                                     ? QStringLiteral("Trouble code: none")
                                     : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
-    if (r.FreezeFrameValues.isEmpty()) {
+    if (r.FreezeFrameValues.isEmpty())
         content.FreezeFrame.Lead << QStringLiteral("No freeze frame values");
-    } else {
-        const qsizetype perColumn = (r.FreezeFrameValues.size() + kFrameColumns - 1) / kFrameColumns;
-        for (qsizetype i = 0; i < r.FreezeFrameValues.size(); ++i) {
-            if (i % perColumn == 0)
-                content.FreezeFrame.Columns.append(QStringList());
-            const TReportValue& v = r.FreezeFrameValues.at(i);
-            content.FreezeFrame.Columns.last() << v.Name + QStringLiteral(": ") + withUnit(v);
-        }
-    }
+    QStringList values;
+    for (const TReportValue& v : r.FreezeFrameValues) values << v.Name + QStringLiteral(": ") + withUnit(v);
+    const qsizetype here = kFrameColumns * kFrameLines;
+    content.FreezeFrame.Columns = inColumns(values.mid(0, here), kFrameLines);
+    content.Snapshot.Columns = inColumns(values.mid(here), kSnapshotLines);
 
     QStringList monitors;
     for (const TMonitorInfo& m : Monitors)

@@ -58,6 +58,7 @@ struct TReportContent {
     TReportBlock Pending;   // "Pending DTC's"
     TReportBlock FreezeFrame;
     TReportBlock Readiness;  // "Tasts Supported - Readiness Status"
+    TReportBlock Snapshot;   // "Snapshot Data": the frozen values that found no room above
     bool isEmpty() const;
 };
 

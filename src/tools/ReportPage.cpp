@@ -64,6 +64,7 @@ const TSectionSpace kSections[] = {
     {&TReportContent::Pending, 76.2 + kContentBelowHeading, 93.1},
     {&TReportContent::FreezeFrame, 95.0 + kContentBelowHeading, 110.1},
     {&TReportContent::Readiness, 112.7 + kContentBelowHeading, 133.9},
+    {&TReportContent::Snapshot, 146.6 + kContentBelowHeading, 161.4},
 };
 
 QFont tahoma(int points, bool bold = false) {
@@ -95,9 +96,11 @@ QStringList fitted(QStringList lines, int fit) {
     return lines;
 }
 
+// A line too long for its column loses its middle: the end holds the value
+// of a reading, which matters most.
 void drawLine(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, const QString& line) {
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     metrics.elidedText(line, Qt::ElideRight, box.width()));
+                     metrics.elidedText(line, Qt::ElideMiddle, box.width()));
 }
 
 void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, double top, double bottom) {

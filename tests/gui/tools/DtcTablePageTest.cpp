@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
@@ -77,7 +78,11 @@ TEST_F(DtcTablePageTest, ShowsEveryCodeInFileOrderUnderItsStrip) {
     ASSERT_EQ(model->columnCount(), 2);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Code"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));
-    EXPECT_EQ(p.DBGrid3->columnWidth(0), 45);
+    // 45 pixels, or what a bold code needs in the font that stands in for Tahoma.
+    EXPECT_GE(p.DBGrid3->columnWidth(0), 45);
+    QFont bold = p.DBGrid3->font();
+    bold.setBold(true);
+    EXPECT_GE(p.DBGrid3->columnWidth(0), QFontMetrics(bold).horizontalAdvance(QStringLiteral("P0300")) + 6);
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("P0300"));
     EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("O2 Sensor Circuit Slow Response"));

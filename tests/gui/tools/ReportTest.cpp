@@ -262,6 +262,7 @@ const TSectionBounds kSectionBounds[] = {
     {"Customer Information", 10.6, 40.2}, {"MIL Status", 42.3, 52.9},
     {"Stored DTC's", 55.0, 74.1},         {"Pending DTC's", 76.2, 93.1},
     {"Freeze Frame Data", 95.0, 110.1},   {"Tasts Supported", 112.7, 133.9},
+    {"Snapshot Data", 146.6, 161.4},
 };
 
 class FilledReportPage : public ReportPage {
@@ -364,7 +365,24 @@ TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {
     EXPECT_EQ(pending.last().section(QLatin1Char(' '), 2, 2).toInt(), 6 - (pending.size() - 1));
     // A name too long for its column is cut, not run over the other column.
     const QString name = TextsIn("Customer Information").first();
-    EXPECT_TRUE(name.endsWith(QChar(0x2026))) << name.toStdString();
+    EXPECT_TRUE(name.contains(QChar(0x2026))) << name.toStdString();
+}
+
+TEST_F(FilledReportPage, FrozenValuesWithoutRoomGoOnUnderSnapshotData) {
+    TReportReadings readings = FilledReadings();
+    readings.FreezeFrameValues.clear();
+    for (int i = 0; i < 14; ++i)
+        readings.FreezeFrameValues.append({QString::number(i + 2, 16), QStringLiteral("Value %1").arg(i),
+                                           QString::number(i), QStringLiteral("%")});
+    Draw(BuildReportContent(readings));
+    for (const TRecordedText& t : Contents()) EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString();
+    QStringList shown = TextsIn("Freeze Frame Data").mid(1) + TextsIn("Snapshot Data");
+    shown.sort();
+    QStringList expected;
+    for (int i = 0; i < 14; ++i) expected << QStringLiteral("Value %1: %1 %").arg(i);
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(TextsIn("Freeze Frame Data").first().startsWith(QStringLiteral("Trouble code: P0133")));
 }
 
 TEST(ReportContent, NothingReadGivesTheEmptyFormWhateverElseIsKnown) {

@@ -3,8 +3,13 @@
 // simulator the customer chosen on the Customer page, the codes and the VIN,
 // each in its section, on one page.
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,8 +20,10 @@
 #include "ShellFixture.h"
 #include "j1979/ServiceObjects.h"
 #include "pages/DtcPage.h"
+#include "shell/NavigationBar.h"
 #include "sim/Simulator.h"
 #include "tools/CustomerPage.h"
+#include "tools/DbGrid.h"
 #include "tools/Report.h"
 
 namespace {
@@ -123,6 +130,76 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     }
     EXPECT_TRUE(text.contains(QStringLiteral("MIL: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Misfire:"))) << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures of docs/records.md: the Customer and DTC's pages and the filled
+// report, after an initialisation against the simulator. Written when
+// TORQLYN_RECORDS_SCREENSHOTS names a folder.
+TEST_F(ReportWindowTest, PicturesOfTheRecordPagesAndTheFilledReport) {
+    const QString folder = qEnvironmentVariable("TORQLYN_RECORDS_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TORQLYN_RECORDS_SCREENSHOTS names no folder";
+    // Dates as a German workshop's system writes them, and the tables as
+    // delivered.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct TRestoreLocale {
+        QLocale locale;
+        ~TRestoreLocale() { QLocale::setDefault(locale); }
+    } restore{previous};
+    QFile::remove(Folder() + QStringLiteral("/data/options.dbf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DBF_DIR "/options.dbf"),
+                            Folder() + QStringLiteral("/data/options.dbf")));
+    QFile::remove(Folder() + QStringLiteral("/data/dtcmain.dbf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DBF_DIR "/dtcmain.dbf"),
+                            Folder() + QStringLiteral("/data/dtcmain.dbf")));
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    TfReport report(&w);
+    PressUpdate();
+
+    TCustomerPage* customers = w.CustomerPage;
+    for (const char* name : {"Autohaus Berger GmbH", "Erika Mustermann", "Jonas Schmidt"}) {
+        customers->btnCustomerAdd->click();
+        customers->edCustomerName->setText(QLatin1String(name));
+        customers->btnCustomerSave->click();
+    }
+    customers->DBGrid1->selectRow(1);
+    auto show = [&w](const char* button) {
+        QTest::mouseClick(w.OutlookBar->findChild<QToolButton*>(QLatin1String(button)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    show("btnCustomer");
+    EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/customer-page.png")));
+    show("btnDTCs");
+    EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/dtc-table-page.png")));
+
+    // The report with the customer chosen above, drawn at 5 dots a millimetre
+    // on a white A4 sheet.
+    w.btnPrint->click();
+    QImage page(210 * 5, 297 * 5, QImage::Format_RGB32);
+    page.setDotsPerMeterX(5000);
+    page.setDotsPerMeterY(5000);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(20 * 5, 10 * 5);
+        TfReport::DrawPage(painter, report.Content());
+    }
+    EXPECT_TRUE(page.save(folder + QStringLiteral("/report-filled.png")));
 }
 
 }  // namespace
