@@ -134,6 +134,43 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CanServices, ::testing::Values(false, true),
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
 
+// An ELM327 on a K-line car finds ISO 9141-2 and reads it as an ELM323 does.
+TEST(Elm327Services, ReadAKLineCarAsAnElm323Does) {
+    TRestoreLinkState restoreLink;
+    QTemporaryDir dir;
+    elmsim::Options options;
+    options.fast = true;
+    options.driveTime = kDriveTime;
+    options.scenarioText = "[chip]\nfamily = elm327\n[ecu transmission]\naddress = 18\nstored = P0700\n";
+    elmsim::Simulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    OpenLogFile(dir.path());
+    CreateServiceObjects();
+    ResetLinkState();
+    ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
+    ASSERT_TRUE(CreateComPort());
+    ComPort->SetPort(QString::fromStdString(sim.slavePath()));
+    ComPort->Open();
+    ASSERT_EQ(ElmReset(), "OK");
+    ASSERT_EQ(ElmEcho(false), "OK");
+    ASSERT_EQ(ElmLinefeeds(false), "OK");
+    IdentifyChip(ElmVersion());
+    EXPECT_EQ(SetUpProtocol().Line, "Protocol: ISO 9141-2");
+    EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
+    ASSERT_TRUE(CheckEcuPresent());
+    Mode01->Init();
+    EXPECT_TRUE(Mode01->Status.MilOn);
+    EXPECT_EQ(Mode01->Status.DtcCount, 5);
+    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442", "P0700"}));
+    Mode09->Init();
+    EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
+    EXPECT_EQ(Mode09->CVNs, QStringList({"5C1E7A93", "0F42D1B6"}));
+    CloseComPort();
+    ReleaseServiceObjects();
+    CloseLogFile();
+}
+
 // An ELM323 gets no protocol commands: the requests stay as they were.
 TEST(Elm323Services, KeepTheRequestsAndTheirOrder) {
     TRestoreLinkState restoreLink;

@@ -112,6 +112,8 @@ const TReplyCase kCases[] = {
     {"NO DATA", TBus::Elm323, "010C", "NO DATA", Rpm, "Error"},
     {"BUS BUSY", TBus::Elm323, "010C", "BUS BUSY", Rpm, "Error"},
     {"CAN ERROR", TBus::Elm327Can, "010C", "CAN ERROR", Rpm, "Error"},
+    {"BUS ERROR", TBus::Elm327KLine, "010C", "BUS ERROR", Rpm, "Error"},
+    {"FB ERROR", TBus::Elm323, "010C", "FB ERROR", Rpm, "Error"},
     {"BUFFER FULL", TBus::Elm327Can, "010C", "41 0C 1A F8\rBUFFER FULL", Rpm, "Error"},
     {"DATA ERROR", TBus::Elm323, "010C", "DATA ERROR", Rpm, "Error"},
     {"<DATA ERROR", TBus::Elm323, "010C", "41 0C 1A F8 <DATA ERROR", Rpm, "Error"},
