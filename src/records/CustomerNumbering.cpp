@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <QStringLiteral>
-#include <algorithm>
 
 #include "records/DbfTable.h"
 
