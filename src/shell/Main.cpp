@@ -23,6 +23,7 @@
 #include "link/ActivityLog.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
+#include "link/PortErrors.h"
 #include "pages/DashBoard.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
@@ -400,6 +401,10 @@ void TfMain::InitResources() {
     if (ComPort != nullptr) {
         StartupStep([] {
             auto key = OpenSettingsKey();
+            // A key that could not be read is no first start: storing the
+            // defaults would write over it. It stays as it is.
+            if (key->status() != QSettings::NoError)
+                throw ESettingsError::load();
             // A key that holds no values has never been written: the first
             // start stores the defaults, later starts load what was stored.
             if (key->allKeys().isEmpty())

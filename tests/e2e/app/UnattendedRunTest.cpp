@@ -68,6 +68,23 @@ class TProgramFolder {
     QString programPath_;
 };
 
+QByteArray Garbage() {
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i) bytes.append(static_cast<char>((i * 151 + 7) % 256));
+    return bytes;
+}
+
+QString SettingsFileOf(const TProgramFolder& folder) {
+    return folder.path(QStringLiteral("config/Vandrel/OBDTorqlyn.ini"));
+}
+
+void WriteGarbageSettings(const TProgramFolder& folder) {
+    QDir().mkpath(folder.path(QStringLiteral("config/Vandrel")));
+    QFile file(SettingsFileOf(folder));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Garbage());
+}
+
 std::unique_ptr<elmsim::Simulator> StartSimulator(int disappearAfter = 0) {
     elmsim::Options options;
     options.fast = true;
@@ -121,6 +138,12 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          1,
          {"[OBD-II Torqlyn] "},
          "finished: failed"},
+        {"settings file of binary garbage",
+         0,
+         [](const TProgramFolder& f) { WriteGarbageSettings(f); },
+         1,
+         {"[OBD-II Torqlyn] Failed to load settings."},
+         "start-up steps failed: 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,6 +156,11 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
         EXPECT_TRUE(run.out.contains(QLatin1String(c.outcome))) << run.out.toStdString();
         for (const QString& text : c.err)
             EXPECT_TRUE(run.err.contains(text)) << text.toStdString() << " in\n" << run.err.toStdString();
+        if (QByteArray(c.name).contains("settings")) {
+            QFile settings(SettingsFileOf(folder));
+            ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+            EXPECT_EQ(settings.readAll(), Garbage()) << "a file that could not be read is left as it is";
+        }
         if (c.err.isEmpty()) {
             EXPECT_FALSE(run.err.contains(QLatin1String("[OBD-II Torqlyn]"))) << run.err.toStdString();
         }
