@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QDir>
+#include <QFontMetrics>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
