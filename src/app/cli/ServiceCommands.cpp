@@ -3,11 +3,12 @@
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <functional>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
 #include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
@@ -245,11 +246,14 @@ QString CsvField(const QString& text) {
            QLatin1Char('"');
 }
 
-// Ctrl+C is only looked at between requests, so the cycle in progress ends
-// and its line is written whole.
+// The same polling thread as the window's "Read": the cycle's requests in the
+// thread, the line written in the hand-over. Ctrl+C asks it to stop, as the
+// window's "Stop" does: the cycle in progress still makes its requests, and a
+// cycle the stop ended prints no line, so every line is whole.
 int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
     bool csv = false;
     long long cycles = -1;
+    int intervalMs = 0;
     QStringList words;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--csv")) {
@@ -259,6 +263,13 @@ int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) 
             cycles = args[++i].toLongLong(&ok);
             if (!ok || cycles < 1) {
                 err << "--count needs a positive number of cycles" << Qt::endl;
+                return Usage;
+            }
+        } else if (args[i] == QLatin1String("--interval") && i + 1 < args.size()) {
+            bool ok = false;
+            intervalMs = args[++i].toInt(&ok);
+            if (!ok || intervalMs < 0) {
+                err << "--interval needs a number of milliseconds" << Qt::endl;
                 return Usage;
             }
         } else {
@@ -278,31 +289,58 @@ int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) 
         }
         out << header.join(QLatin1Char(',')) << Qt::endl;
     }
-    // A cycle of refused PIDs sends nothing; keep such a loop from flooding.
-    constexpr int kMinCycleMs = 100;
-    for (long long n = 0; (cycles < 0 || n < cycles) && !CliInterrupted; ++n) {
-        QElapsedTimer cycle;
-        cycle.start();
-        QStringList fields;
-        for (const QString& pid : pids) {
-            if (CliInterrupted) {
-                break;
-            }
-            QString value;
-            Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
-            const TPidInfo& info = PidInfo(pid);
-            fields << (csv ? CsvField(value.trimmed())
-                           : *info.Name + QStringLiteral(": ") + WithUnit(value, *info.Unit));
+
+    // Written by the cycle, read by the hand-over while the thread waits.
+    QStringList values(pids.size());
+    long long shown = 0;
+    TSensorThread thread;
+    thread.OnExecute = [&](TSensorThread& t) {
+        bool first = true;
+        RunPollingLoop(
+            t,
+            [&] {
+                if (!first && intervalMs > 0 && !t.Pause(intervalMs)) {
+                    return;
+                }
+                first = false;
+                for (qsizetype i = 0; i < pids.size(); ++i) {
+                    Mode01->ReadCurrentData(QStringLiteral("01"), pids[i], values[i]);
+                }
+            },
+            [&] {
+                QStringList fields;
+                for (qsizetype i = 0; i < pids.size(); ++i) {
+                    const TPidInfo& info = PidInfo(pids[i]);
+                    fields << (csv ? CsvField(values[i].trimmed())
+                                   : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
+                }
+                const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+                out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
+                    << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
+                if (++shown == cycles) {
+                    t.Stop();
+                }
+            });
+    };
+    QEventLoop loop;
+    thread.OnTerminate = [&loop] { loop.quit(); };
+    // The signal handler only sets a flag; this thread turns it into the stop.
+    QTimer interrupt;
+    interrupt.setInterval(20);
+    QObject::connect(&interrupt, &QTimer::timeout, [&thread] {
+        if (CliInterrupted) {
+            thread.Stop();
         }
-        if (fields.size() < pids.size()) {
-            break;
-        }
-        const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-        out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
-            << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
-        while (!CliInterrupted && cycle.elapsed() < kMinCycleMs && (cycles < 0 || n + 1 < cycles)) {
-            QThread::msleep(10);
-        }
+    });
+    if (CliInterrupted) {
+        return Ok;
+    }
+    interrupt.start();
+    thread.Start();
+    loop.exec();
+    // A reply that does not convert or a port error ended the thread.
+    if (const std::exception_ptr error = thread.Error()) {
+        std::rethrow_exception(error);
     }
     return Ok;
 }
@@ -314,8 +352,8 @@ const TCommand kCommands[] = {
     {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
     {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},
     {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
-    {"watch", "watch PID... [--csv] [--count N]", "poll the PIDs, one line per cycle, until Ctrl+C",
-     RunWatch},
+    {"watch", "watch PID... [--csv] [--count N] [--interval MS]",
+     "poll the PIDs without a pause (or MS between cycles), one line per cycle, until Ctrl+C", RunWatch},
     {"report", "report --pdf FILE [--customer NR]",
      "the car's report as one PDF page, with a customer of data/customer.dbf", RunReport},
 };

@@ -56,6 +56,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption countOption(QStringLiteral("count"),
                                          QStringLiteral("watch: stop after N cycles instead of at Ctrl+C."),
                                          QStringLiteral("N"));
+    const QCommandLineOption intervalOption(
+        QStringLiteral("interval"),
+        QStringLiteral("watch: pause MS milliseconds between cycles (default none)."), QStringLiteral("MS"));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
         QStringLiteral("Start the ELM323 simulator in-process and use its port."));
@@ -73,7 +76,7 @@ int main(int argc, char* argv[]) {
                        "usual speeds)."),
         QStringLiteral("N"));
     parser.addOptions({portOption, baudOption, demoOption, simulateOption, fastOption, yesOption,
-                       timeoutOption, csvOption, countOption, pdfOption, customerOption});
+                       timeoutOption, csvOption, countOption, intervalOption, pdfOption, customerOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
     parser.process(*app);
 
@@ -93,6 +96,8 @@ int main(int argc, char* argv[]) {
         args << QStringLiteral("--pdf") << parser.value(pdfOption);
     if (parser.isSet(customerOption))
         args << QStringLiteral("--customer") << parser.value(customerOption);
+    if (parser.isSet(intervalOption))
+        args << QStringLiteral("--interval") << parser.value(intervalOption);
     bool known = command == QLatin1String("send");
     known = known || IsServiceCommand(command);
     if (!known) {

@@ -53,6 +53,7 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
         {{"freeze"}, {"Freeze frame code: none"}},
         {{"watch", "--", "05", "0D", "--count", "2"},
          {"Engine Coolant Temperature: 40 \u00B0C | Vehicle Speed: 0 km/h"}},
+        {{"watch", "--", "0D", "--count", "2", "--interval", "10"}, {"Vehicle Speed: 0 km/h\n"}},
         {{"watch", "--", "05", "1C", "--csv", "--count", "1"},
          {"time,Engine Coolant Temperature [\u00B0C],OBD type\n", ",40,OBD II (California ARB)\n"}},
     };
@@ -78,8 +79,8 @@ TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
 }
 
 TEST(CliDemo, WrongPidsAreUsageErrors) {
-    for (const QStringList& args :
-         {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"}}) {
+    for (const QStringList& args : {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
+                                    QStringList{"watch", "0C", "--interval", "soon"}}) {
         const TRun run = RunCli(QStringList{"--demo"} + args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty());
