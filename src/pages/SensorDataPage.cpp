@@ -140,6 +140,8 @@ QWidget* TSensorDataPage::BuildTablePage() {
     SensorDataGrid->setFrameShape(QFrame::NoFrame);
     SensorDataGrid->setShowGrid(true);
     SensorDataGrid->setWordWrap(false);
+    // "0D" fills the narrow PID column; it is cut, not turned into "...".
+    SensorDataGrid->setTextElideMode(Qt::ElideNone);
     SensorDataGrid->verticalHeader()->hide();
     SensorDataGrid->verticalHeader()->setMinimumSectionSize(1);
     SensorDataGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);

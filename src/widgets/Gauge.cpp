@@ -123,7 +123,7 @@ void TGauge::paintEvent(QPaintEvent*) {
 
     // The caption below the centre on a round dial, above it on a flat one.
     const QPointF c = Center();
-    const double captionY = ArcDegrees > 180 ? c.y() + r / 2.5 : c.y() - r / 2.2;
+    const double captionY = ArcDegrees > 180 ? c.y() + r / 2.5 : c.y() - r * 0.28;
     p.drawText(QRectF(0, captionY - metrics.height() / 2.0, width(), metrics.height()), Qt::AlignCenter,
                Caption);
 

@@ -44,9 +44,9 @@ int SensorPageTest::Counter() const {
     return page_->labCounter->Text().toInt();
 }
 
-bool SensorPageTest::WaitCycles(int cycles) {
+bool SensorPageTest::WaitCycles(int cycles, int ms) {
     const int target = Counter() + cycles;
-    return WaitUntil([&] { return Counter() >= target; });
+    return WaitUntil([&] { return Counter() >= target; }, ms);
 }
 
 bool SensorPageTest::WaitStopped() {

@@ -34,7 +34,7 @@ class SensorPageTest : public ShellTest {
     void StartPolling();
     int Counter() const;
     // Waits until the counter has risen by cycles from what it shows now.
-    bool WaitCycles(int cycles);
+    bool WaitCycles(int cycles, int ms = 10000);
     bool WaitStopped();
 
     TTestCar car_;

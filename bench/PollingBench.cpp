@@ -1,0 +1,184 @@
+// Live polling against the simulator (a process of its own, so that its CPU
+// is not counted), through the real sensor page, the polling thread and the
+// real QSerialPort: cycles per second as a ratio to what the line and the
+// chip allow for the same bytes, the program's CPU use while polling, and with
+// --fast the exchanges per second (the program's own cost per exchange).
+//
+// Usage: bench_polling [--fast] [--cycles N] [--seconds S]
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "j1979/OBD_J1979.h"
+#include "j1979/SensorThread.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "link/OBD_ELM.h"
+#include "pages/DashBoard.h"
+#include "pages/LcdReadout.h"
+#include "pages/PageBitmaps.h"
+#include "pages/SensorDataPage.h"
+
+namespace {
+
+constexpr double kBaud = 9600;
+// The simulated chip's own waits: the ECU's response delay before each of its
+// messages, and the chip's timeout for further ECUs before the prompt.
+constexpr double kEcuDelayS = 0.030;
+constexpr double kChipTimeoutS = 0.200;
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+// One exchange as the simulator logged it ("  > 010C", "  < 41 0C 11 CF\r\n\r\n>").
+struct TExchangeCost {
+    int requests = 0;
+    double lineSeconds = 0;  // bytes both ways at 9600 baud, ten bits a byte
+    double waitSeconds = 0;  // the ECU's and the chip's waits
+};
+
+void AddSimulatorLine(const QString& line, TExchangeCost& cost) {
+    const QString text = line.trimmed();
+    if (text.startsWith(QLatin1String("> "))) {
+        ++cost.requests;
+        cost.lineSeconds += (text.size() - 2 + 1) * 10 / kBaud;  // with its CR
+    } else if (text.startsWith(QLatin1String("< "))) {
+        QString reply = text.mid(2);
+        const int escapes = reply.count(QLatin1String("\\r")) + reply.count(QLatin1String("\\n"));
+        cost.lineSeconds += (reply.size() - escapes) * 10 / kBaud;
+        reply.replace(QLatin1String("\\n"), QString());
+        int messages = 0;
+        for (const QString& part : reply.split(QLatin1String("\\r"), Qt::SkipEmptyParts))
+            if (part != QLatin1String(">") && !part.startsWith(QLatin1String("NO DATA")))
+                ++messages;
+        cost.waitSeconds += messages * kEcuDelayS + kChipTimeoutS;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool fast = args.contains(QStringLiteral("--fast"));
+    int cycles = fast ? 0 : 3;
+    double seconds = fast ? 3 : 0;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--cycles")); i > 0 && i + 1 < args.size())
+        cycles = args[i + 1].toInt();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--seconds")); i > 0 && i + 1 < args.size())
+        seconds = args[i + 1].toDouble();
+
+    QProcess sim;
+    sim.start(QStringLiteral(TORQLYN_SIM_PATH),
+              fast ? QStringList{"--fast"} : QStringList{"-v", "--drive-time", "120"});
+    if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "bench_polling: the simulator did not start\n");
+        return 1;
+    }
+    const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    QTemporaryDir logDir;
+    OpenLogFile(logDir.path());
+    CreateServiceObjects();
+    CreateDashBoard();
+    DashBoard->SwitchAllOn();
+    CreateComPort();
+    ComPort->SetPort(pty);
+    ComPort->Open();
+    ComPort->ClearBuffer();
+    ElmReset();
+    ElmEcho(false);
+    ElmLinefeeds(false);
+    Mode01->Init();
+    int rows = 0;
+    for (std::size_t i = 0; i < SensorTable->size(); ++i) {
+        TSensorData& row = (*SensorTable)[i];
+        row.Supported = row.Enabled = Mode01->SupportedPids[static_cast<int>(i)];
+        rows += row.Listed && row.Enabled ? 1 : 0;
+    }
+    LinkFailed = false;
+
+    TBitmapSet bitmaps;
+    TSensorDataPage page(bitmaps);
+    page.SetColumnHeads();
+    page.resize(538, 440);
+    page.show();
+
+    // The measured span runs from the first shown cycle to the last one.
+    TExchangeCost cost;
+    bool measuring = false;
+    QObject::connect(&sim, &QProcess::readyReadStandardError, [&] {
+        sim.setReadChannel(QProcess::StandardError);
+        while (sim.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(sim.readLine());
+            if (measuring)
+                AddSimulatorLine(line, cost);
+        }
+    });
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    int firstCount = 0;
+    QEventLoop loop;
+    QTimer watch;
+    watch.setInterval(fast ? 20 : 100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int count = page.labCounter->Text().toInt();
+        if (!measuring && count >= 1) {
+            measuring = true;
+            firstCount = count;
+            wall.start();
+            cpuStart = CpuSeconds();
+        }
+        if (measuring && ((cycles > 0 && count - firstCount >= cycles) ||
+                          (seconds > 0 && wall.elapsed() >= seconds * 1000))) {
+            watch.stop();
+            loop.quit();
+        }
+    });
+    watch.start();
+    page.btnSensorsRead->click();
+    loop.exec();
+    const double elapsed = wall.elapsed() / 1000.0;
+    const double cpu = CpuSeconds() - cpuStart;
+    const int shown = page.labCounter->Text().toInt() - firstCount;
+    page.SensorThread->Stop();
+    while (page.SensorThread->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+
+    std::printf("rows polled per cycle: %d\n", rows);
+    std::printf("cycles shown: %d in %.2f s: %.3f cycles/s\n", shown, elapsed, shown / elapsed);
+    std::printf("program CPU while polling: %.2f s of %.2f s = %.2f %% of one core\n", cpu, elapsed,
+                100 * cpu / elapsed);
+    if (fast) {
+        const double exchanges = static_cast<double>(shown) * rows;
+        std::printf("exchanges: %.0f: %.0f exchanges/s, %.1f us each\n", exchanges, exchanges / elapsed,
+                    1e6 * elapsed / exchanges);
+    } else if (cost.requests > 0) {
+        // The requests the simulator saw in the span, scaled to the cycles shown.
+        const double perRequest = (cost.lineSeconds + cost.waitSeconds) / cost.requests;
+        const double idealCycle = perRequest * rows;
+        const double lineOnly = cost.lineSeconds / cost.requests * rows;
+        std::printf("line and chip per cycle: %.3f s (bytes %.3f s, waits %.3f s)\n", idealCycle, lineOnly,
+                    idealCycle - lineOnly);
+        std::printf("measured per cycle: %.3f s: ratio %.3f\n", elapsed / shown,
+                    idealCycle / (elapsed / shown));
+    }
+    CloseComPort();
+    ReleaseDashBoard();
+    ReleaseServiceObjects();
+    CloseLogFile();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Live polling against the simulator over a pseudo-terminal and the real
+// serial port: the grid and the dashboard fill with the car's values, and a
+// request the main thread makes right after a page switch waits for the
+// polling thread's exchange instead of mixing with it on the line.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include "SensorPageFixture.h"
+#include "j1979/SensorThread.h"
+#include "link/OBD_ComPort.h"
+#include "pages/DashBoardView.h"
+#include "pages/LcdReadout.h"
+#include "pages/SensorDataPage.h"
+#include "shell/Main.h"
+#include "sim/Simulator.h"
+#include "widgets/Gauge.h"
+
+namespace {
+
+// Pictures for the documentation when TORQLYN_SCREENSHOT_DIR names a folder.
+void Screenshot(TfMain& w, const QString& name) {
+    const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name)));
+}
+
+// The positive answer a request expects: "010C" is answered by "410C...".
+QString ExpectedAnswer(const QString& request) {
+    return QLatin1Char('4') + request.mid(1, 1) + request.mid(2);
+}
+
+}  // namespace
+
+TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.setDriveTime(120);  // under way: engine and road speed above zero
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    // From here on every current-data reply comes in pieces with pauses between
+    // them, so that the polling thread's exchange is still on the line when the
+    // main thread asks.
+    elmsim::FaultRule split;
+    split.kind = elmsim::FaultKind::Split;
+    split.command = "01*";
+    split.chunk = 4;
+    split.gapMs = 10;
+    sim.injectFault(split);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    QTableWidget& grid = *page_->SensorDataGrid;
+    ASSERT_GT(grid.rowCount(), 5);
+
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(1, 30000));
+    int engineRow = -1;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, 2)->text() == QLatin1String("0C"))
+            engineRow = r;
+    ASSERT_GE(engineRow, 0);
+    bool ok = false;
+    const int rpm = grid.item(engineRow, 4)->text().trimmed().toInt(&ok);
+    EXPECT_TRUE(ok && rpm > 0) << grid.item(engineRow, 4)->text().toStdString();
+    Screenshot(w, QStringLiteral("sensor-grid-polling.png"));
+
+    page_->tcSensordata->setCurrentIndex(2);
+    ASSERT_TRUE(WaitCycles(2, 30000));
+    TDashBoardView& dash = *page_->DashBoardView;
+    EXPECT_NE(dash.labDB_LCD_RPM->Text(), QStringLiteral("OFF"));
+    EXPECT_GT(dash.labBD_ANALOG_RPM->Position(), 0);
+    EXPECT_GT(dash.labBD_ANALOG_KMH->Position(), 0);
+    Screenshot(w, QStringLiteral("dashboard-polling.png"));
+
+    // Leave the page while a cycle is on the line and ask at once.
+    ClickNavigation("btnTerminal");
+    EXPECT_TRUE(page_->SensorThread->Running());
+    const QString reply = Exchange(QStringLiteral("0100"));
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("4100"))) << reply.toStdString();
+    ASSERT_TRUE(WaitStopped());
+
+    // On the line, every request was followed by its own answer.
+    const QStringList events = LogEvents();
+    const qsizetype first = events.indexOf(QStringLiteral(" - Sensordata read"));
+    ASSERT_GE(first, 0);
+    QString pending;
+    int pairs = 0;
+    for (qsizetype i = first + 1; i < events.size(); ++i) {
+        const QString& e = events[i];
+        if (e.startsWith(QStringLiteral(" - S: "))) {
+            EXPECT_TRUE(pending.isEmpty()) << "two requests in a row at " << i;
+            pending = e.mid(6);
+        } else if (e.startsWith(QStringLiteral(" - R: "))) {
+            ASSERT_FALSE(pending.isEmpty()) << "an answer without its request at " << i;
+            EXPECT_TRUE(e.mid(6).startsWith(ExpectedAnswer(pending)))
+                << pending.toStdString() << " answered by " << e.toStdString();
+            pending.clear();
+            ++pairs;
+        }
+    }
+    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_GT(pairs, 10);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
