@@ -1,63 +1,126 @@
 #include "pages/DtcPage.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
+#include "link/const_str.h"
+#include "pages/DtcListDelegate.h"
+#include "pages/HeadingBar.h"
+#include "pages/PageBitmaps.h"
+#include "pages/StatusOverview.h"
 #include "widgets/Dialogs.h"
 
 namespace {
 
-void fill(QWidget* page, QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
+constexpr int kListWidth = 95;
+constexpr int kPendingBlockHeight = 108;
+constexpr int kButtonStripHeight = 31;
+
+// One block of the page: its heading over a code list (with the heading
+// "DTC") beside a description memo (with the heading "DTC-Description").
+QWidget* codeBlock(const QString& heading, const QPixmap& cross, QListWidget*& list, QPlainTextEdit*& memo,
+                   const QString& listName, const QString& memoName, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* grid = new QGridLayout(block);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(1);
+    grid->setVerticalSpacing(1);
+    grid->addWidget(MakeHeadingBar(heading, true, block), 0, 0, 1, 2);
+    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC"), false, block), 1, 0);
+    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC-Description"), false, block), 1, 1);
+    list = new QListWidget(block);
+    list->setObjectName(listName);
+    list->setAccessibleName(heading);
+    list->setFixedWidth(kListWidth);
+    SetUpDtcList(list, cross);
+    memo = new QPlainTextEdit(block);
+    memo->setObjectName(memoName);
+    memo->setAccessibleName(QStringLiteral("DTC-Description"));
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    // The lines wrap; a scroll bar across would only take the short memo's room.
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->addWidget(list, 2, 0);
+    grid->addWidget(memo, 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    return block;
+}
+
+}  // namespace
+
+TDtcPage::TDtcPage(const TBitmapSet& pictures, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("DTC"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    column->addWidget(
+        codeBlock(QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), pictures.error,
+                  DTC_ListBox, DTC_Memo, QStringLiteral("DTC_ListBox"), QStringLiteral("DTC_Memo"), this),
+        1);
+    QWidget* pending =
+        codeBlock(QStringLiteral("Pending Emission-Related Diaginostic Trouble Codes (DTC)"), pictures.error,
+                  PDTC_ListBox, PDTC_Memo, QStringLiteral("PDTC_ListBox"), QStringLiteral("PDTC_Memo"), this);
+    pending->setFixedHeight(kPendingBlockHeight);
+    column->addWidget(pending);
+
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("DtcButtonStrip"));
+    strip->setFixedHeight(kButtonStripHeight);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(6);
+    TroubleCodesRead = new QPushButton(QStringLiteral("Read"), strip);
+    TroubleCodesRead->setObjectName(QStringLiteral("TroubleCodesRead"));
+    TroubleCodesDelete = new QPushButton(QStringLiteral("Clear"), strip);
+    TroubleCodesDelete->setObjectName(QStringLiteral("TroubleCodesDelete"));
+    row->addWidget(TroubleCodesRead);
+    row->addWidget(TroubleCodesDelete);
+    row->addStretch();
+    column->addWidget(strip);
+
+    connect(TroubleCodesRead, &QPushButton::clicked, this, &TDtcPage::TroubleCodesReadClick);
+    connect(TroubleCodesDelete, &QPushButton::clicked, this, &TDtcPage::FlatButton2Click);
+    // A click or a key that moves the choice shows that code's descriptions.
+    connect(DTC_ListBox, &QListWidget::itemSelectionChanged, this, &TDtcPage::DTC_ListBoxClick);
+    connect(PDTC_ListBox, &QListWidget::itemSelectionChanged, this, &TDtcPage::PDTC_ListBoxClick);
+}
+
+bool TDtcPage::IsActivePage() const {
+    if (const auto* book = qobject_cast<const QStackedWidget*>(parentWidget()))
+        return book->currentWidget() == this;
+    return isVisible();
+}
+
+void TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
     list->clear();
     memo->clear();
     list->addItems(codes);
     // Only a page the user is looking at gets a chosen code; a fill behind the
     // Start page (the initialisation) leaves the choice to the user.
-    if (list->count() > 0 && page->isVisible()) {
+    if (list->count() > 0 && IsActivePage()) {
         list->setFocus();
         list->setCurrentRow(0);
-        TDtcPage::ShowDTCDescription(list, memo);
+        ShowDTCDescription(list, memo);
     }
 }
 
-}  // namespace
-
-TDtcPage::TDtcPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("DTC"));
-    auto* grid = new QGridLayout(this);
-    auto addBlock = [&](int row, const QString& heading, QListWidget*& list, QPlainTextEdit*& memo,
-                        const QString& listName, const QString& memoName) {
-        grid->addWidget(new QLabel(heading, this), row, 0, 1, 2);
-        list = new QListWidget(this);
-        list->setObjectName(listName);
-        list->setSortingEnabled(true);
-        list->setFixedWidth(95);
-        memo = new QPlainTextEdit(this);
-        memo->setObjectName(memoName);
-        memo->setReadOnly(true);
-        grid->addWidget(list, row + 1, 0);
-        // A click or a key that moves the choice shows that code's descriptions.
-        QListWidget* l = list;
-        QPlainTextEdit* m = memo;
-        connect(list, &QListWidget::itemSelectionChanged, this,
-                [l, m] { RunAction([&] { ShowDTCDescription(l, m); }); });
-        grid->addWidget(memo, row + 1, 1);
-    };
-    addBlock(0, QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), DTC_ListBox,
-             DTC_Memo, QStringLiteral("DTC_ListBox"), QStringLiteral("DTC_Memo"));
-    addBlock(2, QStringLiteral("Pending Emission-Related Diaginostic Trouble Codes (DTC)"), PDTC_ListBox,
-             PDTC_Memo, QStringLiteral("PDTC_ListBox"), QStringLiteral("PDTC_Memo"));
-}
-
 void TDtcPage::FillStoredDTCList() {
-    fill(this, DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
+    Fill(DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
 }
 
 void TDtcPage::FillPendingDTCList() {
-    fill(this, PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
+    Fill(PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
 }
 
 void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
@@ -66,4 +129,52 @@ void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
     if (item == nullptr || !item->isSelected())
         return;
     for (const QString& line : TroubleCodeDescriptions(item->text())) memo->appendPlainText(line);
+}
+
+void TDtcPage::DTC_ListBoxClick() {
+    RunAction([this] { ShowDTCDescription(DTC_ListBox, DTC_Memo); });
+}
+
+void TDtcPage::PDTC_ListBoxClick() {
+    RunAction([this] { ShowDTCDescription(PDTC_ListBox, PDTC_Memo); });
+}
+
+void TDtcPage::TroubleCodesReadClick() {
+    RunAction([this] {
+        WriteLogEvent(QStringLiteral(" - Read DTC"));
+        if (LinkLost())
+            return;
+        // Shown, not kept: Mode01.Status stays what the initialisation found.
+        TMonitorStatus status;
+        Mode01->ReadMonitorStatus(status);
+        if (overview_ != nullptr)
+            overview_->UpdateStatusOverview(status);
+        FillStoredDTCList();
+        FillPendingDTCList();
+    });
+}
+
+void TDtcPage::FlatButton2Click() {
+    RunAction([this] {
+        WriteLogEvent(QStringLiteral(" - Delete DTC"));
+        if (LinkLost())
+            return;
+        ClearTroubleCodes();
+    });
+}
+
+void TDtcPage::ClearTroubleCodes() {
+    if (MessageDlg(strClearWarning, TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel},
+                   this) != TMsgButton::Yes)
+        return;
+    if (overview_ != nullptr)
+        overview_->ShowMILStatus(false);
+    // Emptied before the request, whatever its outcome: the codes shown would
+    // no longer be what the ECU holds.
+    for (QListWidget* list : {DTC_ListBox, PDTC_ListBox}) list->clear();
+    for (QPlainTextEdit* memo : {DTC_Memo, PDTC_Memo}) memo->clear();
+    if (ClearDtcs())
+        MessageDlg(strClearedOk, TMsgKind::Information, {TMsgButton::Ok}, this);
+    else
+        MessageDlg(strClearFailed, TMsgKind::Error, {TMsgButton::Ok}, this);
 }

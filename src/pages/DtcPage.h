@@ -1,22 +1,34 @@
 // The "DTC" page: the stored (service $03) and pending (service $07) trouble
-// codes. This version fills the two lists; reading, clearing and the
-// descriptions come with the page's own change.
+// codes with their descriptions; "Read" asks the vehicle again, "Clear" erases
+// the codes in the ECU after a warning.
 #pragma once
 
 #include <QWidget>
 
+struct TBitmapSet;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
+class TStatusOverview;
 
 class TDtcPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TDtcPage(QWidget* parent = nullptr);
+    // pictures: the window's picture set, filled at start-up; the lists draw
+    // its red cross.
+    explicit TDtcPage(const TBitmapSet& pictures, QWidget* parent = nullptr);
+
+    // Where "Read" shows the fresh monitor status and "Clear" the MIL: the
+    // Start page's right half.
+    void SetStatusOverview(TStatusOverview* overview) { overview_ = overview; }
 
     // Each sends its one request and shows the codes sorted by their text.
     // While the page is shown, the first code is chosen and described.
     void FillStoredDTCList();
     void FillPendingDTCList();
+    // After the warning, and only when the user answers Yes: the MIL off, the
+    // lists and memos empty, the request "04" and the box with its outcome.
+    void ClearTroubleCodes();
     // Every description of the list's chosen code, one a line.
     static void ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo);
 
@@ -24,4 +36,18 @@ class TDtcPage : public QWidget {
     QPlainTextEdit* DTC_Memo = nullptr;
     QListWidget* PDTC_ListBox = nullptr;
     QPlainTextEdit* PDTC_Memo = nullptr;
+    QPushButton* TroubleCodesRead = nullptr;
+    QPushButton* TroubleCodesDelete = nullptr;
+
+  public Q_SLOTS:
+    void TroubleCodesReadClick();
+    void FlatButton2Click();
+    void DTC_ListBoxClick();
+    void PDTC_ListBoxClick();
+
+  private:
+    bool IsActivePage() const;
+    void Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes);
+
+    TStatusOverview* overview_ = nullptr;
 };

@@ -1,30 +1,159 @@
 #include "pages/FreezeFramesPage.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "pages/DtcListDelegate.h"
+#include "pages/HeadingBar.h"
+#include "pages/PageBitmaps.h"
 
-TFreezeFramesPage::TFreezeFramesPage(QWidget* parent) : QWidget(parent) {
+namespace {
+
+constexpr int kUpperBlockHeight = 120;
+constexpr int kListWidth = 95;
+constexpr int kValueColumn = 2;
+const QColor kCellColour(0xF0, 0xF0, 0xF0);
+
+// The value column is drawn right-aligned, 2 pixels in from the cell's right
+// border and 2 below its top; every other cell as plain text.
+class TFreezeFrameCellDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (index.column() != kValueColumn) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        // Background and selection as the other cells, then the text alone.
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect textRect = opt.rect.adjusted(0, 2, -2, 0);
+        painter->drawText(textRect, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+};
+
+void setUpGrid(QTableWidget* grid) {
+    grid->setColumnCount(static_cast<int>(std::size(TFreezeFramesPage::kColumnWidths)));
+    grid->setRowCount(1);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setShowGrid(true);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setWordWrap(false);
+    grid->setItemDelegate(new TFreezeFrameCellDelegate(grid));
+    grid->verticalHeader()->hide();
+
+    QHeaderView* header = grid->horizontalHeader();
+    // The style's minimum section width (about 30 pixels) would widen the PID
+    // column; the widths are ours.
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        header->resizeSection(c, TFreezeFramesPage::kColumnWidths[c]);
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: #FFD157; border: none;"
+                       " border-right: 1px solid #A0A0A0; border-bottom: 1px solid #A0A0A0;"
+                       " padding-left: 2px; }"));
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(TFreezeFramesPage::kRowHeight);
+
+    QPalette pal = grid->palette();
+    pal.setColor(QPalette::Base, kCellColour);
+    grid->setPalette(pal);
+}
+
+}  // namespace
+
+TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FreezeFrames"));
-    auto* grid = new QGridLayout(this);
-    listboxDTCFreezeFrames = new QListWidget(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    auto* upper = new QWidget(this);
+    upper->setObjectName(QStringLiteral("FlatPanel12"));
+    upper->setFixedHeight(kUpperBlockHeight);
+    auto* grid = new QGridLayout(upper);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(1);
+    grid->setVerticalSpacing(1);
+    grid->addWidget(MakeHeadingBar(QStringLiteral("Freeze Frames"), true, upper), 0, 0, 1, 2);
+
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(4, 1, 4, 1);
+    strip->setSpacing(6);
+    auto* frameLabel = new QLabel(QStringLiteral("Frame"), upper);
+    FlatSpinEditInteger1 = new QSpinBox(upper);
+    FlatSpinEditInteger1->setObjectName(QStringLiteral("FlatSpinEditInteger1"));
+    FlatSpinEditInteger1->setRange(0, 0);
+    FlatSpinEditInteger1->setValue(0);
+    FlatSpinEditInteger1->setEnabled(false);
+    FlatSpinEditInteger1->setAccessibleName(QStringLiteral("Frame"));
+    frameLabel->setBuddy(FlatSpinEditInteger1);
+    strip->addWidget(frameLabel);
+    strip->addWidget(FlatSpinEditInteger1);
+    strip->addWidget(new QLabel(QStringLiteral("- OBD-II Mandated"), upper));
+    strip->addStretch();
+    grid->addLayout(strip, 1, 0, 1, 2);
+
+    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC"), false, upper), 2, 0);
+    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC-Description"), false, upper), 2, 1);
+    listboxDTCFreezeFrames = new QListWidget(upper);
     listboxDTCFreezeFrames->setObjectName(QStringLiteral("listboxDTCFreezeFrames"));
-    listboxDTCFreezeFrames->setFixedSize(95, 60);
-    memoDTCDescriptionFreezeFrames = new QPlainTextEdit(this);
+    listboxDTCFreezeFrames->setAccessibleName(QStringLiteral("Freeze frame DTC"));
+    listboxDTCFreezeFrames->setFixedWidth(kListWidth);
+    SetUpDtcList(listboxDTCFreezeFrames, pictures.error);
+    memoDTCDescriptionFreezeFrames = new QPlainTextEdit(upper);
     memoDTCDescriptionFreezeFrames->setObjectName(QStringLiteral("memoDTCDescriptionFreezeFrames"));
+    memoDTCDescriptionFreezeFrames->setAccessibleName(QStringLiteral("DTC-Description"));
     memoDTCDescriptionFreezeFrames->setReadOnly(true);
-    memoDTCDescriptionFreezeFrames->setFixedHeight(60);
-    gridFreezeFrames = new QTableWidget(1, 4, this);
+    memoDTCDescriptionFreezeFrames->setFrameShape(QFrame::NoFrame);
+    // The lines wrap; a scroll bar across would only take the short memo's room.
+    memoDTCDescriptionFreezeFrames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{listboxDTCFreezeFrames, memoDTCDescriptionFreezeFrames}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, kCellColour);
+        w->setPalette(pal);
+    }
+    grid->addWidget(listboxDTCFreezeFrames, 3, 0);
+    grid->addWidget(memoDTCDescriptionFreezeFrames, 3, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(upper);
+
+    gridFreezeFrames = new QTableWidget(this);
     gridFreezeFrames->setObjectName(QStringLiteral("gridFreezeFrames"));
-    gridFreezeFrames->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridFreezeFrames->verticalHeader()->hide();
-    grid->addWidget(listboxDTCFreezeFrames, 0, 0);
-    grid->addWidget(memoDTCDescriptionFreezeFrames, 0, 1);
-    grid->addWidget(gridFreezeFrames, 1, 0, 1, 2);
+    gridFreezeFrames->setAccessibleName(QStringLiteral("Freeze Frames"));
+    setUpGrid(gridFreezeFrames);
+    column->addWidget(gridFreezeFrames, 1);
 }
 
 void TFreezeFramesPage::SetColumnHeads() {

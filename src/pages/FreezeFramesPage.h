@@ -1,23 +1,31 @@
-// The "FreezeFrames" page: the trouble code that caused the freeze frame and
-// the values stored with it (service $02, frame 0).
+// The "FreezeFrames" page: the trouble code that caused the freeze frame, its
+// description and the values stored with it (service $02, frame 0). Only the
+// initialisation fills it.
 #pragma once
 
 #include <QWidget>
 
+struct TBitmapSet;
 class QListWidget;
 class QPlainTextEdit;
+class QSpinBox;
 class QTableWidget;
 
 class TFreezeFramesPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TFreezeFramesPage(QWidget* parent = nullptr);
+    explicit TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent = nullptr);
 
     void SetColumnHeads();
     // One request for the code, then one per supported, listed PID $02 to $20.
     void FillFreezeFrames();
 
+    QSpinBox* FlatSpinEditInteger1 = nullptr;
     QListWidget* listboxDTCFreezeFrames = nullptr;
     QPlainTextEdit* memoDTCDescriptionFreezeFrames = nullptr;
     QTableWidget* gridFreezeFrames = nullptr;
+
+    // Column widths of the grid: PID, sensor, value, unit.
+    static constexpr int kColumnWidths[] = {27, 278, 105, 74};
+    static constexpr int kRowHeight = 17;
 };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include "j1979/OBD_J1979.h"
 #include "j1979/const_str.h"
+#include "pages/FlatComboBox.h"
 #include "pages/PageImages.h"
 
 namespace {
@@ -31,7 +33,7 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
 QGroupBox* monitorGroup(const QString& title, bool continuous, QList<QLabel*>& labels, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setContentsMargins(4, 2, 4, 2);
     grid->setVerticalSpacing(1);
     grid->addWidget(new QLabel(QStringLiteral("Supported"), group), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Completed"), group), 0, 2);
@@ -53,6 +55,8 @@ QGroupBox* monitorGroup(const QString& title, bool continuous, QList<QLabel*>& l
     return group;
 }
 
+const QColor kFieldColour(0xF0, 0xF0, 0xF0);
+
 QString yesNo(bool flag) {
     return flag ? strYes : strNo;
 }
@@ -69,10 +73,25 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     milPanel->setObjectName(QStringLiteral("FlatPanel5"));
     auto* milGrid = new QGridLayout(milPanel);
     milGrid->setContentsMargins(4, 2, 4, 2);
-    MIL_Image = makeLabel(QStringLiteral("MIL_Image"), QString(), milPanel);
-    MIL_Image->setFixedSize(48, 32);
-    MIL_Image->setStyleSheet(QStringLiteral("border: 1px solid black; background: black;"));
-    milGrid->addWidget(MIL_Image, 0, 0, 2, 1);
+    // The black frame lies around the picture, so all of its 48 x 32 pixels show.
+    auto* milFrame = new QFrame(milPanel);
+    milFrame->setObjectName(QStringLiteral("FlatPanel8"));
+    milFrame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    milFrame->setLineWidth(1);
+    milFrame->setAutoFillBackground(true);
+    QPalette black = milFrame->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::black);
+    milFrame->setPalette(black);
+    // The frame's line is its contents margin; the layout adds none.
+    auto* milFrameLayout = new QVBoxLayout(milFrame);
+    milFrameLayout->setContentsMargins(0, 0, 0, 0);
+    MIL_Image = makeLabel(QStringLiteral("MIL_Image"), QString(), milFrame);
+    MIL_Image->setFixedSize(kMilPictureSize);
+    MIL_Image->setAccessibleName(QStringLiteral("MIL"));
+    milFrameLayout->addWidget(MIL_Image);
+    milFrame->setFixedSize(kMilPictureSize + QSize(2, 2));
+    milGrid->addWidget(milFrame, 0, 0, 2, 1);
     milGrid->addWidget(new QLabel(QStringLiteral("MIL Status:"), milPanel), 0, 1);
     labMIL_Status = makeLabel(QStringLiteral("labMIL_Status"), strOff, milPanel);
     milGrid->addWidget(labMIL_Status, 0, 2);
@@ -95,14 +114,11 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
         ed->setReadOnly(true);
         ed->setStyleSheet(grey);
     }
-    cbCIN = new QComboBox(this);
+    cbCIN = new TFlatComboBox(kFieldColour, this);
     cbCIN->setObjectName(QStringLiteral("cbCIN"));
-    cbCVN = new QComboBox(this);
+    cbCVN = new TFlatComboBox(kFieldColour, this);
     cbCVN->setObjectName(QStringLiteral("cbCVN"));
-    for (QComboBox* cb : {cbCIN, cbCVN}) {
-        cb->setEditable(false);
-        cb->setStyleSheet(grey);
-    }
+    for (QComboBox* cb : {cbCIN, cbCVN}) cb->setEditable(false);
     ident->addRow(QStringLiteral("OBD Type"), edOBDType);
     ident->addRow(QStringLiteral("VIN"), edVIN);
     ident->addRow(QStringLiteral("CID"), cbCIN);

@@ -3,6 +3,7 @@
 // "Read" on the trouble code page) found them. It never asks the vehicle.
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ class TStatusOverview : public QWidget {
     // The identification fields filled after the service $09 step.
     void ShowObdType(const QString& obdType);
     void ShowVehicleInformation(const QString& vin, const QStringList& calIds, const QStringList& cvns);
+
+    static constexpr QSize kMilPictureSize{48, 32};
 
     QLabel* MIL_Image = nullptr;
     QLabel* labMIL_Status = nullptr;

@@ -144,6 +144,10 @@ void TfMain::BuildFrame() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindowColor);
     setPalette(pal);
+    // Where Tahoma is missing a condensed sans comes closest to its widths, so
+    // the lines and labels laid out for it still fit.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans Narrow")});
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);
@@ -257,10 +261,14 @@ QWidget* TfMain::BuildStatusBar() {
     COM_Led = makeStatusLed(QStringLiteral("COM_Led"), FlatPanel1);
     ELM_Led = makeStatusLed(QStringLiteral("ELM_Led"), FlatPanel1);
     ECU_Led = makeStatusLed(QStringLiteral("ECU_Led"), FlatPanel1);
-    leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("Port:")), COM_Label, COM_Led}));
+    // The port's name is set while an initialisation blocks the event loop, when
+    // no layout runs: the label owns the block's free width from the start, so a
+    // longer name than "COM?" is not cut.
+    COM_Label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    COM_Label->setMinimumWidth(1);
+    leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("Port:")), COM_Label, COM_Led}), 1);
     leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ELM")), ELM_Led}));
     leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ECU")), ECU_Led}));
-    leftRow->addStretch();
 
     labWebAddress =
         makeLabel(QStringLiteral("labWebAddress"), QStringLiteral("www.torqlyn.example"), FlatPanel1);
@@ -277,9 +285,10 @@ QWidget* TfMain::BuildStatusBar() {
 
 void TfMain::BuildPages() {
     StartPage = new TStartPage(logItems_, bitmaps_, Notebook);
-    DtcPage = new TDtcPage(Notebook);
+    DtcPage = new TDtcPage(bitmaps_, Notebook);
+    DtcPage->SetStatusOverview(StartPage->StatusOverview);
     SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
-    FreezeFramesPage = new TFreezeFramesPage(Notebook);
+    FreezeFramesPage = new TFreezeFramesPage(bitmaps_, Notebook);
     O2SensorsPage = new TO2SensorsPage(Notebook);
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;

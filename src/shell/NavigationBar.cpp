@@ -59,7 +59,13 @@ QToolButton* TNavigationBar::AddButton(int group, const QString& objectName, con
 }
 
 void TNavigationBar::OpenGroup(int group) {
-    for (int i = 0; i < groups_.size(); ++i) groups_[i].column->setVisible(i == group);
+    // The old column goes before the new one shows: with both shown at once the
+    // bar's minimum height would grow the window, which never shrinks back.
+    for (int i = 0; i < groups_.size(); ++i)
+        if (i != group)
+            groups_[i].column->hide();
+    if (group >= 0 && group < groups_.size())
+        groups_[group].column->show();
     open_ = group;
 }
 

@@ -1,6 +1,6 @@
-// The "Start" page: the log list of the latest initialisation on the left, the
-// status overview on the right, and the "Update" button and "Demo-Mode" box
-// under them.
+// The "Start" page: the log list of the latest initialisation on the left with
+// the "Update" button and "Demo-Mode" box under it, the status overview on the
+// right.
 #pragma once
 
 #include <QWidget>
@@ -21,4 +21,7 @@ class TStartPage : public QWidget {
     TStatusOverview* StatusOverview = nullptr;
     QPushButton* NeuInitialisierenBtn = nullptr;
     QCheckBox* cbDemoMode = nullptr;
+
+    static constexpr int kLogListWidth = 273;
+    static constexpr int kLogListHeight = 371;
 };

@@ -1,0 +1,308 @@
+// The "DTC" page in the window: its layout and drawing, "Read" and "Clear"
+// with their log lines, the guard, the warning and its three answers, and the
+// descriptions for a click and for the keyboard; against the demo responder, a
+// scripted chip and the simulator over the real port.
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "ChipScript.h"
+#include "PagesFixture.h"
+#include "j1979/OBD_J1979.h"
+#include "link/OBD_ComPort.h"
+#include "link/const_str.h"
+#include "pages/DtcListDelegate.h"
+#include "pages/DtcPage.h"
+#include "pages/StatusOverview.h"
+#include "resources/Bitmaps.h"
+#include "shell/StartPage.h"
+
+namespace {
+
+// The demo's fifteen stored codes in the order the ECU sends them.
+const QStringList kDemoCodes = {"P0125", "P0736", "P0455", "P1107", "P1299", "P1198", "B1491", "B1992",
+                                "B2427", "B1390", "U1451", "U2500", "C1141", "C1184", "C1954"};
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// A click in the middle of a list's row, as the user gives it.
+void clickRow(QListWidget* list, int row) {
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+TEST_F(PagesTest, DtcPageHasItsHeadingsListsMemosAndButtons) {
+    TfMain& w = Open();
+    ShowPage("btnFehlercodes");
+    TDtcPage* page = w.DtcPage;
+    QStringList headings;
+    for (const QLabel* l : page->findChildren<QLabel*>()) headings << l->text();
+    EXPECT_EQ(
+        headings,
+        (QStringList{"Stored Emission-Related Diaginostic Trouble Codes (DTC)", "DTC", "DTC-Description",
+                     "Pending Emission-Related Diaginostic Trouble Codes (DTC)", "DTC", "DTC-Description"}));
+    for (const QLabel* l : page->findChildren<QLabel*>()) {
+        EXPECT_EQ(l->palette().color(QPalette::Window), QColor(0xA0, 0x96, 0x83)) << l->text().toStdString();
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::white)) << l->text().toStdString();
+        EXPECT_EQ(l->font().bold(), l->text().endsWith(QStringLiteral("(DTC)"))) << l->text().toStdString();
+    }
+    for (const QListWidget* list : {page->DTC_ListBox, page->PDTC_ListBox}) {
+        EXPECT_EQ(list->width(), 95);
+        EXPECT_TRUE(list->isSortingEnabled());
+        EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
+    }
+    for (const QPlainTextEdit* memo : {page->DTC_Memo, page->PDTC_Memo}) {
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
+    }
+    // The pending block is 108 high, the button strip 31, the stored block the rest.
+    EXPECT_EQ(page->PDTC_ListBox->parentWidget()->height(), 108);
+    EXPECT_EQ(page->TroubleCodesRead->parentWidget()->height(), 31);
+    EXPECT_GT(page->DTC_ListBox->parentWidget()->height(), 108);
+    EXPECT_EQ(page->TroubleCodesRead->text(), QStringLiteral("Read"));
+    EXPECT_EQ(page->TroubleCodesDelete->text(), QStringLiteral("Clear"));
+}
+
+TEST_F(PagesTest, EveryCodeIsDrawnOnA19PixelRowWithTheRedCross) {
+    TfMain& w = OpenDemo();
+    ShowPage("btnFehlercodes");
+    QListWidget* list = w.DtcPage->DTC_ListBox;
+    w.DtcPage->TroubleCodesRead->click();
+    ASSERT_GE(list->count(), 3);
+    list->clearSelection();
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage cross =
+        LoadBitmap(QStringLiteral("BMP_ERROR")).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor background = list->palette().color(QPalette::Base);
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        EXPECT_EQ(rect.height(), 19) << row;
+        // The cross at (3, 3) with its fuchsia showing the list's background.
+        int mismatches = 0;
+        for (int y = 0; y < cross.height(); ++y)
+            for (int x = 0; x < cross.width(); ++x) {
+                const QColor pixel = cross.pixelColor(x, y);
+                const QColor expected = pixel.alpha() == 0 ? background : QColor(pixel.rgb());
+                if (shot.pixelColor(rect.left() + 3 + x, rect.top() + 3 + y) != expected)
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0) << "row " << row;
+        // The text begins at x 21: nothing but background between the cross and it.
+        int firstInk = -1;
+        for (int x = 3 + cross.width(); x < rect.width() && firstInk < 0; ++x)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                if (shot.pixelColor(x, y) != background) {
+                    firstInk = x;
+                    break;
+                }
+        EXPECT_GE(firstInk, 21) << "row " << row;
+        EXPECT_LE(firstInk, 23) << "row " << row;
+    }
+}
+
+TEST_F(PagesTest, ReadWhileShownSortsTheCodesAndDescribesTheFirst) {
+    WriteDescriptions({"B1390 Door lock circuit", "B1390 Driver side", "P0125 Coolant temperature too low",
+                       "B1491 Ignition key switch"});
+    TfMain& w = OpenDemo();
+    ShowPage("btnFehlercodes");
+    const int before = static_cast<int>(LogEvents().size());
+    QTest::mouseClick(w.DtcPage->TroubleCodesRead, Qt::LeftButton);
+
+    EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Read DTC"));
+    EXPECT_EQ(SentSince(before), (QStringList{"0101", "03", "07"}));
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), sorted(kDemoCodes));
+    // B and C before P, P0300 before P0420 by their text.
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox).first(), QStringLiteral("B1390"));
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->currentRow(), 0);
+    EXPECT_EQ(w.focusWidget(), w.DtcPage->DTC_ListBox);
+    // A code with two entries shows both, in the file's order.
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Door lock circuit\nDriver side"));
+    // The demo has no pending codes: list and memo stay empty.
+    EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
+    EXPECT_TRUE(w.DtcPage->PDTC_Memo->toPlainText().isEmpty());
+    EXPECT_TRUE(DialogTexts().isEmpty());
+
+    // The keyboard moves the choice and the memo follows.
+    QTest::keyClick(w.DtcPage->DTC_ListBox, Qt::Key_Down);
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->currentItem()->text(), QStringLiteral("B1491"));
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Ignition key switch"));
+    // A code without an entry leaves the memo empty; a click shows another.
+    clickRow(w.DtcPage->DTC_ListBox, Items(w.DtcPage->DTC_ListBox).indexOf(QStringLiteral("P0736")));
+    EXPECT_TRUE(w.DtcPage->DTC_Memo->toPlainText().isEmpty());
+    clickRow(w.DtcPage->DTC_ListBox, Items(w.DtcPage->DTC_ListBox).indexOf(QStringLiteral("P0125")));
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Coolant temperature too low"));
+}
+
+TEST_F(PagesTest, ReadShowsTheFreshMonitorStatusWithoutKeepingIt) {
+    // The ECU's status changes after the initialisation: MIL on, two codes,
+    // the misfire monitor no longer complete.
+    auto fresh = std::make_shared<bool>(false);
+    TPortScript chip = ChipScript();
+    TfMain& w = OpenScripted([chip, fresh](const QString& command) -> QByteArray {
+        if (command == QLatin1String("0100"))
+            return "41 00 80 00 00 00\r\r>";
+        if (command == QLatin1String("0101"))
+            return *fresh ? "41 01 82 11 00 00\r\r>" : "41 01 00 01 00 00\r\r>";
+        if (command == QLatin1String("03"))
+            return *fresh ? "43 03 00 04 20 00 00\r\r>" : "43 00 00 00 00 00 00\r\r>";
+        return chip(command);
+    });
+    const TMonitorStatus kept = Mode01->Status;
+    TStatusOverview* overview = w.StartPage->StatusOverview;
+    ASSERT_EQ(overview->labMIL_Status->text(), QStringLiteral("Off"));
+    ASSERT_EQ(overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text(), QStringLiteral("Yes"));
+
+    *fresh = true;
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("On"));
+    EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("2"));
+    EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("labMisfire_S"))->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text(), QStringLiteral("No"));
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), (QStringList{"P0300", "P0420"}));
+    EXPECT_EQ(Mode01->Status, kept);
+}
+
+TEST_F(PagesTest, MalformedStatusEndsReadBeforeTheCodeLists) {
+    auto broken = std::make_shared<bool>(false);
+    TPortScript chip = ChipScript();
+    TfMain& w = OpenScripted([chip, broken](const QString& command) -> QByteArray {
+        if (command == QLatin1String("0100"))
+            return "41 00 80 00 00 00\r\r>";
+        if (command == QLatin1String("0101"))
+            return *broken ? "41 01 00 07 00\r\r>" : "41 01 00 07 6D 00\r\r>";
+        return chip(command);
+    });
+    ShowPage("btnFehlercodes");
+    *broken = true;
+    const int before = static_cast<int>(LogEvents().size());
+    w.DtcPage->TroubleCodesRead->click();
+    // The conversion error is shown by the standard error box; the lists are
+    // not asked for.
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(SentSince(before), QStringList{"0101"});
+}
+
+TEST_F(PagesTest, GuardRefusesReadAndClearBeforeAnyInitialisation) {
+    TfMain& w = Open();
+    ShowPage("btnFehlercodes");
+    for (QPushButton* button : {w.DtcPage->TroubleCodesRead, w.DtcPage->TroubleCodesDelete})
+        QTest::mouseClick(button, Qt::LeftButton);
+    // The activity lines are written, then the guard speaks; nothing is sent
+    // and no warning is asked.
+    EXPECT_EQ(LogEvents().mid(LogEvents().size() - 2), (QStringList{" - Read DTC", " - Delete DTC"}));
+    EXPECT_TRUE(SentCommands().isEmpty());
+    EXPECT_EQ(DialogTexts(), (QStringList{strLinkLostMessage, strLinkLostMessage}));
+}
+
+TEST_F(PagesTest, SimulatorCodesAreShownSortedWithTheirDescriptions) {
+    TfMain& w = OpenOnSimulator("[ecu engine]\nstored = P0420 P0133 C0034 P0300\npending = P0456 B0001\n");
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), (QStringList{"C0034", "P0133", "P0300", "P0420"}));
+    EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), (QStringList{"B0001", "P0456"}));
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(),
+              TroubleCodeDescriptions(QStringLiteral("C0034")).join('\n'));
+    EXPECT_EQ(w.DtcPage->PDTC_ListBox->currentRow(), 0);
+    EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(),
+              TroubleCodeDescriptions(QStringLiteral("B0001")).join('\n'));
+    EXPECT_FALSE(w.DtcPage->PDTC_Memo->toPlainText().isEmpty());
+
+    // The picture of the page for the documentation.
+    if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/dtc-page.png")));
+    }
+}
+
+TEST_F(PagesTest, ClearWithYesClearsTheEcuAndEmptiesThePage) {
+    TfMain& w = OpenOnSimulator();
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    ASSERT_GT(w.DtcPage->DTC_ListBox->count(), 0);
+    TStatusOverview* overview = w.StartPage->StatusOverview;
+    ASSERT_EQ(overview->labMIL_Status->text(), QStringLiteral("On"));
+    const QString count = overview->DTCCountLabel->text();
+    const QString misfire = overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text();
+
+    dialogs_->AddAnswer(TMsgButton::Yes);
+    const int before = static_cast<int>(LogEvents().size());
+    QTest::mouseClick(w.DtcPage->TroubleCodesDelete, Qt::LeftButton);
+
+    EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Delete DTC"));
+    EXPECT_EQ(SentSince(before), QStringList{"04"});
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
+    const TRecordedDialog& warning = dialogs_->Dialogs()[0];
+    EXPECT_EQ(warning.kind, TMsgKind::Warning);
+    EXPECT_EQ(warning.text, strClearWarning);
+    EXPECT_EQ(warning.text.split(QStringLiteral("\r\n")).size(), 18);
+    EXPECT_EQ(warning.buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel}));
+    EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Information);
+    EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes cleared successfully"));
+    EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
+
+    // Only the MIL changes on the Start page.
+    EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("Off"));
+    EXPECT_EQ(overview->DTCCountLabel->text(), count);
+    EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text(), misfire);
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
+    EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
+    EXPECT_TRUE(w.DtcPage->DTC_Memo->toPlainText().isEmpty());
+    EXPECT_TRUE(w.DtcPage->PDTC_Memo->toPlainText().isEmpty());
+    const elmsim::CarState car = sim_->carState();
+    EXPECT_EQ(car.ecus[0].clears, 1);
+    EXPECT_TRUE(car.ecus[0].storedCodes.empty());
+    EXPECT_FALSE(car.ecus[0].milOn);
+}
+
+TEST_F(PagesTest, ClearAnsweredNoOrCancelChangesNothingAndSendsNothing) {
+    TfMain& w = OpenOnSimulator();
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    const QStringList stored = Items(w.DtcPage->DTC_ListBox);
+    const QStringList pending = Items(w.DtcPage->PDTC_ListBox);
+    const QString memo = w.DtcPage->DTC_Memo->toPlainText();
+    ASSERT_FALSE(stored.isEmpty());
+    for (TMsgButton answer : {TMsgButton::No, TMsgButton::Cancel}) {
+        dialogs_->AddAnswer(answer);
+        const int before = static_cast<int>(LogEvents().size());
+        const qsizetype boxes = dialogs_->Dialogs().size();
+        w.DtcPage->TroubleCodesDelete->click();
+        EXPECT_EQ(LogEvents().mid(before), QStringList{" - Delete DTC"});
+        EXPECT_EQ(dialogs_->Dialogs().size(), boxes + 1);
+        EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), stored);
+        EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), pending);
+        EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), memo);
+        EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("On"));
+    }
+    EXPECT_EQ(sim_->carState().ecus[0].clears, 0);
+}
+
+TEST_F(PagesTest, RefusedClearShowsTheFailureAndLeavesThePageEmpty) {
+    TfMain& w = OpenOnSimulator("[ecu engine]\nclear = refuse\n");
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    ASSERT_GT(w.DtcPage->DTC_ListBox->count(), 0);
+    dialogs_->AddAnswer(TMsgButton::Yes);
+    w.DtcPage->TroubleCodesDelete->click();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
+    EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes could not be cleared!"));
+    EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
+    EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
+    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("Off"));
+    // The ECU still holds its codes: the next "Read" brings them back.
+    w.DtcPage->TroubleCodesRead->click();
+    EXPECT_GT(w.DtcPage->DTC_ListBox->count(), 0);
+    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("On"));
+}

@@ -1,0 +1,142 @@
+// The "FreezeFrames" page: its layout, the grid's widths and drawing, and the
+// fill by the initialisation against the simulator.
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "PagesFixture.h"
+#include "j1979/OBD_J1979.h"
+#include "pages/FreezeFramesPage.h"
+#include "resources/Bitmaps.h"
+
+namespace {
+
+QStringList column(const QTableWidget* grid, int c) {
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        cells << (grid->item(r, c) != nullptr ? grid->item(r, c)->text() : QString());
+    return cells;
+}
+
+}  // namespace
+
+TEST_F(PagesTest, FreezeFramesPageHasItsLayout) {
+    TfMain& w = Open();
+    ShowPage("btnFreezeFrames");
+    TFreezeFramesPage* page = w.FreezeFramesPage;
+    QStringList headings;
+    for (const QLabel* l : page->findChildren<QLabel*>())
+        if (l->palette().color(QPalette::Window) == QColor(0xA0, 0x96, 0x83))
+            headings << l->text() + (l->font().bold() ? QStringLiteral(" (bold)") : QString());
+    EXPECT_EQ(headings, (QStringList{"Freeze Frames (bold)", "DTC", "DTC-Description"}));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("FlatPanel12"))->height(), 120);
+
+    const QSpinBox* frame = page->FlatSpinEditInteger1;
+    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_EQ(frame->minimum(), 0);
+    EXPECT_EQ(frame->maximum(), 0);
+    EXPECT_EQ(frame->value(), 0);
+    QStringList strip;
+    for (const QLabel* l : page->findChildren<QLabel*>())
+        if (l->text() == QLatin1String("Frame") || l->text() == QLatin1String("- OBD-II Mandated"))
+            strip << l->text();
+    EXPECT_EQ(strip, (QStringList{"Frame", "- OBD-II Mandated"}));
+
+    const QColor grey(0xF0, 0xF0, 0xF0);
+    EXPECT_EQ(page->listboxDTCFreezeFrames->width(), 95);
+    EXPECT_TRUE(page->listboxDTCFreezeFrames->isSortingEnabled());
+    EXPECT_EQ(page->listboxDTCFreezeFrames->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(page->listboxDTCFreezeFrames->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(page->memoDTCDescriptionFreezeFrames->isReadOnly());
+    EXPECT_EQ(page->memoDTCDescriptionFreezeFrames->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(page->memoDTCDescriptionFreezeFrames->frameShape(), QFrame::NoFrame);
+
+    const QTableWidget* grid = page->gridFreezeFrames;
+    ASSERT_EQ(grid->columnCount(), 4);
+    // The narrow PID column keeps its 27 pixels whatever the style's smallest
+    // section would be for the font.
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(grid->columnWidth(c), TFreezeFramesPage::kColumnWidths[c]) << c;
+    EXPECT_EQ(grid->columnWidth(0), 27);
+    QStringList heads;
+    for (int c = 0; c < 4; ++c) heads << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(heads, (QStringList{"PID", "Sensor", "Value", ""}));
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->rowHeight(0), 17);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(grid->showGrid());
+    EXPECT_FALSE(grid->verticalHeader()->isVisible());
+    EXPECT_EQ(grid->frameShape(), QFrame::NoFrame);
+}
+
+TEST_F(PagesTest, FreezeFramesPageIsFilledFromTheSimulatorsFrame) {
+    TfMain& w = OpenOnSimulator();
+    const TFreezeFramesPage* page = w.FreezeFramesPage;
+    EXPECT_EQ(Items(page->listboxDTCFreezeFrames), QStringList{"P0133"});
+    EXPECT_EQ(page->memoDTCDescriptionFreezeFrames->toPlainText(),
+              TroubleCodeDescriptions(QStringLiteral("P0133")).join('\n'));
+    EXPECT_FALSE(page->memoDTCDescriptionFreezeFrames->toPlainText().isEmpty());
+    // The frame's PIDs ($03-$09, $0B-$11) in PID order, with names, values and units.
+    const QTableWidget* grid = page->gridFreezeFrames;
+    EXPECT_EQ(column(grid, 0), (QStringList{"03", "04", "05", "06", "07", "08", "09", "0B", "0C", "0D", "0E",
+                                            "0F", "10", "11"}));
+    const QStringList values = column(grid, 2);
+    EXPECT_FALSE(values.contains(QStringLiteral("Error"))) << values.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(values.contains(QString()));
+    const int speedRow = static_cast<int>(column(grid, 0).indexOf(QStringLiteral("0D")));
+    EXPECT_EQ(grid->item(speedRow, 1)->text(), (*FreezeSensorTable)[12].Name);
+    EXPECT_EQ(grid->item(speedRow, 3)->text(), (*FreezeSensorTable)[12].Unit);
+}
+
+TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionLeavesTheMemoEmpty) {
+    WriteDescriptions({"P0300 Random misfire"});
+    TfMain& w = OpenOnSimulator();
+    EXPECT_EQ(Items(w.FreezeFramesPage->listboxDTCFreezeFrames), QStringList{"P0133"});
+    EXPECT_TRUE(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText().isEmpty());
+}
+
+TEST_F(PagesTest, FreezeFramesPageStaysEmptyInDemoMode) {
+    TfMain& w = OpenDemo();
+    const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(column(grid, 0), QStringList{QString()});
+    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 0);
+    EXPECT_TRUE(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText().isEmpty());
+}
+
+TEST_F(PagesTest, FreezeFrameGridDrawsValuesRightAlignedOnItsColours) {
+    TfMain& w = OpenOnSimulator();
+    ShowPage("btnFreezeFrames");
+    QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
+    grid->clearSelection();
+    ASSERT_GT(grid->rowCount(), 3);
+    const QImage cells = grid->viewport()->grab().toImage();
+    const QColor grey(0xF0, 0xF0, 0xF0);
+    for (int r = 0; r < 3; ++r) {
+        const QRect value = grid->visualRect(grid->model()->index(r, 2));
+        // The rightmost ink of the value sits 2 pixels (give or take the
+        // glyph's own edge) left of the cell's right border.
+        int rightmost = -1;
+        for (int x = value.right(); x >= value.left() && rightmost < 0; --x)
+            for (int y = value.top(); y <= value.bottom(); ++y)
+                if (cells.pixelColor(x, y) != grey) {
+                    rightmost = x;
+                    break;
+                }
+        EXPECT_GE(rightmost, value.right() - 4) << "row " << r;
+        EXPECT_LE(rightmost, value.right() - 1) << "row " << r;
+        // The PID stays at the left of its cell.
+        const QRect pid = grid->visualRect(grid->model()->index(r, 0));
+        EXPECT_EQ(cells.pixelColor(pid.right() - 1, pid.center().y()), grey) << "row " << r;
+    }
+    if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/freeze-frames-page.png")));
+    }
+    // The unit header has no text: its colour shows alone.
+    const QImage header = grid->horizontalHeader()->grab().toImage();
+    const int unitX = grid->horizontalHeader()->sectionViewportPosition(3) + 30;
+    EXPECT_EQ(header.pixelColor(unitX, header.height() / 2), QColor(0xFF, 0xD1, 0x57));
+}
