@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
-#include "link/const_str.h"
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
