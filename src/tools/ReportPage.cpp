@@ -29,13 +29,7 @@ constexpr double kContentBelowHeading = 4.8;
 constexpr double kContentClearance = 0.4;
 constexpr double kColumnGap = 3.0;
 
-struct TReportLabel {
-    const char* text;
-    double top;
-};
-
-// The headings under the title, top to bottom.
-const TReportLabel kHeadings[] = {
+constexpr TReportHeading kHeadings[] = {
     {"Customer Information", 10.6},
     {"MIL Status", 42.3},
     {"Stored DTC's", 55.0},
@@ -47,24 +41,21 @@ const TReportLabel kHeadings[] = {
     {"Notes", 161.4},
 };
 
-// The tops of the rules' strips; the last four headings have none between them.
-const double kRules[] = {8.5, 40.2, 52.9, 74.1, 93.1, 110.1};
+// The last four headings have no rule between them.
+constexpr double kRules[] = {8.5, 40.2, 52.9, 74.1, 93.1, 110.1};
 
 // Where each filled section's lines may go: from under its heading to the
 // rule (or heading) below it.
 struct TSectionSpace {
     TReportBlock TReportContent::*block;
-    double top;
+    int heading;
     double bottom;
 };
-const TSectionSpace kSections[] = {
-    {&TReportContent::Customer, 10.6 + kContentBelowHeading, 40.2},
-    {&TReportContent::Mil, 42.3 + kContentBelowHeading, 52.9},
-    {&TReportContent::Stored, 55.0 + kContentBelowHeading, 74.1},
-    {&TReportContent::Pending, 76.2 + kContentBelowHeading, 93.1},
-    {&TReportContent::FreezeFrame, 95.0 + kContentBelowHeading, 110.1},
-    {&TReportContent::Readiness, 112.7 + kContentBelowHeading, 133.9},
-    {&TReportContent::Snapshot, 146.6 + kContentBelowHeading, 161.4},
+constexpr TSectionSpace kSections[] = {
+    {&TReportContent::Customer, 0, kRules[1]},        {&TReportContent::Mil, 1, kRules[2]},
+    {&TReportContent::Stored, 2, kRules[3]},          {&TReportContent::Pending, 3, kRules[4]},
+    {&TReportContent::FreezeFrame, 4, kRules[5]},     {&TReportContent::Readiness, 5, kHeadings[6].top},
+    {&TReportContent::Snapshot, 7, kHeadings[8].top},
 };
 
 QFont tahoma(int points, bool bold = false) {
@@ -129,6 +120,14 @@ void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, doub
 
 }  // namespace
 
+std::span<const TReportHeading> ReportHeadings() {
+    return kHeadings;
+}
+
+std::span<const double> ReportRuleTops() {
+    return kRules;
+}
+
 void SetReportPageLayout(QPagedPaintDevice& device) {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(20.0, 10.0, 10.0, 10.0), QPageLayout::Millimeter));
@@ -157,13 +156,14 @@ void DrawReportPage(QPainter& painter, const TReportContent& content) {
     // Labels take the size of their text: a box as wide as the band that
     // does not clip.
     painter.setFont(tahoma(10));
-    for (const TReportLabel& label : kHeadings)
+    for (const TReportHeading& label : kHeadings)
         painter.drawText(mm.rect(0, label.top, kBandWidth, kLabelHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          QString::fromLatin1(label.text));
 
     for (const TSectionSpace& section : kSections)
-        drawBlock(painter, mm, content.*section.block, section.top, section.bottom);
+        drawBlock(painter, mm, content.*section.block, kHeadings[section.heading].top + kContentBelowHeading,
+                  section.bottom);
 
     painter.setPen(QPen(Qt::black, kRuleWidth * mm.y, Qt::SolidLine, Qt::FlatCap));
     for (double top : kRules) {

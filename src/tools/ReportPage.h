@@ -4,12 +4,25 @@
 #pragma once
 
 #include <QString>
+#include <span>
 
 #include "tools/ReportData.h"
 
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+
+// A text of the fixed form and the top of its line, in millimetres from the
+// top of the white band.
+struct TReportHeading {
+    const char* text;
+    double top;
+};
+// The headings under the title, top to bottom.
+std::span<const TReportHeading> ReportHeadings();
+// The tops of the rules' 2.4 mm strips, top to bottom; each rule runs through
+// its strip's middle.
+std::span<const double> ReportRuleTops();
 
 // A4 portrait with the report's margins (top 10, bottom 10, left 20, right 10 mm).
 void SetReportPageLayout(QPagedPaintDevice& device);

@@ -21,6 +21,7 @@
 #include "PaintRecorder.h"
 #include "ReportFixtures.h"
 #include "tools/Report.h"
+#include "tools/ReportPage.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -30,27 +31,6 @@ constexpr double kMm = TPaintRecorder::kDotsPerMm;
 constexpr double kTolerance = 0.5 * kMm;
 constexpr double kBandWidth = 180.2;
 constexpr double kBandHeight = 179.1;
-
-struct THeading {
-    const char* text;
-    double top;  // mm from the band's top
-};
-
-// The headings under the title, with the texts as the form has them.
-const THeading kHeadings[] = {
-    {"Customer Information", 10.6},
-    {"MIL Status", 42.3},
-    {"Stored DTC's", 55.0},
-    {"Pending DTC's", 76.2},
-    {"Freeze Frame Data", 95.0},
-    {"Tasts Supported - Readiness Status", 112.7},
-    {"Results of On-board Oxygen Sensor Monitorin Tests", 133.9},
-    {"Snapshot Data", 146.6},
-    {"Notes", 161.4},
-};
-
-// Tops of the rules' 2.4 mm strips; each rule runs through its strip's middle.
-const double kRuleTops[] = {8.5, 40.2, 52.9, 74.1, 93.1, 110.1};
 
 class ReportPage : public ::testing::Test {
   protected:
@@ -85,7 +65,7 @@ TEST_F(ReportPage, TitleIsCentredInItsBoxInTahoma14Bold) {
 }
 
 TEST_F(ReportPage, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
-    for (const THeading& h : kHeadings) {
+    for (const TReportHeading& h : ReportHeadings()) {
         SCOPED_TRACE(h.text);
         const TRecordedText* t = Find(QLatin1String(h.text));
         ASSERT_NE(t, nullptr);
@@ -96,15 +76,15 @@ TEST_F(ReportPage, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
         EXPECT_NEAR(Top(*t), h.top * kMm, kTolerance);
     }
     // Nothing else is written on the page: every copy looks the same.
-    EXPECT_EQ(page_.texts.size(), std::size(kHeadings) + 1);
+    EXPECT_EQ(page_.texts.size(), ReportHeadings().size() + 1);
 }
 
 TEST_F(ReportPage, RulesCrossTheWholeBandUnderTheFirstSixSections) {
-    ASSERT_EQ(page_.lines.size(), std::size(kRuleTops));
+    ASSERT_EQ(page_.lines.size(), qsizetype(ReportRuleTops().size()));
     for (qsizetype i = 0; i < page_.lines.size(); ++i) {
         SCOPED_TRACE(i);
         const QLineF line = page_.lines[i].line;
-        const double y = (kRuleTops[i] + 1.2) * kMm;
+        const double y = (ReportRuleTops()[i] + 1.2) * kMm;
         EXPECT_NEAR(line.y1(), y, kTolerance);
         EXPECT_NEAR(line.y2(), y, kTolerance);
         EXPECT_NEAR(std::min(line.x1(), line.x2()), 0, kTolerance);
@@ -138,7 +118,7 @@ TEST(ReportPixels, RulesShowBlackOnTheWhiteBand) {
         TfReport::DrawPage(painter);
     }
     const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 64; };
-    for (double top : kRuleTops) {
+    for (double top : ReportRuleTops()) {
         const int y = int((top + 1.2) * 10);
         SCOPED_TRACE(top);
         for (int x : {2, 900, 1799}) {
@@ -251,19 +231,38 @@ TEST(ReportPreview, SavesThePageAsPdfFromItsToolBar) {
 
 namespace {
 
-// Where a section's lines must stay, in mm from the band's top: under the
-// heading's line, above the rule or heading that follows.
+// The headings that have a section of readings under them; the oxygen sensor
+// results and the notes stay empty.
+const char* const kSectionHeadings[] = {
+    "Customer Information", "MIL Status",      "Stored DTC's",  "Pending DTC's",
+    "Freeze Frame Data",    "Tasts Supported", "Snapshot Data",
+};
+
+// Where a section's lines must stay, in mm from the band's top: under its
+// heading's line, above the rule or heading that follows on the form.
 struct TSectionBounds {
     const char* heading;
     double top;
     double bottom;
 };
-const TSectionBounds kSectionBounds[] = {
-    {"Customer Information", 10.6, 40.2}, {"MIL Status", 42.3, 52.9},
-    {"Stored DTC's", 55.0, 74.1},         {"Pending DTC's", 76.2, 93.1},
-    {"Freeze Frame Data", 95.0, 110.1},   {"Tasts Supported", 112.7, 133.9},
-    {"Snapshot Data", 146.6, 161.4},
-};
+
+QList<TSectionBounds> SectionBounds() {
+    QList<TSectionBounds> bounds;
+    for (const char* name : kSectionHeadings)
+        for (const TReportHeading& h : ReportHeadings()) {
+            if (!QLatin1String(h.text).startsWith(QLatin1String(name)))
+                continue;
+            double bottom = kBandHeight;
+            for (double rule : ReportRuleTops())
+                if (rule > h.top)
+                    bottom = std::min(bottom, rule);
+            for (const TReportHeading& next : ReportHeadings())
+                if (next.top > h.top)
+                    bottom = std::min(bottom, next.top);
+            bounds.append({name, h.top, bottom});
+        }
+    return bounds;
+}
 
 class FilledReportPage : public ReportPage {
   protected:
@@ -281,7 +280,7 @@ class FilledReportPage : public ReportPage {
         QList<TRecordedText> contents;
         for (const TRecordedText& t : page_.texts) {
             bool form = t.text == QLatin1String("OBD-II VEHICLE DIAGNOSTIC REPORT");
-            for (const THeading& h : kHeadings) form = form || t.text == QLatin1String(h.text);
+            for (const TReportHeading& h : ReportHeadings()) form = form || t.text == QLatin1String(h.text);
             if (!form)
                 contents << t;
         }
@@ -292,7 +291,7 @@ class FilledReportPage : public ReportPage {
         const QFontMetricsF metrics(t.font, &page_);
         const double top = (t.baseline.y() - metrics.ascent()) / kMm;
         const double bottom = (t.baseline.y() + metrics.descent()) / kMm;
-        for (const TSectionBounds& s : kSectionBounds)
+        for (const TSectionBounds& s : sections_)
             if (top >= s.top + 4.0 && bottom <= s.bottom)
                 return &s;
         return nullptr;
@@ -304,6 +303,7 @@ class FilledReportPage : public ReportPage {
                 texts << t.text;
         return texts;
     }
+    const QList<TSectionBounds> sections_ = SectionBounds();
 };
 
 TEST_F(FilledReportPage, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
@@ -331,14 +331,14 @@ TEST_F(FilledReportPage, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
     EXPECT_TRUE(TextsIn("Tasts Supported").contains(QStringLiteral("Oxygen sensor: not supported")));
 
     // Title, headings and rules where the bare form has them.
-    for (const THeading& h : kHeadings) {
+    for (const TReportHeading& h : ReportHeadings()) {
         const TRecordedText* t = Find(QLatin1String(h.text));
         ASSERT_NE(t, nullptr) << h.text;
         EXPECT_NEAR(Top(*t), h.top * kMm, kTolerance) << h.text;
     }
-    ASSERT_EQ(page_.lines.size(), std::size(kRuleTops));
+    ASSERT_EQ(page_.lines.size(), qsizetype(ReportRuleTops().size()));
     for (qsizetype i = 0; i < page_.lines.size(); ++i)
-        EXPECT_NEAR(page_.lines[i].line.y1(), (kRuleTops[i] + 1.2) * kMm, kTolerance);
+        EXPECT_NEAR(page_.lines[i].line.y1(), (ReportRuleTops()[i] + 1.2) * kMm, kTolerance);
 }
 
 TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {

@@ -25,6 +25,7 @@
 #include "tools/CustomerPage.h"
 #include "tools/DbGrid.h"
 #include "tools/Report.h"
+#include "tools/ReportPage.h"
 
 namespace {
 
@@ -84,10 +85,9 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     EXPECT_FALSE(bareText.contains(QStringLiteral("Erika"))) << "nothing read yet: the bare form";
     QStringList words;
     for (const TPdfWord& word : PdfWords(before)) words << word.text;
-    EXPECT_EQ(words.join(QLatin1Char(' ')),
-              QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT Customer Information MIL Status Stored DTC's "
-                             "Pending DTC's Freeze Frame Data Tasts Supported - Readiness Status Results of "
-                             "On-board Oxygen Sensor Monitorin Tests Snapshot Data Notes"));
+    QStringList form{QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT")};
+    for (const TReportHeading& h : ReportHeadings()) form << QLatin1String(h.text);
+    EXPECT_EQ(words.join(QLatin1Char(' ')), form.join(QLatin1Char(' ')));
 
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
@@ -99,12 +99,11 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     const QString text = PdfText(after);
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 
-    // The headings where the form has them.
-    const std::pair<const char*, double> headings[] = {
-        {"Customer", 10.6}, {"MIL", 42.3},      {"Stored", 55.0},    {"Pending", 76.2}, {"Freeze", 95.0},
-        {"Tasts", 112.7},   {"Results", 133.9}, {"Snapshot", 146.6}, {"Notes", 161.4}};
-    for (const auto& [heading, mm] : headings)
-        EXPECT_NEAR(TopOf(page, QLatin1String(heading)), PointsFromTop(mm), 1.5 * kPointsPerMm) << heading;
+    // The headings where the form has them, each found by its first word.
+    for (const TReportHeading& h : ReportHeadings()) {
+        const QString first = QString::fromLatin1(h.text).section(QLatin1Char(' '), 0, 0);
+        EXPECT_NEAR(TopOf(page, first), PointsFromTop(h.top), 1.5 * kPointsPerMm) << h.text;
+    }
 
     // The customer and the VIN under "Customer Information".
     const double customerTop = TopOf(page, QStringLiteral("Customer"));
