@@ -35,3 +35,16 @@ void TMode02::ReadFreezeFrameData(const QString& service, const QString& pid, co
                                   QString& value) {
     ReadPidValue(2, service, pid, frame, value);
 }
+
+QList<TFreezeFrameValue> TMode02::ReadFreezeFrameValues() {
+    QList<TFreezeFrameValue> values;
+    for (int i = 1; i < 32; ++i) {
+        const TSensorData& row = (*FreezeSensorTable)[static_cast<std::size_t>(i)];
+        if (!SupportedPids[i] || !row.Listed)
+            continue;
+        QString value;
+        ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
+        values.append({row.PIDText, row.Name, value, row.Unit});
+    }
+    return values;
+}

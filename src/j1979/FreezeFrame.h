@@ -2,8 +2,17 @@
 // decoded like current data with the frame byte in front of the data.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// One value of freeze frame 0, with the sensor row's name and unit.
+struct TFreezeFrameValue {
+    QString PID;
+    QString Name;
+    QString Value;
+    QString Unit;
+};
 
 // The decoding half of TMode02::ReadFreezeFrameDtc.
 QStringList DecodeFreezeFrameDtc(const QString& reply);

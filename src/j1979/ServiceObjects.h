@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
 #include "j1979/SupportedPids.h"
 
@@ -31,6 +32,9 @@ class TMode02 {
     QStringList ReadFreezeFrameDtc();
     void ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
                              QString& value);
+    // The values of frame 0 for the supported rows of the freeze frame table
+    // that are listed (PIDs $02 to $20), in PID order: one request each.
+    QList<TFreezeFrameValue> ReadFreezeFrameValues();
 };
 
 class TMode03 {

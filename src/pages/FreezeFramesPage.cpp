@@ -175,14 +175,9 @@ void TFreezeFramesPage::FillFreezeFrames() {
     }
 
     int count = 0;
-    for (int i = 1; i < 32; ++i) {
-        const TSensorData& row = (*FreezeSensorTable)[static_cast<std::size_t>(i)];
-        if (!Mode02->SupportedPids[i] || !row.Listed)
-            continue;
-        QString value;
-        Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
+    for (const TFreezeFrameValue& v : Mode02->ReadFreezeFrameValues()) {
         gridFreezeFrames->setRowCount(count + 1);
-        const QString cells[] = {row.PIDText, row.Name, value, row.Unit};
+        const QString cells[] = {v.PID, v.Name, v.Value, v.Unit};
         for (int c = 0; c < 4; ++c) gridFreezeFrames->setItem(count, c, new QTableWidgetItem(cells[c]));
         ++count;
     }

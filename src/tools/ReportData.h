@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
 
 struct TReportCustomer {
@@ -18,12 +19,7 @@ struct TReportCustomer {
 };
 
 // One value of the freeze frame, as the freeze frame page shows it.
-struct TReportValue {
-    QString PID;
-    QString Name;
-    QString Value;
-    QString Unit;
-};
+using TReportValue = TFreezeFrameValue;
 
 struct TReportReadings {
     // False until an initialisation has read the car; the page is then the

@@ -13,15 +13,7 @@ TReportReadings ReadVehicleForReport() {
     const QStringList frameCodes = Mode02->ReadFreezeFrameDtc();
     if (!frameCodes.isEmpty())
         r.FreezeFrameDtc = frameCodes.first();
-    // The rows the freeze frame page lists: supported, listed PIDs $02 to $20.
-    for (int i = 1; i < 32; ++i) {
-        const TSensorData& row = (*FreezeSensorTable)[static_cast<std::size_t>(i)];
-        if (!Mode02->SupportedPids[i] || !row.Listed)
-            continue;
-        QString value;
-        Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
-        r.FreezeFrameValues.append({row.PIDText, row.Name, value, row.Unit});
-    }
+    r.FreezeFrameValues = Mode02->ReadFreezeFrameValues();
 
     r.StoredDtcs = Mode03->ReadStoredDtcs();
     r.StoredDtcs.sort();
