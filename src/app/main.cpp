@@ -3,18 +3,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
-#include <memory>
 
+#include "BuiltInSimulator.h"
 #include "link/OBD_ComPort.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
-
-#ifdef TORQLYN_HAVE_SIMULATOR
-#include "sim/Simulator.h"
-#endif
 
 namespace {
 
@@ -30,6 +26,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
 
+    // Made before the port is opened, so that it goes after the port is closed.
+    TBuiltInSimulator simulator;
     QCommandLineParser parser;
     parser.setApplicationDescription(kTitle +
                                      QStringLiteral(": OBD-II diagnostics through an ELM323 interface"));
@@ -38,12 +36,6 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Use this serial port for this run (not stored)."),
                                         QStringLiteral("NAME"));
-    const QCommandLineOption simulateOption(
-        QStringLiteral("simulate"),
-        QStringLiteral("Start the ELM323 simulator in-process and use its port."));
-    const QCommandLineOption fastOption(
-        QStringLiteral("fast"),
-        QStringLiteral("With --simulate: the simulator answers without line pacing."));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Start with demo mode ticked."));
     const QCommandLineOption exitOption(
@@ -56,7 +48,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("baud"),
         QStringLiteral("Talk to the interface at this speed for this run (not stored, no search)."),
         QStringLiteral("N"));
-    parser.addOptions({portOption, baudOption, simulateOption, fastOption, demoOption, exitOption});
+    parser.addOptions(
+        {portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption, exitOption});
     parser.process(app);
 
     TMainOptions options;
@@ -71,26 +64,18 @@ int main(int argc, char* argv[]) {
     }
     options.demoMode = parser.isSet(demoOption);
 
-#ifdef TORQLYN_HAVE_SIMULATOR
-    std::unique_ptr<elmsim::Simulator> simulator;
-    if (parser.isSet(simulateOption)) {
-        elmsim::Options simOptions;
-        simOptions.fast = parser.isSet(fastOption);
-        simulator = std::make_unique<elmsim::Simulator>(simOptions);
-        std::string error;
-        if (!simulator->start(&error)) {
-            QTextStream(stderr) << "torqlyn: the simulator did not start: " << QString::fromStdString(error)
-                                << '\n';
+    QString simulatorError;
+    switch (simulator.StartIfAsked(parser, options.port, simulatorError)) {
+        case TBuiltInSimulator::TResult::Failed:
+            QTextStream(stderr) << "torqlyn: the simulator did not start: " << simulatorError << '\n';
             return 2;
-        }
-        options.port = QString::fromStdString(simulator->slavePath());
+        case TBuiltInSimulator::TResult::NotBuilt:
+            QTextStream(stderr) << "torqlyn: " << simulatorError << '\n';
+            return 2;
+        case TBuiltInSimulator::TResult::NotAsked:
+        case TBuiltInSimulator::TResult::Started:
+            break;
     }
-#else
-    if (parser.isSet(simulateOption)) {
-        QTextStream(stderr) << "torqlyn: this build has no simulator\n";
-        return 2;
-    }
-#endif
 
     // A script waits for an unattended run: every box of it, also those of the
     // start-up steps, is told on standard error and answered at once.

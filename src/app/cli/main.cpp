@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <memory>
 
+#include "BuiltInSimulator.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
@@ -12,10 +13,6 @@
 #include "link/DemoResponder.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
-
-#ifdef TORQLYN_HAVE_SIMULATOR
-#include "sim/Simulator.h"
-#endif
 
 namespace {
 
@@ -33,6 +30,8 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // Made before the port is opened, so that it goes after the port is closed.
+    TBuiltInSimulator simulator;
     QCommandLineParser parser;
     QString description = QStringLiteral(
         "Talks to an ELM323 OBD-II interface.\n\n"
@@ -59,12 +58,6 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption intervalOption(
         QStringLiteral("interval"),
         QStringLiteral("watch: pause MS milliseconds between cycles (default none)."), QStringLiteral("MS"));
-    const QCommandLineOption simulateOption(
-        QStringLiteral("simulate"),
-        QStringLiteral("Start the ELM323 simulator in-process and use its port."));
-    const QCommandLineOption fastOption(
-        QStringLiteral("fast"),
-        QStringLiteral("With --simulate: the simulator answers without line pacing."));
     const QCommandLineOption pdfOption(
         QStringLiteral("pdf"), QStringLiteral("report: the PDF file to write."), QStringLiteral("FILE"));
     const QCommandLineOption customerOption(
@@ -75,8 +68,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
                        "usual speeds)."),
         QStringLiteral("N"));
-    parser.addOptions({portOption, baudOption, demoOption, simulateOption, fastOption, yesOption,
-                       timeoutOption, csvOption, countOption, intervalOption, pdfOption, customerOption});
+    parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.FastOption,
+                       yesOption, timeoutOption, csvOption, countOption, intervalOption, pdfOption,
+                       customerOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
     parser.process(*app);
 
@@ -104,7 +98,8 @@ int main(int argc, char* argv[]) {
         err << "torqlyn-cli: unknown command \"" << command << "\" (try --help)" << Qt::endl;
         return 2;
     }
-    if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) + int(parser.isSet(simulateOption)) !=
+    if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) +
+            int(parser.isSet(simulator.SimulateOption)) !=
         1) {
         err << "torqlyn-cli: give one of --port PORT, --simulate or --demo" << Qt::endl;
         return 2;
@@ -127,26 +122,18 @@ int main(int argc, char* argv[]) {
     }
 
     QString port = parser.value(portOption);
-#ifdef TORQLYN_HAVE_SIMULATOR
-    // Declared before the port is opened, so that it goes after the port is closed.
-    std::unique_ptr<elmsim::Simulator> simulator;
-    if (parser.isSet(simulateOption)) {
-        elmsim::Options simOptions;
-        simOptions.fast = parser.isSet(fastOption);
-        simulator = std::make_unique<elmsim::Simulator>(simOptions);
-        std::string error;
-        if (!simulator->start(&error)) {
-            err << "torqlyn-cli: the simulator did not start: " << QString::fromStdString(error) << Qt::endl;
+    QString simulatorError;
+    switch (simulator.StartIfAsked(parser, port, simulatorError)) {
+        case TBuiltInSimulator::TResult::Failed:
+            err << "torqlyn-cli: the simulator did not start: " << simulatorError << Qt::endl;
             return 1;
-        }
-        port = QString::fromStdString(simulator->slavePath());
+        case TBuiltInSimulator::TResult::NotBuilt:
+            err << "torqlyn-cli: " << simulatorError << Qt::endl;
+            return 2;
+        case TBuiltInSimulator::TResult::NotAsked:
+        case TBuiltInSimulator::TResult::Started:
+            break;
     }
-#else
-    if (parser.isSet(simulateOption)) {
-        err << "torqlyn-cli: this build has no simulator" << Qt::endl;
-        return 2;
-    }
-#endif
 
     CatchInterrupts();
 
