@@ -18,8 +18,6 @@ class TDtcListDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int kItemHeight = 19;
-    static constexpr int kPictureX = 3;
-    static constexpr int kPictureY = 3;
     // Where the text starts when the picture is missing: as if it were the
     // usual 15 pixels wide, so codes stay in one column.
     static constexpr int kDefaultTextX = 21;

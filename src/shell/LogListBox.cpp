@@ -4,30 +4,15 @@
 
 #include "link/LogList.h"
 #include "pages/PageBitmaps.h"
+#include "widgets/PictureItem.h"
 
 TLogListDelegate::TLogListDelegate(const TBitmapSet& pictures, QObject* parent)
     : QStyledItemDelegate(parent), pictures_(pictures) {}
 
 void TLogListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QRect rect = option.rect;
-    painter->save();
-    painter->fillRect(rect, selected ? option.palette.highlight() : option.palette.base());
-    int x = 2;
-    const QPixmap* picture = pictures_.ByName(index.data(TLogList::PictureRole).toString());
-    if (picture != nullptr && !picture->isNull()) {
-        painter->drawPixmap(rect.left() + 3, rect.top() + 3, *picture);
-        x = picture->width() + 6;
-    }
-    painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
-                             : option.palette.color(QPalette::Text));
-    painter->setFont(option.font);
-    // The text's top sits 3 pixels below the item's top, as the picture does.
-    const QRect textRect(rect.left() + x, rect.top() + 3, rect.width() - x, rect.height() - 3);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      index.data(Qt::DisplayRole).toString());
-    painter->restore();
+    PaintPictureItem(*painter, option, index.data(Qt::DisplayRole).toString(),
+                     pictures_.ByName(index.data(TLogList::PictureRole).toString()), 2);
 }
 
 QSize TLogListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
