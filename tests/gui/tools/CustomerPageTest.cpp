@@ -20,6 +20,7 @@
 #include "records/DataTables.h"
 #include "records/DbfTableModel.h"
 #include "records/TableLayouts.h"
+#include "support/ReadOnlyFile.h"
 #include "tools/CustomerPage.h"
 #include "tools/DbGrid.h"
 #include "widgets/Dialogs.h"
@@ -349,7 +350,7 @@ TEST_F(CustomerPageTest, EditFieldsTakeNoMoreThanTheirFieldsHold) {
 
 struct TBadFile {
     const char* name;
-    std::function<void(const QString& path)> spoil;
+    std::function<void(const QString& path)> spoil;  // none: the file is made read-only
 };
 
 const TBadFile kBadFiles[] = {
@@ -366,11 +367,17 @@ const TBadFile kBadFiles[] = {
          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
          ASSERT_TRUE(f.resize(f.size() - 20));
      }},
-    {"read-only",
-     [](const QString& path) {
-         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-     }},
+    {"read-only", nullptr},
 };
+
+// Spoils the file as bad says; a read-only file stays so while the result lives.
+std::unique_ptr<TReadOnlyFile> Spoil(const TBadFile& bad, const QString& path) {
+    if (bad.spoil) {
+        bad.spoil(path);
+        return nullptr;
+    }
+    return std::make_unique<TReadOnlyFile>(path);
+}
 
 TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
     TCustomerPage& p = Start();
@@ -383,10 +390,9 @@ TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
         SCOPED_TRACE(bad.name);
         QFile::remove(options);
         ASSERT_TRUE(QFile::copy(options + QStringLiteral(".good"), options));
-        bad.spoil(options);
-        // root may write a read-only file all the same.
-        if (QString::fromLatin1(bad.name) == QLatin1String("read-only") && QFileInfo(options).isWritable())
-            continue;
+        const std::unique_ptr<TReadOnlyFile> readOnly = Spoil(bad, options);
+        if (readOnly && !readOnly->Holds())
+            continue;  // this system lets the test write a read-only file
         const QByteArray before = [&] {
             QFile f(options);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -415,7 +421,6 @@ TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
         QFile f(options);
         EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
         Click(q.btnCustomerCancel);
-        QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 
@@ -431,9 +436,9 @@ TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
             t.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Ida"));
             t.post();
         }
-        bad.spoil(customers);
-        if (QString::fromLatin1(bad.name) == QLatin1String("read-only") && QFileInfo(customers).isWritable())
-            continue;
+        const std::unique_ptr<TReadOnlyFile> readOnly = Spoil(bad, customers);
+        if (readOnly && !readOnly->Holds())
+            continue;  // this system lets the test write a read-only file
         const QByteArray before = [&] {
             QFile f(customers);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -455,7 +460,6 @@ TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
         QFile f(customers);
         EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
         EXPECT_EQ(CounterOnDisk(), 1);
-        QFile::setPermissions(customers, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
 

@@ -1,15 +1,12 @@
 // The terminal's history file: the stamp of its proposed name and its bytes.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "support/ReadOnlyFile.h"
 #include "tools/TerminalHistory.h"
 
 namespace {
@@ -52,15 +49,6 @@ TEST(HistoryLines, AFinalLineBreakEndsTheLastLine) {
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), {}}));
 }
 
-// Root writes a read-only file all the same; Windows has no such user.
-bool RunsAsRoot() {
-#ifdef _WIN32
-    return false;
-#else
-    return geteuid() == 0;
-#endif
-}
-
 class SaveHistoryTest : public ::testing::Test {
   protected:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -92,11 +80,11 @@ TEST_F(SaveHistoryTest, ReplacesAnExistingFileWhole) {
 
 TEST_F(SaveHistoryTest, AFileThatCannotBeCreatedNamesItself) {
     QStringList paths = {path(QStringLiteral("missing/folder/TL.txt")), dir_.path()};
-    // A read-only file stays as it is; root may write it all the same.
+    // A read-only file stays as it is.
     const QString readOnly = path(QStringLiteral("kept.txt"));
     SaveHistory({QStringLiteral("kept")}, readOnly);
-    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
-    if (!RunsAsRoot())
+    const TReadOnlyFile marked(readOnly);
+    if (marked.Holds())
         paths << readOnly;
     for (const QString& p : paths) {
         try {
@@ -108,9 +96,7 @@ TEST_F(SaveHistoryTest, AFileThatCannotBeCreatedNamesItself) {
         }
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing"))));
-    if (!RunsAsRoot()) {
-        EXPECT_EQ(fileBytes(readOnly), QByteArray("kept\r\n"));
-    }
+    EXPECT_EQ(fileBytes(readOnly), QByteArray("kept\r\n"));
 }
 
 }  // namespace
