@@ -2,6 +2,8 @@
 // Read, Stop and the end of the thread, what each tab requests, and how a page
 // switch, a failed read and the window's close end polling.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRect>
 #include <QStackedWidget>
@@ -191,6 +193,10 @@ TEST_F(SensorPageTest, RealTimeDataTabRequestsNothingWhileTheCounterRises) {
     const qsizetype from = car_.RequestCount();
     ASSERT_TRUE(WaitCycles(5));
     EXPECT_EQ(car_.RequestCount(), from);
+    // Its view stays as laid out.
+    for (const QComboBox* list : {page.cbSD1, page.cbSD2}) EXPECT_EQ(list->count(), 0);
+    for (const QLabel* value : {page.FlatPanel23, page.FlatPanel29})
+        EXPECT_EQ(value->text(), QStringLiteral("0,0"));
     page.btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
 }
@@ -325,3 +331,59 @@ TEST_F(SensorPageTest, ClosingWhilePollingWaitsForTheThreadThenClosesThePort) {
     EXPECT_EQ(events[events.size() - 2], QStringLiteral(" - R: 410F3C"));
     EXPECT_EQ(events.last(), QStringLiteral(" - Programm terminated"));
 }
+
+namespace {
+
+enum class TCloseMoment { RightAfterRead, WhileStoppingAfterAPageSwitch };
+
+void PrintTo(TCloseMoment moment, std::ostream* os) {
+    *os << (moment == TCloseMoment::RightAfterRead ? "RightAfterRead" : "WhileStoppingAfterAPageSwitch");
+}
+
+class ClosingWhilePollingTest : public SensorPageTest, public ::testing::WithParamInterface<TCloseMoment> {};
+
+}  // namespace
+
+TEST_P(ClosingWhilePollingTest, CycleInProgressEndsWholeBeforeTheClosingLines) {
+    TSensorDataPage& page = OpenPage();
+    const qsizetype from = LogEvents().size();
+    if (GetParam() == TCloseMoment::RightAfterRead) {
+        // Before the thread has made its first request.
+        page.btnSensorsRead->click();
+        ASSERT_TRUE(page.SensorThread->Running());
+    } else {
+        StartPolling();
+        car_.HoldNext("010D");
+        ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+        ClickNavigation("btnStart");
+        ASSERT_TRUE(page.SensorThread->Running());
+        QTimer::singleShot(0, [this] { car_.Release(); });
+    }
+    window_->close();
+    EXPECT_FALSE(page.SensorThread->Running());
+    EXPECT_EQ(ComPort, nullptr);
+    const QStringList events = LogEvents().mid(from);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last(), QStringLiteral(" - Programm terminated"));
+    // Every request of the polling thread got its reply before the end.
+    int open = 0;
+    for (const QString& e : events.mid(0, events.size() - 1)) {
+        if (e.startsWith(QLatin1String(" - S: ")))
+            ++open;
+        else if (e.startsWith(QLatin1String(" - R: ")))
+            --open;
+        EXPECT_GE(open, 0);
+        EXPECT_LE(open, 1);
+    }
+    EXPECT_EQ(open, 0);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ClosingWhilePollingTest,
+                         ::testing::Values(TCloseMoment::RightAfterRead,
+                                           TCloseMoment::WhileStoppingAfterAPageSwitch),
+                         [](const ::testing::TestParamInfo<TCloseMoment>& info) {
+                             return info.param == TCloseMoment::RightAfterRead
+                                        ? std::string("RightAfterRead")
+                                        : std::string("WhileStoppingAfterAPageSwitch");
+                         });

@@ -4,11 +4,13 @@
 // polling thread's exchange instead of mixing with it on the line.
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 
 #include "SensorPageFixture.h"
 #include "j1979/SensorThread.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
@@ -113,3 +115,109 @@ TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
     EXPECT_GT(pairs, 10);
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
 }
+
+namespace {
+
+// What the line does to a request in the middle of a cycle, on which tab, and
+// how polling must take it.
+struct TLineFault {
+    const char* name;
+    elmsim::FaultKind kind;
+    const char* command;
+    int count;  // 0: from then on
+    int tab;
+    bool endsPolling;
+    bool linkLost;  // Read is then refused by the guard
+};
+
+void PrintTo(const TLineFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class SimulatorLineFaultTest : public SensorPageTest, public ::testing::WithParamInterface<TLineFault> {};
+
+QString ShownValue(const QTableWidget& grid, const QString& pid) {
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, 2) && grid.item(r, 2)->text() == pid)
+            return grid.item(r, 4)->text();
+    return QStringLiteral("(no row)");
+}
+
+}  // namespace
+
+TEST_P(SimulatorLineFaultTest, PollingTakesTheFaultAndTheWindowStillClosesCleanly) {
+    const TLineFault& fault = GetParam();
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.setDriveTime(120);
+    ExchangeTiming = TExchangeTiming{200, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    page_->tcSensordata->setCurrentIndex(fault.tab);
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(1, 30000));
+
+    elmsim::FaultRule rule;
+    rule.kind = fault.kind;
+    rule.command = fault.command;
+    rule.count = fault.count;
+    sim.injectFault(rule);
+    const QTableWidget& grid = *page_->SensorDataGrid;
+    if (fault.endsPolling) {
+        // Ended by itself, without a message, with Read usable again.
+        ASSERT_TRUE(WaitUntil([&] { return !page_->SensorThread->Running(); }, 30000));
+        EXPECT_TRUE(page_->btnSensorsRead->isEnabled());
+        EXPECT_FALSE(page_->btnSensorsStop->isEnabled());
+        EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    } else {
+        // The silent request reads "Error" and the cycles go on past it; once
+        // the chip answers again the value is a number again.
+        ASSERT_TRUE(WaitUntil([&] { return ShownValue(grid, QStringLiteral("0D")) == strError; }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return ShownValue(grid, QStringLiteral("0D")) != strError; }, 30000));
+        bool ok = false;
+        ShownValue(grid, QStringLiteral("0D")).trimmed().toInt(&ok);
+        EXPECT_TRUE(ok) << ShownValue(grid, QStringLiteral("0D")).toStdString();
+        EXPECT_TRUE(page_->SensorThread->Running());
+        page_->btnSensorsStop->click();
+        ASSERT_TRUE(WaitStopped());
+        EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    }
+
+    // Read again: it polls, or the guard says that the link is gone.
+    sim.clearFaults();
+    page_->btnSensorsRead->click();
+    if (fault.linkLost) {
+        EXPECT_EQ(DialogTexts(), QStringList{strLinkLostMessage});
+        EXPECT_FALSE(page_->SensorThread->Running());
+    } else {
+        EXPECT_TRUE(page_->SensorThread->Running());
+        ASSERT_TRUE(WaitCycles(1, 30000));
+    }
+
+    // Closing now, polling or not, ends with the closing lines.
+    window_->close();
+    EXPECT_FALSE(page_->SensorThread->Running());
+    EXPECT_EQ(ComPort, nullptr);
+    EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Programm terminated"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimulatorLineFaultTest,
+    ::testing::Values(
+        // Unanswered table rows read "Error"; polling goes on.
+        TLineFault{"SilentChipOnTheTable", elmsim::FaultKind::Silence, "010D", 2, 0, false, false},
+        // "Error" for engine speed does not convert on the dashboard.
+        TLineFault{"SilentChipOnTheDashboard", elmsim::FaultKind::Silence, "010C", 1, 2, true, false},
+        // The port's error inside a cycle ends the thread; the link is lost.
+        TLineFault{"DeviceDisappearsOnTheTable", elmsim::FaultKind::Disappear, "010D", 1, 0, true, true},
+        TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true}),
+    [](const ::testing::TestParamInfo<TLineFault>& info) { return std::string(info.param.name); });
