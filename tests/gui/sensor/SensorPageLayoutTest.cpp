@@ -3,10 +3,13 @@
 // the dashboard's read-outs and boxes in their places.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include "SensorPageFixture.h"
 #include "pages/DashBoardView.h"
@@ -145,4 +148,21 @@ TEST_F(SensorPageTest, DashboardStartsWithItsBoxesTickedAndItsReadOutsOff) {
         EXPECT_FALSE(b.box->accessibleName().isEmpty());
         EXPECT_FALSE(b.box->toolTip().isEmpty());
     }
+}
+
+TEST_F(SensorPageTest, GridHeaderIsGoldOverGreyCells) {
+    TfMain& w = Open();
+    ClickNavigation("btnSensorData");
+    QTableWidget& grid = *w.SensorDataPage->SensorDataGrid;
+    w.SensorDataPage->cbShowNotSupported->click();
+    grid.clearSelection();
+    const QImage header = grid.horizontalHeader()->grab().toImage();
+    const QImage cells = grid.viewport()->grab().toImage();
+    // Inside the Sensor column, away from the texts and the lines.
+    const int x = grid.columnViewportPosition(3) + grid.columnWidth(3) - 4;
+    EXPECT_EQ(header.pixelColor(x, 2), kGold);
+    EXPECT_EQ(header.pixelColor(x, header.height() - 3), kGold);
+    EXPECT_EQ(grid.rowHeight(0), 17);
+    EXPECT_EQ(cells.pixelColor(x, 2), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(cells.pixelColor(x, grid.rowViewportPosition(1) + 8), QColor(0xF0, 0xF0, 0xF0));
 }
