@@ -25,7 +25,9 @@
 #include "tools/CustomerPage.h"
 #include "tools/DbGrid.h"
 #include "tools/Report.h"
+#include "tools/ReportData.h"
 #include "tools/ReportPage.h"
+#include "tools/VehicleReport.h"
 
 namespace {
 
@@ -111,6 +113,10 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     const double erika = TopOf(page, QStringLiteral("Erika"));
     EXPECT_GT(erika, customerTop);
     EXPECT_LT(erika, milTop);
+    EXPECT_TRUE(text.contains(QStringLiteral("Customer-Nr.: ") + customers->edCustomerNr->text()))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Date: ") + customers->edCustomerDate->text()))
+        << text.toStdString();
     ASSERT_NE(Mode09, nullptr);
     ASSERT_EQ(Mode09->VIN.size(), 17);
     const double vin = TopOf(page, Mode09->VIN);
@@ -129,6 +135,47 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     }
     EXPECT_TRUE(text.contains(QStringLiteral("MIL: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Misfire:"))) << text.toStdString();
+}
+
+// torqlyn-cli reads the car itself where the window takes what its pages show
+// after the initialisation; both fill the page through one builder, so for the
+// same car the two say the same in every section.
+TEST_F(ReportWindowTest, TheCompanionsReadingOfTheSameCarFillsTheSamePage) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    ExchangeTiming = TExchangeTiming{2000, 20};
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    const TReportReadings window = w.ReportReadings();
+    ASSERT_TRUE(window.VehicleRead);
+
+    TReportReadings companion = ReadVehicleForReport();
+    companion.Date = window.Date;
+    companion.Customer = window.Customer;
+    const TReportContent fromWindow = BuildReportContent(window);
+    const TReportContent fromCompanion = BuildReportContent(companion);
+    const std::pair<const char*, TReportBlock TReportContent::*> blocks[] = {
+        {"Customer Information", &TReportContent::Customer}, {"MIL Status", &TReportContent::Mil},
+        {"Stored DTC's", &TReportContent::Stored},           {"Pending DTC's", &TReportContent::Pending},
+        {"Freeze Frame Data", &TReportContent::FreezeFrame}, {"Readiness", &TReportContent::Readiness},
+        {"Snapshot Data", &TReportContent::Snapshot},
+    };
+    auto lines = [](const TReportBlock& block) {
+        QStringList all = block.Lead;
+        for (const QStringList& column : block.Columns) all << QStringLiteral("--") << column;
+        return all.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const auto& [heading, block] : blocks)
+        EXPECT_EQ(lines(fromWindow.*block), lines(fromCompanion.*block)) << heading;
+    EXPECT_FALSE(fromWindow.Stored.isEmpty());
+    EXPECT_FALSE(window.FreezeFrameValues.isEmpty()) << "the simulated car has a freeze frame";
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
