@@ -183,7 +183,8 @@ Messages testResults(const Request& r) {
     return {concat({0x46, tid}, bytes)};
 }
 
-// The count-byte layout is what the issue asks for; "blocks" is the K-line layout of $03.
+// $07 answers with a count byte and the codes by default; "blocks" gives the
+// K-line layout of $03 instead.
 Messages pendingCodes(const Request& r) {
     if (r.ecu.config.pendingLayout == PendingLayout::Blocks && !r.can)
         return codeBlocks(0x47, r.ecu.pending);
