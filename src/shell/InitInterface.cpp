@@ -42,6 +42,13 @@ QString joined(const QString& step, const QString& result) {
 void TfMain::NeuInitialisierenBtnClick() {
     RunAction([this] {
         WriteLogEvent(QStringLiteral(" - New Init"));
+        // Leaving the sensor page only asked the polling thread to stop; its
+        // cycle may still be on the line, and the run begins by closing the
+        // port and resetting the chip under it. No click is taken meanwhile,
+        // so the run cannot be started twice.
+        WaitForPollingToEnd(QEventLoop::ExcludeUserInputEvents);
+        if (closed_)
+            return;
         InitInterface();
     });
 }

@@ -522,13 +522,8 @@ void TfMain::closeEvent(QCloseEvent* event) {
 void TfMain::FormClose() {
     closed_ = true;
     Timer1->stop();
-    // The polling thread may be waiting for its hand-over, which runs in this
-    // loop; only once it has ended are the port and the tables released.
-    if (SensorDataPage->SensorThread->Running()) {
-        SensorDataPage->SensorThread->Stop();
-        while (SensorDataPage->SensorThread->Running())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    // Only once the polling thread has ended are the port and the tables released.
+    WaitForPollingToEnd(QEventLoop::AllEvents);
     // Every step runs even when one before it fails: the log's closing lines
     // must be written whatever happened to the port.
     RunAction([] { CloseComPort(); });
@@ -539,6 +534,14 @@ void TfMain::FormClose() {
     RunAction([] { CloseLogFile(); });
     SetLinkLostNotifier({});
     SetPortFailedNotifier({});
+}
+
+void TfMain::WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags) {
+    TSensorThread* thread = SensorDataPage->SensorThread;
+    if (!thread->Running())
+        return;
+    thread->Stop();
+    while (thread->Running()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
 }
 
 void TfMain::ShowPortFailed() {

@@ -4,6 +4,7 @@
 // the orderly close.
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -143,6 +144,10 @@ class TfMain : public QWidget {
     void FormCreate();
     void InitResources();
     void FormClose();
+    // Asks the polling thread to stop and processes events until it has
+    // ended (its hand-over runs in this thread), so that nothing of its cycle
+    // is left on the line.
+    void WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags);
     struct TServiceStep {
         QString line;
         std::function<void()> run;

@@ -4,6 +4,7 @@
 // polling thread's exchange instead of mixing with it on the line.
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include "shell/Main.h"
 #include "sim/Simulator.h"
 #include "widgets/Gauge.h"
+#include "widgets/TVandrelLed.h"
 
 namespace {
 
@@ -114,6 +116,73 @@ TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
     EXPECT_TRUE(pending.isEmpty());
     EXPECT_GT(pairs, 10);
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+// "Update" pressed at once after leaving the page, while the polling thread
+// is still on the line: the initialisation's port and chip steps wait for the
+// exchange in progress, and neither side's exchange is broken by the other.
+TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.setDriveTime(120);
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    StartPolling();
+    // Slow current-data replies keep the polling thread's exchange on the line.
+    elmsim::FaultRule split;
+    split.kind = elmsim::FaultKind::Split;
+    split.command = "01*";
+    split.chunk = 4;
+    split.gapMs = 10;
+    sim.injectFault(split);
+    ASSERT_TRUE(WaitCycles(1, 30000));
+
+    const qsizetype from = LogEvents().size();
+    ClickNavigation("btnStart");
+    ASSERT_TRUE(page_->SensorThread->Running());
+    PressUpdate();
+    ASSERT_TRUE(WaitStopped());
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(w.COM_Led->LedOn());
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_EQ(w.COM_Label->text(), options.port);
+    const QStringList failed = LogListPictures().filter(QStringLiteral("BMP_ERROR"));
+    EXPECT_TRUE(failed.isEmpty()) << LogListTexts().join('\n').toStdString();
+    // Every request after the switch, of either thread, got its own answer
+    // (the exchange in progress at the switch began before it).
+    const QStringList events = LogEvents().mid(from);
+    QString pending;
+    bool begun = false;
+    for (const QString& e : events) {
+        begun = begun || e.startsWith(QStringLiteral(" - S: "));
+        if (!begun)
+            continue;
+        if (e.startsWith(QStringLiteral(" - S: "))) {
+            EXPECT_TRUE(pending.isEmpty()) << "two requests in a row: " << e.toStdString();
+            pending = e.mid(6);
+        } else if (e.startsWith(QStringLiteral(" - R: "))) {
+            EXPECT_FALSE(pending.isEmpty()) << "an answer without its request: " << e.toStdString();
+            if (pending.startsWith(QStringLiteral("01"))) {
+                EXPECT_TRUE(e.mid(6).startsWith(ExpectedAnswer(pending)))
+                    << pending.toStdString() << " answered by " << e.toStdString();
+            }
+            pending.clear();
+        }
+    }
+    EXPECT_TRUE(pending.isEmpty());
 }
 
 namespace {
