@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
@@ -262,13 +263,22 @@ void TSensorDataPage::SetColumnHeads() {
 
 void TSensorDataPage::FillSensorGrid() {
     const bool all = cbShowNotSupported->isChecked();
-    int count = 0;
-    SensorDataGrid->setRowCount(1);
-    for (int i = 0; i < 32; ++i) {
-        const TSensorData& row = (*SensorTable)[static_cast<std::size_t>(i)];
-        if (!row.Listed || !(all || row.Supported))
-            continue;
-        SensorDataGrid->setRowCount(count + 1);
+    std::vector<const TSensorData*> shown;
+    for (const TSensorData& row : *SensorTable)
+        if (row.Listed && (all || row.Supported))
+            shown.push_back(&row);
+    // One data row stays even when nothing is listed, as a string grid keeps
+    // it; it is emptied so that no row of an earlier fill lingers there.
+    if (shown.empty()) {
+        SensorDataGrid->clearContents();
+        SensorDataGrid->setRowCount(1);
+        return;
+    }
+    // The rows are written over in place, as after every polling cycle: the
+    // grid keeps its scroll position and the row the user has chosen.
+    SensorDataGrid->setRowCount(static_cast<int>(shown.size()));
+    for (int r = 0; r < static_cast<int>(shown.size()); ++r) {
+        const TSensorData& row = *shown[static_cast<std::size_t>(r)];
         const bool enabled = RowEnabled(row);
         const QString cells[] = {
             enabled ? QStringLiteral("1") : QStringLiteral("0"),
@@ -278,14 +288,12 @@ void TSensorDataPage::FillSensorGrid() {
             enabled ? RowValue(row) : QStringLiteral("N/A"),
             row.Unit,
         };
-        for (int c = 0; c < 6; ++c) SensorDataGrid->setItem(count, c, new QTableWidgetItem(cells[c]));
-        ++count;
-    }
-    // One data row stays even when nothing is listed, as a string grid keeps
-    // it; it is emptied so that no row of an earlier fill lingers there.
-    if (count == 0) {
-        SensorDataGrid->clearContents();
-        SensorDataGrid->setRowCount(1);
+        for (int c = 0; c < 6; ++c) {
+            if (QTableWidgetItem* item = SensorDataGrid->item(r, c))
+                item->setText(cells[c]);
+            else
+                SensorDataGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -165,4 +166,26 @@ TEST_F(SensorPageTest, GridDrawsTheBoxesTheTickAndTheRightAlignedValue) {
             break;
         }
     EXPECT_LT(nameLeft - name.left(), 8);
+}
+
+// The grid is refilled after every polling cycle: a user who has scrolled
+// down to a row, or chosen one, keeps it.
+TEST_F(SensorPageTest, RefillKeepsTheScrollPositionAndTheChosenRow) {
+    TSensorDataPage& page = OpenPage();
+    QTableWidget& grid = *page.SensorDataGrid;
+    page.cbShowNotSupported->click();
+    ASSERT_EQ(grid.rowCount(), 27);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "all 27 rows fit; nothing to scroll";
+    bar->setValue(bar->maximum());
+    MouseUpOn(grid, 25, 3);
+    ASSERT_EQ(grid.currentRow(), 25);
+    const int scrolled = bar->value();
+
+    page.FillSensorGrid();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(grid.currentRow(), 25);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(25, QModelIndex()));
 }
