@@ -196,8 +196,8 @@ QWidget* TSensorDataPage::BuildRealTimePage() {
     QFont big = font();
     big.setBold(true);
     big.setPixelSize(48);
-    auto panel = [&](int x, const QString& listName, const QString& valueName, QComboBox*& list,
-                     QLabel*& value) {
+    auto panel = [&](int x, const QString& listName, const QString& spoken, const QString& valueName,
+                     QComboBox*& list, QLabel*& value) {
         auto* frame = new QWidget(page);
         frame->setGeometry(x, 8, 221, 105);
         frame->setAutoFillBackground(true);
@@ -206,7 +206,7 @@ QWidget* TSensorDataPage::BuildRealTimePage() {
         frame->setPalette(pal);
         list = new QComboBox(frame);
         list->setObjectName(listName);
-        list->setAccessibleName(QStringLiteral("Sensor"));
+        list->setAccessibleName(spoken);
         list->setEditable(false);
         list->setGeometry(8, 8, 205, 21);
         list->setFont(bold);
@@ -221,8 +221,10 @@ QWidget* TSensorDataPage::BuildRealTimePage() {
         valuePal.setColor(QPalette::Window, kPanelColor);
         value->setPalette(valuePal);
     };
-    panel(8, QStringLiteral("cbSD1"), QStringLiteral("FlatPanel23"), cbSD1, FlatPanel23);
-    panel(8 + 221 + 8, QStringLiteral("cbSD2"), QStringLiteral("FlatPanel29"), cbSD2, FlatPanel29);
+    panel(8, QStringLiteral("cbSD1"), QStringLiteral("First sensor"), QStringLiteral("FlatPanel23"), cbSD1,
+          FlatPanel23);
+    panel(8 + 221 + 8, QStringLiteral("cbSD2"), QStringLiteral("Second sensor"),
+          QStringLiteral("FlatPanel29"), cbSD2, FlatPanel29);
     return page;
 }
 

@@ -60,6 +60,7 @@ TEST_F(SensorPageTest, RealTimeDataViewHasTwoEmptyPanelsShowingZero) {
         EXPECT_FALSE(list->isEditable());
         EXPECT_EQ(list->width(), 205);
         EXPECT_TRUE(list->font().bold());
+        EXPECT_FALSE(list->accessibleName().isEmpty());
         const QWidget* panel = list->parentWidget();
         EXPECT_EQ(panel->size(), QSize(221, 105));
         EXPECT_EQ(panel->palette().color(QPalette::Window), kGold);
@@ -72,6 +73,7 @@ TEST_F(SensorPageTest, RealTimeDataViewHasTwoEmptyPanelsShowingZero) {
         EXPECT_TRUE(value->font().bold());
         EXPECT_EQ(value->palette().color(QPalette::Window), kPale);
     }
+    EXPECT_NE(page.cbSD1->accessibleName(), page.cbSD2->accessibleName());
     // The two panels stand side by side.
     EXPECT_EQ(page.cbSD1->parentWidget()->y(), page.cbSD2->parentWidget()->y());
     EXPECT_GE(page.cbSD2->parentWidget()->x(), page.cbSD1->parentWidget()->geometry().right());
