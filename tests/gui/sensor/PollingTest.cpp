@@ -21,6 +21,8 @@
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
+#include "shell/StartPage.h"
+#include "support/AnsweringPort.h"
 #include "widgets/Gauge.h"
 
 namespace {
@@ -387,3 +389,36 @@ INSTANTIATE_TEST_SUITE_P(Moments, ClosingWhilePollingTest,
                                         ? std::string("RightAfterRead")
                                         : std::string("WhileStoppingAfterAPageSwitch");
                          });
+
+// The whole program runs in demo mode too: polling reads the canned answers,
+// on the table and on the dashboard, and nothing goes to the port.
+TEST_F(SensorPageTest, DemoModePollsTheCannedAnswers) {
+    TMainOptions options;
+    options.port = QStringLiteral("COM5");
+    options.portDevice = [this] { return std::make_unique<TAnsweringPort>(car_.Script()); };
+    TfMain& w = Open(options);
+    w.StartPage->cbDemoMode->click();
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    const qsizetype sent = car_.RequestCount();
+
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(2));
+    EXPECT_EQ(GridValue(*page_, "05"), QStringLiteral("40"));
+    EXPECT_EQ(GridValue(*page_, "0D"), QStringLiteral("0"));
+    page_->tcSensordata->setCurrentIndex(2);
+    ASSERT_TRUE(WaitCycles(3));
+    const TDashBoardView& dash = *page_->DashBoardView;
+    // One of the demo's six engine speeds, 1123 to 6738 rpm.
+    const int rpm = dash.labDB_LCD_RPM->Text().trimmed().toInt();
+    EXPECT_TRUE(rpm > 0 && rpm % 1123 == 0) << rpm;
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_RPM->Position(), rpm / 1000.0);
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_WATER->Position(), 40);
+    EXPECT_TRUE(page_->SensorThread->Running());
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_EQ(car_.RequestCount(), sent);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
