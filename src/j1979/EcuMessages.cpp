@@ -64,18 +64,27 @@ void SplitCan(const QStringList& lines, QStringList& messages) {
     static const QRegularExpression countLine(QStringLiteral("^[0-9A-F]{3}$"));
     static const QRegularExpression frameLine(QStringLiteral("^([0-9A-F]):(.*)$"));
     TMultiFrame pending;
+    // Without headers the frames name no sender: once a second ECU's message
+    // begins before the first is whole (under way, or broken by a lost frame
+    // whose sender may go on), the frames that follow may be either's, and
+    // none of them can be put with its message.
+    bool unfinished = false;
+    bool tangled = false;
     for (const QString& line : lines) {
         if (countLine.match(line).hasMatch()) {
+            tangled = tangled || unfinished;
             pending.Start(line.toInt(nullptr, 16));
-            if (pending.bytes == 0) {
+            unfinished = pending.bytes > 0;
+            if (pending.bytes == 0 || tangled) {
                 pending.bytes = -1;
             }
             continue;
         }
         const QRegularExpressionMatch frame = frameLine.match(line);
         if (frame.hasMatch()) {
-            if (pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
+            if (!tangled && pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
                 messages.append(pending.Take());
+                unfinished = false;
             }
             continue;
         }

@@ -12,7 +12,9 @@
 // "SEARCHING...", "NO DATA", "<DATA ERROR" after a bad line, an echoed
 // command with other text) carry no message. On CAN the numbered frames of a
 // multi-frame message are joined and cut to their byte count; frames out of
-// step or a message left short give no message, rather than a wrong one.
+// step, a message left short, or a second ECU's message begun before the
+// first is whole (frames that cannot be told apart) give no message, rather
+// than a wrong one.
 QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout);
 
 // Sends command and returns the messages of its reply, split by ReplyLayout().

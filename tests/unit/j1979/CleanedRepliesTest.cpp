@@ -153,6 +153,12 @@ const TReplyCase kCases[] = {
     {"codes NO DATA", TBus::Elm327Can, "03", "NO DATA", Stored, ""},
     {"CAN frame lost", TBus::Elm327Can, "03", "008\r0: 43 03 01 33 03 00\r2: 04 20 55 55 55 55 55", Stored,
      ""},
+    // Two ECUs' frames mixed: the second message begins before the first is
+    // whole, and without headers no frame tells whose it is.
+    {"CAN two ECUs' frames mixed", TBus::Elm327Can, "03",
+     "008\r0: 43 03 01 33 03 00\r00A\r0: 43 04 07 00 07 01\r1: 04 20 55 55 55 55 55\r"
+     "1: 07 02 07 03 55 55 55\r43 01 07 05",
+     Stored, "P0705"},
 
     // Pending codes: a count byte first.
     {"pending", TBus::Elm323, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
@@ -178,6 +184,13 @@ const TReplyCase kCases[] = {
     {"CAN VIN, cut short", TBus::Elm327Can, "0902", "014\r0: 49 02 01 57 56 57\r1: 5A 5A 5A 31 4A 5A 33", Vin,
      "N/A"},
     {"CAN VIN, NO DATA", TBus::Elm327Can, "0902", "NO DATA", Vin, "N/A"},
+    {"CAN VINs of two ECUs in turn", TBus::Elm327Can, "0902",
+     VIN_CAN "\r014\r0: 49 02 01 31 47 31\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37", Vin,
+     "WVWZZZ1JZ3W386752"},
+    {"CAN VINs of two ECUs mixed", TBus::Elm327Can, "0902",
+     "014\r0: 49 02 01 57 56 57\r014\r0: 49 02 01 31 47 31\r1: 5A 5A 5A 31 4A 5A 33\r"
+     "2: 57 33 38 36 37 35 32\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37",
+     Vin, "N/A"},
     {"CAN calibration IDs", TBus::Elm327Can, "0904", CALIDS_CAN, CalIds, "06A906032HN 3579|06A906032HN D021"},
     {"CAN CVNs", TBus::Elm327Can, "0906", CVNS_CAN, Cvns, "5C1E7A93 0F42D1B6"},
     {"K-line VIN", TBus::Elm323, "0902",
