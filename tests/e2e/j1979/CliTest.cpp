@@ -2,8 +2,11 @@
 // silent interface and a car with the ignition off, and stopped by Ctrl+C.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -179,6 +182,22 @@ const char* const kTransmission =
     "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
     "continuous = components\nstored = P0700\npending = P0715\n";
 
+// The number after "NAME: " in the companion's output, or NaN.
+double ValueOf(const QString& out, const QString& name) {
+    const QRegularExpression value(QRegularExpression::escape(name) +
+                                   QStringLiteral(": (-?[0-9]+(?:[.,][0-9]+)?)"));
+    const QRegularExpressionMatch m = value.match(out);
+    return m.hasMatch() ? m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
+}
+
+QString PdfText(const QString& file) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 }  // namespace
 
 class CliCan : public ::testing::TestWithParam<bool> {};
@@ -193,6 +212,14 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
     TTracedSim traced(options);
     std::string error;
     ASSERT_TRUE(traced.sim->start(&error)) << error;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("car.pdf"));
+    QStringList dtc{two ? "Stored trouble codes (5):" : "Stored trouble codes (4):",   "  P0133", "  P0442",
+                    two ? "Pending trouble codes (3):" : "Pending trouble codes (2):", "  P0171", "  P0456"};
+    if (two)
+        dtc << "  P0700"
+            << "  P0715";
     struct Case {
         QStringList args;
         QStringList expected;
@@ -200,15 +227,14 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
     const Case cases[] = {
         {{"status"},
          {"MIL: On", two ? "Stored trouble codes: 5" : "Stored trouble codes: 4", "OBD type: EOBD"}},
-        {{"dtc"},
-         {two ? "Stored trouble codes (5):" : "Stored trouble codes (4):", "  P0133", "  P0442",
-          two ? "  P0700" : "Pending trouble codes (2):", "  P0171", "  P0456"}},
+        {{"dtc"}, dtc},
         {{"vin"},
          {"VIN: WVWZZZ1JZ3W386752", "\"06A906032HN 3579\"", "\"06A906032HN D021\"", "5C1E7A93", "0F42D1B6"}},
         {{"freeze"}, {"Freeze frame code: P0133", "Engine RPM: "}},
         {{"read", "0C", "0D", "05"},
          {"0C  Engine RPM: ", "0D  Vehicle Speed: ", "05  Engine Coolant Temperature: "}},
         {{"watch", "--", "0D", "05", "--count", "2"}, {"Vehicle Speed: ", " | Engine Coolant Temperature: "}},
+        {{"report", "--pdf", pdf}, {"car.pdf"}},
         {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
         {{"status"}, {"MIL: Off", "Stored trouble codes: 0"}},
     };
@@ -226,6 +252,24 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
         EXPECT_EQ(traced.Requests().mid(0, 7),
                   QStringList({"ATZ", "ATE0", "ATL0", "ATSP0", "0100", "ATDPN", "0100"}))
             << what;
+        // Live values are the car's own, not another PID's or another ECU's.
+        if (c.args.first() == QLatin1String("read")) {
+            const elmsim::CarState car = traced.sim->carState();
+            EXPECT_NEAR(ValueOf(run.out, "Engine RPM"), car.rpm, 1.0) << what;
+            EXPECT_NEAR(ValueOf(run.out, "Vehicle Speed"), car.speedKmh, 1.0) << what;
+            EXPECT_NEAR(ValueOf(run.out, "Engine Coolant Temperature"), car.coolantC, 1.0) << what;
+        }
+        // The report holds what the car sent, read as the other commands read it.
+        if (c.args.first() == QLatin1String("report")) {
+            const QString text = PdfText(pdf);
+            ASSERT_FALSE(text.isEmpty()) << "pdftotext did not read the report";
+            QStringList inReport{"VIN: WVWZZZ1JZ3W386752", "MIL: On", "P0133", "P0442", "P0171", "P0456"};
+            if (two)
+                inReport << "P0700"
+                         << "P0715";
+            for (const QString& t : inReport)
+                EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in\n" << text.toStdString();
+        }
     }
 }
 
@@ -234,13 +278,99 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CliCan, ::testing::Values(false, true),
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
 
-// The ELM323 gets the requests it always got, in the same order.
+// The ELM323 gets the requests it always got, in the same order, from every
+// command that it had before the ELM327 was known.
 TEST(CliLink, AnElm323GetsTodaysRequests) {
     TTracedSim traced({});
     std::string error;
     ASSERT_TRUE(traced.sim->start(&error)) << error;
-    const TRun run = traced.Run({"status"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("Stored trouble codes: 4")) << run.out.toStdString();
-    EXPECT_EQ(traced.Requests(), QStringList({"ATZ", "ATE0", "ATL0", "0100", "0100", "0101", "011C"}));
+    struct Case {
+        QStringList args;
+        const char* shows;
+        QStringList requests;  // after the set-up, ATZ ATE0 ATL0 and the ECU check
+    };
+    const QStringList freeze{"020000", "020200", "020300", "020400", "020500", "020600", "020700", "020800",
+                             "020900", "020B00", "020C00", "020D00", "020E00", "020F00", "021000", "021100"};
+    const Case cases[] = {
+        {{"status"}, "Stored trouble codes: 4", {"0100", "0101", "011C"}},
+        {{"dtc"}, "Pending trouble codes (2):", {"03", "07"}},
+        {{"vin"}, "VIN: WVWZZZ1JZ3W386752", {"0900", "0901", "0902", "0904", "0906"}},
+        {{"freeze"}, "Freeze frame code: P0133", freeze},
+        {{"read", "0C", "0D", "05", "1C"}, "1C  OBD", {"010C", "010D", "0105", "011C"}},
+        {{"watch", "--", "0D", "05", "--count", "2"}, "Vehicle Speed: ", {"010D", "0105", "010D", "0105"}},
+        {{"clear", "--yes"}, "Trouble codes cleared successfully", {"04"}},
+    };
+    for (const Case& c : cases) {
+        traced.Forget();
+        const TRun run = traced.Run(c.args);
+        const std::string what =
+            c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << what;
+        EXPECT_TRUE(run.out.contains(QLatin1String(c.shows))) << what;
+        EXPECT_EQ(traced.Requests(), QStringList({"ATZ", "ATE0", "ATL0", "0100"}) + c.requests) << what;
+    }
+}
+
+// A clear is confirmed only when every ECU that answers confirms it: a
+// transmission controller that refuses it leaves the companion saying so, on
+// CAN and on the K-line alike.
+TEST(CliLink, ClearRefusedByOneEcuIsNotConfirmed) {
+    for (const char* chip : {"elm327", "elm323"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        options.scenarioText = std::string(kTransmission) + "clear = refuse\n";
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TRun run = traced.Run({"clear", "--yes"});
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Trouble codes could not be cleared!")) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("cleared successfully")) << run.out.toStdString();
+        EXPECT_EQ(traced.Requests().last(), "04");
+    }
+}
+
+// The ECU check's "0100" answered only after the companion's waits: the next
+// requests get their own answers, so the status is the car's, not one built
+// from the late bitmap reply.
+TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        elmsim::FaultRule late;
+        late.kind = elmsim::FaultKind::Late;
+        late.command = "0100";
+        late.count = 1;
+        late.delayMs = 1500;
+        options.faults.push_back(late);
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // A copy of its own, so that its log file is this run's alone.
+        const QString program = dir.filePath(QStringLiteral("torqlyn-cli"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_CLI_PATH), program));
+        QProcess cli;
+        cli.start(program,
+                  {"--port", QString::fromStdString(traced.sim->slavePath()), "--timeout", "400", "status"});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().toStdString();
+        for (const char* text : {"MIL: On", "Stored trouble codes: 4", "OBD type: EOBD"}) {
+            EXPECT_TRUE(out.contains(QLatin1String(text))) << text << " in\n" << out.toStdString();
+        }
+        QFile logFile(dir.filePath(QStringLiteral("LogFile.txt")));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        const QString log = QString::fromLatin1(logFile.readAll());
+        // Unless the machine was so slow that the reply came in time, the
+        // late reply was read and thrown away before the next request.
+        if (log.contains(QLatin1String(" - R: Error"))) {
+            EXPECT_TRUE(log.contains(QLatin1String(" - Discarded: ")) &&
+                        log.contains(QLatin1String("41 00 BF FF F9 90")))
+                << log.toStdString();
+        }
+    }
 }
