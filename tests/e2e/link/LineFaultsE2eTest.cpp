@@ -137,24 +137,29 @@ TEST_F(LineFaultsE2eTest, LateReplyFollowedByAGoodOne) {
 }
 
 // One byte at a time at the pace of the line, as a Bluetooth serial link
-// passes them on: the five VIN messages take far more than 20 reads.
+// passes them on: the five VIN messages of the K-line, or the numbered CAN
+// frames behind an ELM327, take far more than 20 reads.
 TEST(TrickleE2e, CompanionReadsTheWholeVinOverATricklingLink) {
-    elmsim::Options options;
-    options.uartFifo = 1;
-    elmsim::Simulator sim(options);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    QTemporaryDir dir;
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(TORQLYN_CLI_PATH),
-                  {"--port", QString::fromStdString(sim.slavePath()), "--timeout", "2000", "vin"});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    const QString out = QString::fromLatin1(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.startsWith("VIN: WVWZZZ1JZ3W386752\n")) << out.toStdString();
-    EXPECT_TRUE(out.contains("\"06A906032HN 3579\"")) << out.toStdString();
-    EXPECT_TRUE(out.contains("5C1E7A93")) << out.toStdString();
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.uartFifo = 1;
+        options.chip = chip;
+        elmsim::Simulator sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        QTemporaryDir dir;
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(TORQLYN_CLI_PATH),
+                      {"--port", QString::fromStdString(sim.slavePath()), "--timeout", "2000", "vin"});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString out = QString::fromLatin1(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.startsWith("VIN: WVWZZZ1JZ3W386752\n")) << out.toStdString();
+        EXPECT_TRUE(out.contains("\"06A906032HN 3579\"")) << out.toStdString();
+        EXPECT_TRUE(out.contains("5C1E7A93")) << out.toStdString();
+    }
 }
 
 // The companion and an adapter that hears only its own speed, as a real chip.
