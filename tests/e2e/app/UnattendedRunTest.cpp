@@ -176,3 +176,31 @@ TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
         run.err.contains(QStringLiteral("[Fehler] ") + port + QStringLiteral(" could not be opened!")))
         << run.err.toStdString();
 }
+
+// The window's initialisation on the simulator's default car (an ELM323 on
+// the K-line) sends the requests it always sent, in their order, and logs
+// every one; no protocol command goes to a chip that has none.
+TEST(UnattendedRun, AnElm323GetsTodaysRequestsInTheirOrder) {
+    TProgramFolder folder;
+    const auto sim = StartSimulator();
+    const TRun run = folder.run({QStringLiteral("--port"), PortOf(*sim)});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    QFile log(folder.path(QStringLiteral("LogFile.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList sent;
+    int received = 0;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (const qsizetype at = text.indexOf(QLatin1String(" - S: ")); at >= 0)
+            sent << text.mid(at + 6);
+        else if (text.contains(QLatin1String(" - R: ")))
+            ++received;
+    }
+    const QStringList expected{"ATZ",    "ATE0",   "ATL0",   "ATI",    "0100",   "0100",   "0101",
+                               "011C",   "020000", "020200", "020300", "020400", "020500", "020600",
+                               "020700", "020800", "020900", "020B00", "020C00", "020D00", "020E00",
+                               "020F00", "021000", "021100", "03",     "0600",   "07",     "0800",
+                               "0900",   "0901",   "0902",   "0904",   "0906"};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(received, expected.size()) << "each request has its reply line";
+}
