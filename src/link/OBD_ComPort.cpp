@@ -104,6 +104,9 @@ TComPort::~TComPort() {
 }
 
 void TComPort::SetPort(const QString& name) {
+    // The polling thread may still finish a cycle after its page was left: the
+    // port is reopened between two exchanges, never under one.
+    std::lock_guard guard(ExchangeLock());
     const bool wasOpen = Connected();
     if (wasOpen)
         Close();

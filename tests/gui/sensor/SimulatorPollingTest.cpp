@@ -2,6 +2,7 @@
 // serial port: the grid and the dashboard fill with the car's values, and a
 // request the main thread makes right after a page switch waits for the
 // polling thread's exchange instead of mixing with it on the line.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "sim/Simulator.h"
+#include "tools/GeneralOptionsPage.h"
 #include "widgets/Gauge.h"
 #include "widgets/TVandrelLed.h"
 
@@ -121,49 +123,11 @@ TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
 // "Update" pressed at once after leaving the page, while the polling thread
 // is still on the line: the initialisation's port and chip steps wait for the
 // exchange in progress, and neither side's exchange is broken by the other.
-TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    sim.setDriveTime(120);
-    ExchangeTiming = TExchangeTiming{2000, 20};
+namespace {
 
-    TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
-    TfMain& w = Open(options);
-    PressUpdate();
-    ASSERT_FALSE(LinkFailed);
-    ClickNavigation("btnSensorData");
-    page_ = w.SensorDataPage;
-    StartPolling();
-    // Slow current-data replies keep the polling thread's exchange on the line.
-    elmsim::FaultRule split;
-    split.kind = elmsim::FaultKind::Split;
-    split.command = "01*";
-    split.chunk = 4;
-    split.gapMs = 10;
-    sim.injectFault(split);
-    ASSERT_TRUE(WaitCycles(1, 30000));
-
-    const qsizetype from = LogEvents().size();
-    ClickNavigation("btnStart");
-    ASSERT_TRUE(page_->SensorThread->Running());
-    PressUpdate();
-    ASSERT_TRUE(WaitStopped());
-    QCoreApplication::processEvents();
-
-    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
-    EXPECT_FALSE(LinkFailed);
-    EXPECT_TRUE(w.COM_Led->LedOn());
-    EXPECT_TRUE(w.ECU_Led->LedOn());
-    EXPECT_EQ(w.COM_Label->text(), options.port);
-    const QStringList failed = LogListPictures().filter(QStringLiteral("BMP_ERROR"));
-    EXPECT_TRUE(failed.isEmpty()) << LogListTexts().join('\n').toStdString();
-    // Every request after the switch, of either thread, got its own answer
-    // (the exchange in progress at the switch began before it).
-    const QStringList events = LogEvents().mid(from);
+// Every request after the first one sent got its own answer, in turn (the
+// exchange in progress when the page was left began before it).
+void ExpectEachRequestAnsweredInTurn(const QStringList& events) {
     QString pending;
     bool begun = false;
     for (const QString& e : events) {
@@ -183,6 +147,95 @@ TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange)
         }
     }
     EXPECT_TRUE(pending.isEmpty());
+}
+
+// Slow current-data replies keep the polling thread's exchange on the line.
+void SlowCurrentData(elmsim::Simulator& sim) {
+    elmsim::FaultRule split;
+    split.kind = elmsim::FaultKind::Split;
+    split.command = "01*";
+    split.chunk = 4;
+    split.gapMs = 10;
+    sim.injectFault(split);
+}
+
+}  // namespace
+
+TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.setDriveTime(120);
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    StartPolling();
+    SlowCurrentData(sim);
+    ASSERT_TRUE(WaitCycles(1, 30000));
+
+    const qsizetype from = LogEvents().size();
+    ClickNavigation("btnStart");
+    ASSERT_TRUE(page_->SensorThread->Running());
+    PressUpdate();
+    ASSERT_TRUE(WaitStopped());
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(w.COM_Led->LedOn());
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_EQ(w.COM_Label->text(), options.port);
+    const QStringList failed = LogListPictures().filter(QStringLiteral("BMP_ERROR"));
+    EXPECT_TRUE(failed.isEmpty()) << LogListTexts().join('\n').toStdString();
+    ExpectEachRequestAnsweredInTurn(LogEvents().mid(from));
+}
+
+// Choosing a port reopens it: not under the exchange the polling thread still
+// has on the line after the page was left.
+TEST_F(SensorPageTest, PortChosenRightAfterLeavingThePageWaitsForThePollingExchange) {
+    elmsim::Options simOptions;
+    simOptions.fast = true;
+    elmsim::Simulator sim(simOptions);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    sim.setDriveTime(120);
+    ExchangeTiming = TExchangeTiming{2000, 20};
+
+    TMainOptions options;
+    options.port = QString::fromStdString(sim.slavePath());
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    StartPolling();
+    SlowCurrentData(sim);
+    ASSERT_TRUE(WaitCycles(1, 30000));
+
+    const qsizetype from = LogEvents().size();
+    ClickNavigation("btnGeneral");
+    ASSERT_TRUE(page_->SensorThread->Running());
+    QComboBox* ports = w.GeneralOptionsPage->COM_CB;
+    ports->addItem(options.port);
+    ports->setCurrentIndex(ports->count() - 1);
+    Q_EMIT ports->activated(ports->currentIndex());
+    ASSERT_TRUE(WaitStopped());
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(w.COM_Led->LedOn());
+    ASSERT_NE(ComPort, nullptr);
+    EXPECT_TRUE(ComPort->Connected());
+    ExpectEachRequestAnsweredInTurn(LogEvents().mid(from));
 }
 
 namespace {
