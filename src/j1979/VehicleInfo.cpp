@@ -121,7 +121,20 @@ QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout
     // The numbered messages and the negative responses that end an ECU's
     // answer; an echoed request is no part of it.
     QStringList answers;
+    int lastNumber = 0;
     for (const QString& message : messages) {
+        if (message.startsWith(code) && message.size() == kMessageDigits) {
+            // Each ECU numbers its messages from 01 on. Without headers, a
+            // number that neither goes on from the one before nor begins a new
+            // answer means two ECUs' messages took turns, and no message can
+            // be put with its ECU's item.
+            bool ok = false;
+            const int number = message.mid(code.size(), 2).toInt(&ok, 16);
+            if (!ok || (number != lastNumber + 1 && number != 1)) {
+                return {};
+            }
+            lastNumber = number;
+        }
         if (message.startsWith(code) || message.startsWith(QStringLiteral("7F"))) {
             answers.append(message);
         }

@@ -94,6 +94,15 @@ struct TReplyCase {
     "023\r0: 49 04 02 30 36 41\r1: 39 30 36 30 33 32 48\r2: 4E 20 33 35 37 39 30\r" \
     "3: 36 41 39 30 36 30 33\r4: 32 48 4E 20 44 30 32\r5: 31 55 55 55 55 55 55"
 #define CVNS_CAN "00B\r0: 49 06 02 5C 1E 7A\r1: 93 0F 42 D1 B6 55 55"
+// One calibration ID each of two K-line ECUs, in four numbered messages.
+#define CALID_A1 "49 04 01 30 36 41 39"
+#define CALID_A2 "49 04 02 30 36 30 33"
+#define CALID_A3 "49 04 03 32 48 4E 20"
+#define CALID_A4 "49 04 04 33 35 37 39"
+#define CALID_B1 "49 04 01 54 43 4D 31"
+#define CALID_B2 "49 04 02 32 33 34 35"
+#define CALID_B3 "49 04 03 36 37 38 39"
+#define CALID_B4 "49 04 04 30 31 32 33"
 
 const TReplyCase kCases[] = {
     // A value from the first line that answers the request.
@@ -193,6 +202,18 @@ const TReplyCase kCases[] = {
      Vin, "N/A"},
     {"CAN calibration IDs", TBus::Elm327Can, "0904", CALIDS_CAN, CalIds, "06A906032HN 3579|06A906032HN D021"},
     {"CAN CVNs", TBus::Elm327Can, "0906", CVNS_CAN, Cvns, "5C1E7A93 0F42D1B6"},
+    // On the K-line two ECUs' numbered messages may take turns; without
+    // headers no message says whose it is.
+    {"K-line calibration IDs of two ECUs in turn", TBus::Elm323, "0904",
+     CALID_A1 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_B3
+              "\r" CALID_B4,
+     CalIds, "06A906032HN 3579"},
+    {"K-line calibration IDs of two ECUs mixed", TBus::Elm323, "0904",
+     CALID_A1 "\r" CALID_B1 "\r" CALID_A2 "\r" CALID_B2 "\r" CALID_A3 "\r" CALID_B3 "\r" CALID_A4
+              "\r" CALID_B4,
+     CalIds, "N/A"},
+    {"K-line calibration IDs, the second ECU's first in between", TBus::Elm327KLine, "0904",
+     CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds, "N/A"},
     {"K-line VIN", TBus::Elm323, "0902",
      "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A 31 4A 5A\r49 02 04 33 57 33 38\r"
      "49 02 05 36 37 35 32",
