@@ -27,6 +27,9 @@ std::optional<int> highestNumber(const TDbfTable& customer) {
 std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     if (!customer.fieldByName(kNumber).asString().isEmpty())
         return std::nullopt;
+    // A counter that cannot move on gives no number: refused before the
+    // customer is written, the number is not used up.
+    options.checkWritable();
     // The options table's current record is always its first; on an empty one
     // the counter reads 0.
     int number = options.fieldByName(kCounter).asInteger();

@@ -46,7 +46,10 @@ CheckedFile* checked(SAFile file) {
 SAFile hookOpen(const char* filename, const char* access) {
     FILE* fp = std::fopen(filename, access);
     if (fp == nullptr) {
-        if (!QByteArray(filename).toLower().endsWith(".cpg"))
+        // The first failure is the one to report: shapelib goes on to try the
+        // name with ".DBF", which does not exist, and to a code page file,
+        // which need not.
+        if (lastOpenError == 0 && !QByteArray(filename).toLower().endsWith(".cpg"))
             lastOpenError = errno;
         return nullptr;
     }
@@ -160,6 +163,11 @@ QString why(int error) {
     return lastLibraryMessage.isEmpty() ? QStringLiteral("not a dBase table") : lastLibraryMessage;
 }
 
+// The errors of an open for writing that an open for reading may not meet.
+bool refusesWrites(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 quint32 littleEndian(const QByteArray& bytes, int offset, int size) {
     quint32 value = 0;
     for (int i = size - 1; i >= 0; --i)
@@ -265,7 +273,16 @@ void TDbfFile::open(const QString& path) {
     countRecordsPastTheHeader(absolute);
     lastLibraryMessage.clear();
     lastOpenError = 0;
-    DBFHandle handle = DBFOpenLL(QFile::encodeName(absolute).constData(), "rb+", hooks());
+    const QByteArray name = QFile::encodeName(absolute);
+    DBFHandle handle = DBFOpenLL(name.constData(), "rb+", hooks());
+    bool readOnly = false;
+    if (handle == nullptr && refusesWrites(lastOpenError)) {
+        // What cannot be changed can still be looked at; if it cannot be read
+        // either, the second attempt says why.
+        lastOpenError = 0;
+        handle = DBFOpenLL(name.constData(), "rb", hooks());
+        readOnly = handle != nullptr;
+    }
     if (handle == nullptr)
         throw EDbfError::cannotOpen(absolute, why(lastOpenError));
     stampToday(handle);
@@ -283,6 +300,12 @@ void TDbfFile::open(const QString& path) {
     path_ = absolute;
     fields_ = fields;
     recordLength_ = handle->nRecordLength;
+    readOnly_ = readOnly;
+}
+
+void TDbfFile::checkWritable() const {
+    if (readOnly_)
+        throw EDbfError::writeFailed(path_, QStringLiteral("the file is read-only"));
 }
 
 void TDbfFile::close() {
@@ -292,6 +315,7 @@ void TDbfFile::close() {
     handle_ = nullptr;
     fields_.clear();
     recordLength_ = 0;
+    readOnly_ = false;
 }
 
 int TDbfFile::recordCount() const {
@@ -323,6 +347,7 @@ QByteArray TDbfFile::read(int record) const {
 
 void TDbfFile::write(int record, const QByteArray& bytes) {
     checkOpen();
+    checkWritable();
     Q_ASSERT(bytes.size() == recordLength_);
     QByteArray copy = bytes;
     const int recordsBefore = recordCount();
@@ -334,6 +359,7 @@ void TDbfFile::write(int record, const QByteArray& bytes) {
 
 void TDbfFile::markDeleted(int record) {
     checkOpen();
+    checkWritable();
     const int recordsBefore = recordCount();
     lastLibraryMessage.clear();
     if (!DBFMarkRecordDeleted(dbf(handle_), record, 1))

@@ -21,9 +21,15 @@ class TDbfFile {
 
     // Records a killed append left uncounted are counted first (see
     // DbfFile.cpp), so that this layer and other readers see the same records.
+    // A file the system lets us only read (marked read-only, on a read-only
+    // medium, no write permission) is opened for reading: it can be browsed,
+    // and every write is refused, naming the file, before anything is touched.
     void open(const QString& path);
     void close();
     bool isOpen() const { return handle_ != nullptr; }
+    bool isReadOnly() const { return readOnly_; }
+    // Throws the write error for a file opened only for reading.
+    void checkWritable() const;
     const QString& path() const { return path_; }
 
     const TDbfFieldDefs& fields() const { return fields_; }
@@ -47,4 +53,5 @@ class TDbfFile {
     QString path_;
     TDbfFieldDefs fields_;
     int recordLength_ = 0;
+    bool readOnly_ = false;
 };

@@ -139,7 +139,7 @@ void TDbfTable::moveTo(int row) {
 }
 
 void TDbfTable::insert() {
-    checkActive();
+    checkWritable();
     checkBrowseMode();
     Q_EMIT rowAboutToBeInserted(recordCount());
     beforeInsert_ = current_;
@@ -153,7 +153,7 @@ void TDbfTable::insert() {
 }
 
 void TDbfTable::edit() {
-    checkActive();
+    checkWritable();
     if (isEditing())
         return;
     if (records_.isEmpty()) {
@@ -208,7 +208,7 @@ void TDbfTable::cancel() {
 }
 
 void TDbfTable::deleteRecord() {
-    checkActive();
+    checkWritable();
     if (state_ == State::Insert) {
         cancel();
         return;
@@ -282,6 +282,11 @@ void TDbfTable::setFieldBytes(int field, const QByteArray& bytes) {
 void TDbfTable::checkActive() const {
     if (!isActive())
         throw EDbfError::notActive(label());
+}
+
+void TDbfTable::checkWritable() const {
+    checkActive();
+    file_.checkWritable();
 }
 
 void TDbfTable::checkBrowseMode() {

@@ -39,6 +39,12 @@ class TDbfTable : public QObject {
     // Drops a pending record.
     void close();
     bool isActive() const { return state_ != State::Inactive; }
+    // Open on a file that can only be read: Insert, Edit and Delete are refused
+    // with the file's write error, so no record is left pending that cannot
+    // be stored.
+    bool isReadOnly() const { return file_.isReadOnly(); }
+    // Throws what Insert, Edit and Delete would: a closed table, a read-only file.
+    void checkWritable() const;
     State state() const { return state_; }
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
     // Whether a field of the pending record was written.

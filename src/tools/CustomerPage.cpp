@@ -205,8 +205,9 @@ void TCustomerPage::btnCustomerCancelClick() {
 void TCustomerPage::btnCustomerDeleteClick() {
     RunAction([this] {
         PostPending();
-        // Nothing to delete: the table says why, without asking first.
-        if (!customers_->isActive() || customers_->isEmpty()) {
+        // Nothing to delete, or a file that cannot be changed: the table says
+        // why, without asking first.
+        if (!customers_->isActive() || customers_->isEmpty() || customers_->isReadOnly()) {
             customers_->deleteRecord();
             return;
         }

@@ -110,6 +110,8 @@ void TDbGrid::keyPressEvent(QKeyEvent* event) {
         RunAction([this] {
             if (!table_->isActive() || table_->rowCount() == 0)
                 return;
+            // A file that cannot be changed says so instead of asking first.
+            table_->checkWritable();
             if (MessageDlg(QStringLiteral("Datensatz löschen?"), TMsgKind::Confirmation,
                            {TMsgButton::Ok, TMsgButton::Cancel}, this) == TMsgButton::Ok)
                 table_->deleteRecord();

@@ -13,6 +13,7 @@
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
 #include "sim/Simulator.h"
+#include "support/ReadOnlyFile.h"
 
 namespace {
 
@@ -121,6 +122,17 @@ TEST_F(CliReportTest, DemoModeNeedsNoInterface) {
     EXPECT_TRUE(text.contains(QStringLiteral("P0125")));
     // No customer asked for, none named.
     EXPECT_FALSE(text.contains(QStringLiteral("Name:")));
+}
+
+// The customer table is only read, so one that cannot be written serves as well.
+TEST_F(CliReportTest, AReadOnlyCustomerFileNamesTheCustomerAllTheSame) {
+    const TReadOnlyFile readOnly(customers_);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "this system lets the test write a read-only file";
+    const TRun run = Run({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("--pdf"),
+                          Pdf("demo.pdf"), QStringLiteral("--customer"), QStringLiteral("8")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(PdfText(Pdf("demo.pdf")).contains(QStringLiteral("Name: Max Muster")));
 }
 
 TEST_F(CliReportTest, RefusalsNameWhatIsWrongAndWriteNothing) {

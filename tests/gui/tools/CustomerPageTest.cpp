@@ -399,8 +399,12 @@ TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
         }();
         openErrors_.clear();
         TCustomerPage& q = Start();
-        ASSERT_EQ(openErrors_.size(), 1);
-        EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("options.dbf"))) << openErrors_[0].toStdString();
+        // A read-only counter opens for reading and fails only when it has to move on.
+        ASSERT_EQ(openErrors_.size(), readOnly ? 0 : 1) << openErrors_.join("; ").toStdString();
+        if (!readOnly) {
+            EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("options.dbf")))
+                << openErrors_[0].toStdString();
+        }
         // The customers can still be browsed and edited ...
         EXPECT_TRUE(q.edCustomerName->text().startsWith(QStringLiteral("Gustav")));
         Type(q.edCustomerName, QStringLiteral("Gustav G."));
@@ -446,17 +450,29 @@ TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
         openErrors_.clear();
         dialogs_.Dialogs();
         TCustomerPage& p = Start();
-        ASSERT_EQ(openErrors_.size(), 1);
-        EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("customer.dbf"))) << openErrors_[0].toStdString();
-        EXPECT_EQ(p.DBGrid1->model()->rowCount(), 0);
-        // Every button answers with a message naming the table, nothing more.
+        // A read-only file opens for reading: its customers are listed.
+        ASSERT_EQ(openErrors_.size(), readOnly ? 0 : 1) << openErrors_.join("; ").toStdString();
+        if (!readOnly) {
+            EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("customer.dbf")))
+                << openErrors_[0].toStdString();
+        }
+        EXPECT_EQ(p.DBGrid1->model()->rowCount(), readOnly ? 1 : 0);
+        // Every button that would change the table answers with a message
+        // naming it, and nothing more: no question first, nothing pending.
         const qsizetype boxes = dialogs_.Dialogs().size();
         Type(p.edCustomerName, QStringLiteral("Jan"));
         for (QPushButton* b : {p.btnCustomerAdd, p.btnCustomerSave, p.btnCustomerDelete}) Click(b);
+        if (readOnly)
+            QTest::keyClick(p.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
         Click(p.btnCustomerCancel);
-        ASSERT_EQ(dialogs_.Dialogs().size(), boxes + 3);
-        for (qsizetype i = boxes; i < dialogs_.Dialogs().size(); ++i)
-            EXPECT_TRUE(dialogs_.Dialogs()[i].text.contains(QStringLiteral("customer.dbf")));
+        ASSERT_EQ(dialogs_.Dialogs().size(), boxes + (readOnly ? 4 : 3));
+        for (qsizetype i = boxes; i < dialogs_.Dialogs().size(); ++i) {
+            EXPECT_EQ(dialogs_.Dialogs()[i].kind, TMsgKind::Error);
+            EXPECT_TRUE(dialogs_.Dialogs()[i].text.contains(QStringLiteral("customer.dbf")))
+                << dialogs_.Dialogs()[i].text.toStdString();
+        }
+        EXPECT_FALSE(Customers().isEditing());
+        EXPECT_EQ(p.edCustomerName->text(), readOnly ? QStringLiteral("Ida") : QString());
         QFile f(customers);
         EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before);
         EXPECT_EQ(CounterOnDisk(), 1);

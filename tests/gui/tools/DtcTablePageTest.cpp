@@ -1,5 +1,6 @@
 // The "DTC's" page over a real trouble code table: its strip and columns, an
-// empty table, the inert language box and "Open", and Ctrl+Delete.
+// empty table, the inert language box and "Open", and Ctrl+Delete, also on a
+// table that can only be read.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "records/DbfTable.h"
 #include "records/DbfTableModel.h"
 #include "records/TableLayouts.h"
+#include "support/ReadOnlyFile.h"
 #include "tools/DbGrid.h"
 #include "tools/DtcTablePage.h"
 #include "widgets/Dialogs.h"
@@ -142,6 +144,25 @@ TEST_F(DtcTablePageTest, CtrlDeleteAsksAndOkRemovesTheRowFromTheFile) {
     // The row after the deleted one is the current one now.
     EXPECT_EQ(grid->currentIndex().row(), 1);
     EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), 0).data().toString(), QStringLiteral("P0102"));
+}
+
+// A table installed where it can only be read (a read-only medium or folder)
+// is listed all the same; Ctrl+Delete says why it cannot delete instead of
+// asking first.
+TEST_F(DtcTablePageTest, AReadOnlyTableIsListedAndCtrlDeleteSaysItCannotDelete) {
+    Fill({{"P0100", "Mass Air Flow Circuit"}, {"P0101", "Mass Air Flow Range"}});
+    const TReadOnlyFile readOnly(path_);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "this system lets the test write a read-only file";
+    TDtcTablePage& p = Open();
+    ASSERT_EQ(p.DBGrid3->model()->rowCount(), 2);
+    QTest::keyClick(p.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_TRUE(dialogs_.Dialogs()[0].text.contains(QStringLiteral("dtcmain.dbf")))
+        << dialogs_.Dialogs()[0].text.toStdString();
+    EXPECT_EQ(p.DBGrid3->model()->rowCount(), 2);
+    EXPECT_EQ(CodesOnDisk(), (QStringList{"P0100", "P0101"}));
 }
 
 }  // namespace

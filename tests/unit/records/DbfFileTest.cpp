@@ -15,12 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <functional>
 
 #include "DbfReadBack.h"
 #include "TableFixture.h"
 #include "records/DataTables.h"
 #include "records/DbfErrors.h"
 #include "records/DbfTableModel.h"
+#include "support/ReadOnlyFile.h"
 
 namespace {
 
@@ -94,6 +96,47 @@ TEST_F(DbfFileTest, AFileCutShortFailsItsOpenAndStaysClosed) {
     }
     EXPECT_FALSE(table.isActive()) << "no half-open table with records it cannot read";
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// A file the system lets us only read opens for reading; every change is
+// refused with the file's name before anything is touched, so no record is
+// left pending that could not be stored.
+TEST_F(DbfFileTest, AReadOnlyFileIsListedAndEveryChangeRefusedNamingIt) {
+    addNames({QStringLiteral("A"), QStringLiteral("B")});
+    table.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const TReadOnlyFile readOnly(path);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << "this system lets the test write a read-only file";
+
+    table.open();
+    EXPECT_TRUE(table.isReadOnly());
+    EXPECT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(name(), QStringLiteral("A"));
+    const QString refused = QStringLiteral("Write: cannot write \"%1\": the file is read-only")
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"insert", [this] { table.insert(); }},
+        {"edit", [this] { table.edit(); }},
+        {"delete", [this] { table.deleteRecord(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        try {
+            change();
+            ADD_FAILURE() << "not refused";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), refused);
+        }
+        EXPECT_EQ(table.state(), TDbfTable::State::Browse);
+        EXPECT_EQ(table.recordCount(), 2);
+    }
+    table.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // What a program killed inside an append leaves: whole records the header does
