@@ -46,8 +46,13 @@ bool IsCanProtocol(int protocol) {
 // The demo table answers as an ELM323 does, also when demo mode is ticked
 // after a run on an ELM327 and before the next initialisation.
 TReplyLayout ReplyLayout() {
-    return !DemoMode && ChipFamily == TChipFamily::Elm327 && IsCanProtocol(ObdProtocol) ? TReplyLayout::Can
-                                                                                        : TReplyLayout::KLine;
+    if (DemoMode || ChipFamily != TChipFamily::Elm327) {
+        return TReplyLayout::KLine;
+    }
+    if (ObdProtocol == 0) {
+        return TReplyLayout::Unknown;
+    }
+    return IsCanProtocol(ObdProtocol) ? TReplyLayout::Can : TReplyLayout::KLine;
 }
 
 int ProtocolOfReply(const QString& reply) {

@@ -12,8 +12,11 @@ enum class TChipFamily { Elm323, Elm327 };
 // message, stored codes three a message without a count byte, service $09 in
 // numbered messages. Can (ISO 15765-4): multi-frame messages printed as a
 // byte count and numbered frames ("014", "0: ...", "1: ..."), stored codes
-// after a count byte, service $09 items in one message.
-enum class TReplyLayout { KLine, Can };
+// after a count byte, service $09 items in one message. Unknown: an ELM327
+// that could not name the protocol, so either may come; what the replies hold
+// tells them apart (numbered frames are CAN's, and a K-line $03 message is
+// always "43" and six bytes, a length no counted CAN message has).
+enum class TReplyLayout { KLine, Can, Unknown };
 
 // Set by the initialisation and read by the polling thread too.
 extern std::atomic<TChipFamily> ChipFamily;

@@ -100,7 +100,9 @@ void SplitCan(const QStringList& lines, QStringList& messages) {
 
 QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
     QStringList messages;
-    if (layout == TReplyLayout::Can) {
+    // K-line lines hold neither byte counts nor numbered frames, so a reply
+    // of either layout splits alike when the protocol is not known.
+    if (layout != TReplyLayout::KLine) {
         SplitCan(lines, messages);
         return messages;
     }

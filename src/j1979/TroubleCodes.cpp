@@ -100,8 +100,12 @@ void AppendNew(QStringList& list, const QStringList& codes) {
 QStringList DecodeStoredDtcs(const QStringList& messages, TReplyLayout layout) {
     QStringList list;
     for (const QString& message : messages) {
-        AppendNew(list, layout == TReplyLayout::Can ? DecodeCountedDtcs(QStringLiteral("43"), message)
-                                                    : DecodeStoredDtcs(message));
+        // A K-line message is "43" and three codes, 14 digits; a counted one
+        // has 4 digits for its code and count and 4 for each code, never 14.
+        const bool counted =
+            layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && message.size() != 14);
+        AppendNew(list,
+                  counted ? DecodeCountedDtcs(QStringLiteral("43"), message) : DecodeStoredDtcs(message));
     }
     return list;
 }

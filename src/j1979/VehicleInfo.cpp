@@ -119,7 +119,8 @@ QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout
         return FirstAnswer(messages, code);
     }
     // The numbered messages and the negative responses that end an ECU's
-    // answer; an echoed request is no part of it.
+    // answer; an echoed request is no part of it. A CAN item (one message)
+    // reads alike this way, so an unknown protocol takes this road too.
     QStringList answers;
     int lastNumber = 0;
     for (const QString& message : messages) {

@@ -273,6 +273,44 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
     }
 }
 
+// A clone that does not take "ATDPN" leaves the protocol unknown; the replies
+// themselves then tell how they are laid out, with one ECU and with two.
+TEST_P(CliCan, AChipThatCannotNameItsProtocolStillReadsTheCar) {
+    const bool two = GetParam();
+    elmsim::Options options;
+    options.chip = "elm327";
+    options.scenarioText = two ? kTransmission : "";
+    options.faults.push_back({.kind = elmsim::FaultKind::Unknown, .command = "ATDPN"});
+    TTracedSim traced(options);
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    QStringList dtc{two ? "Stored trouble codes (5):" : "Stored trouble codes (4):", "  P0133", "  P0300",
+                    "  P0420", "  P0442"};
+    if (two)
+        dtc << "  P0700";
+    struct Case {
+        QStringList args;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"status"}, {"MIL: On", two ? "Stored trouble codes: 5" : "Stored trouble codes: 4"}},
+        {{"dtc"}, dtc},
+        {{"vin"},
+         {"VIN: WVWZZZ1JZ3W386752", "\"06A906032HN 3579\"", "\"06A906032HN D021\"", "5C1E7A93", "0F42D1B6"}},
+    };
+    for (const Case& c : cases) {
+        traced.Forget();
+        const TRun run = traced.Run(c.args);
+        const std::string what =
+            c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << what;
+        for (const QString& text : c.expected) {
+            EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
+        }
+        EXPECT_TRUE(traced.Requests().contains("ATDPN")) << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ecus, CliCan, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");

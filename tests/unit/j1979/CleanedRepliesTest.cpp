@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class TBus { Elm323, Elm327KLine, Elm327Can };
+enum class TBus { Elm323, Elm327KLine, Elm327Can, Elm327Unknown };
 
 const char* BusName(TBus bus) {
     switch (bus) {
@@ -18,6 +18,8 @@ const char* BusName(TBus bus) {
             return "ELM327 ISO 9141-2";
         case TBus::Elm327Can:
             return "ELM327 CAN";
+        case TBus::Elm327Unknown:
+            return "ELM327 protocol unknown";
     }
     return "";
 }
@@ -214,6 +216,19 @@ const TReplyCase kCases[] = {
      CalIds, "N/A"},
     {"K-line calibration IDs, the second ECU's first in between", TBus::Elm327KLine, "0904",
      CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds, "N/A"},
+    // An ELM327 that cannot name the protocol: the replies tell the layout.
+    {"stored codes, CAN", TBus::Elm327Unknown, "03", "43 03 01 33 03 00 04 20", Stored, "P0133 P0300 P0420"},
+    {"stored codes, CAN, two", TBus::Elm327Unknown, "03", "43 02 01 33 03 00", Stored, "P0133 P0300"},
+    {"stored codes, CAN multi-frame", TBus::Elm327Unknown, "03",
+     "008\r0: 43 03 01 33 03 00\r1: 04 20 55 55 55 55 55", Stored, "P0133 P0300 P0420"},
+    {"stored codes, K-line", TBus::Elm327Unknown, "03", "43 01 33 03 00 04 20\r43 04 42 00 00 00 00", Stored,
+     "P0133 P0300 P0420 P0442"},
+    {"VIN, CAN", TBus::Elm327Unknown, "0902", VIN_CAN, Vin, "WVWZZZ1JZ3W386752"},
+    {"CVNs, CAN", TBus::Elm327Unknown, "0906", CVNS_CAN, Cvns, "5C1E7A93 0F42D1B6"},
+    {"VIN, K-line", TBus::Elm327Unknown, "0902",
+     "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A 31 4A 5A\r49 02 04 33 57 33 38\r"
+     "49 02 05 36 37 35 32",
+     Vin, "WVWZZZ1JZ3W386752"},
     {"K-line VIN", TBus::Elm323, "0902",
      "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A 31 4A 5A\r49 02 04 33 57 33 38\r"
      "49 02 05 36 37 35 32",
@@ -254,7 +269,7 @@ TEST(ReplyLayout, IsCanOnlyForAnElm327OnIso15765) {
     const Case cases[] = {
         {"ELM323 v1.1", 6, TReplyLayout::KLine}, {"ELM327 v1.5", 6, TReplyLayout::Can},
         {"ELM327 v2.1", 9, TReplyLayout::Can},   {"ELM327 v1.5", 3, TReplyLayout::KLine},
-        {"ELM327 v1.5", 2, TReplyLayout::KLine}, {"ELM327 v1.5", 0, TReplyLayout::KLine},
+        {"ELM327 v1.5", 2, TReplyLayout::KLine}, {"ELM327 v1.5", 0, TReplyLayout::Unknown},
         {"OBDII v1.5", 6, TReplyLayout::KLine},  {"ELM329 v2.2", 6, TReplyLayout::Can},
     };
     for (const Case& c : cases) {
@@ -291,12 +306,12 @@ TEST_F(ServiceTest, AnElm327SearchesTheProtocolAndAnElm323IsNotAsked) {
     EXPECT_EQ(ecu->requests, QStringList({"ATSP0", "0100", "ATDPN"}));
     EXPECT_EQ(ReplyLayout(), TReplyLayout::Can);
 
-    // A chip that cannot name the protocol leaves the layouts of the K-line.
+    // A chip that cannot name the protocol leaves the replies to tell it.
     answer("ATDPN", "?");
     const TProtocolStep unknown = SetUpProtocol();
     EXPECT_FALSE(unknown.Known);
     EXPECT_EQ(unknown.Line, "Protocol: ?");
-    EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
+    EXPECT_EQ(ReplyLayout(), TReplyLayout::Unknown);
 
     // No car: the search's own words.
     answer("0100", "SEARCHING...\rUNABLE TO CONNECT");
