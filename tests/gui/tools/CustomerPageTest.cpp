@@ -3,6 +3,7 @@
 // boxes; dates that do not convert; Ctrl+Delete in the grid; bad files.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -156,6 +157,19 @@ TEST_F(CustomerPageTest, GridHasItsColumnsAndTheVehicleGridOnlyItsTitles) {
                                p.btnCustomerCancel->text(), p.btnCustomerDelete->text()};
     EXPECT_EQ(QStringList(std::begin(buttons), std::end(buttons)),
               (QStringList{"Add", "Save", "Cancel", "Delete"}));
+}
+
+// What a screen reader says for each control: its own name or its label's.
+TEST_F(CustomerPageTest, EveryControlHasANameForScreenReaders) {
+    TCustomerPage& p = Start();
+    const QWidget* controls[] = {
+        p.DBGrid1,        p.edCustomerNr,    p.edCustomerDate,    p.edCustomerAddress, p.edCustomerName,
+        p.btnCustomerAdd, p.btnCustomerSave, p.btnCustomerCancel, p.btnCustomerDelete, p.DBGrid2};
+    for (const QWidget* control : controls) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control));
+        ASSERT_NE(a, nullptr) << control->objectName().toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
+    }
 }
 
 TEST_F(CustomerPageTest, NumbersFollowTheCounterAcrossAddSaveDeleteCancelAndARestart) {

@@ -3,6 +3,7 @@
 // table that can only be read.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
@@ -99,6 +100,15 @@ TEST_F(DtcTablePageTest, ShowsEveryCodeInFileOrderUnderItsStrip) {
     };
     EXPECT_TRUE(wider(0));
     EXPECT_FALSE(wider(1));
+}
+
+TEST_F(DtcTablePageTest, EveryControlHasANameForScreenReaders) {
+    TDtcTablePage& p = Open();
+    for (QWidget* control : std::initializer_list<QWidget*>{p.FlatComboBox3, p.dxButton6, p.DBGrid3}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(a, nullptr) << control->objectName().toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
+    }
 }
 
 TEST_F(DtcTablePageTest, AnEmptyTableShowsOnlyTheTitles) {
