@@ -1,6 +1,7 @@
 #include "tools/CustomerPage.h"
 
 #include <QDate>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -107,6 +108,13 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     buttons->addStretch();
     column->addLayout(buttons);
 
+    labCustomerReadOnly = new QLabel(this);
+    labCustomerReadOnly->setObjectName(QStringLiteral("labCustomerReadOnly"));
+    labCustomerReadOnly->setWordWrap(true);
+    labCustomerReadOnly->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labCustomerReadOnly->hide();
+    column->addWidget(labCustomerReadOnly);
+
     // The vehicle side has no function yet: its grid shows only its titles.
     grpCustomerVehicles = new QGroupBox(QStringLiteral("Customer Vehicles"), this);
     grpCustomerVehicles->setObjectName(QStringLiteral("grpCustomerVehicles"));
@@ -128,8 +136,12 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     connect(btnCustomerDelete, &QPushButton::clicked, this, &TCustomerPage::btnCustomerDeleteClick);
     connect(customers_, &TDbfTable::dataChange, this, &TCustomerPage::dsCustomerDataChange);
     // The table may have opened before the page was made, or be reopened.
-    connect(customers_, &TDbfTable::stateChange, this, [this] { LimitEditFields(); });
+    connect(customers_, &TDbfTable::stateChange, this, [this] {
+        LimitEditFields();
+        ShowReadOnly();
+    });
     LimitEditFields();
+    ShowReadOnly();
     dsCustomerDataChange();
 }
 
@@ -138,6 +150,17 @@ void TCustomerPage::LimitEditFields() {
     if (name >= 0)
         edCustomerName->setMaxLength(customers_->fieldDef(name).width);
     edCustomerDate->setMaxLength(dateTextLength());
+}
+
+// Said at once, not only when a change is refused.
+void TCustomerPage::ShowReadOnly() {
+    const bool readOnly = customers_->isActive() && customers_->isReadOnly();
+    if (readOnly)
+        labCustomerReadOnly->setText(
+            QStringLiteral("\"%1\" can only be read: the customers are shown, but none can be added, "
+                           "changed or deleted.")
+                .arg(QDir::toNativeSeparators(customers_->filePath())));
+    labCustomerReadOnly->setVisible(readOnly);
 }
 
 void TCustomerPage::dsCustomerDataChange() {

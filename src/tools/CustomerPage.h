@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +30,8 @@ class TCustomerPage : public QWidget {
     QPushButton* btnCustomerSave = nullptr;
     QPushButton* btnCustomerCancel = nullptr;
     QPushButton* btnCustomerDelete = nullptr;
+    // Shown while the customer file can only be read, naming it.
+    QLabel* labCustomerReadOnly = nullptr;
     QGroupBox* grpCustomerVehicles = nullptr;
     QTableWidget* DBGrid2 = nullptr;
 
@@ -43,6 +46,7 @@ class TCustomerPage : public QWidget {
     // The edit fields take no more than their fields hold, so the table never
     // has to refuse an overlong value.
     void LimitEditFields();
+    void ShowReadOnly();
     // Posts a new or changed record before an action that leaves it.
     void PostPending();
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -471,6 +472,12 @@ TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
                 << openErrors_[0].toStdString();
         }
         EXPECT_EQ(p.DBGrid1->model()->rowCount(), readOnly ? 1 : 0);
+        // The page says at once that the file can only be read.
+        EXPECT_EQ(p.labCustomerReadOnly->isVisible(), bool(readOnly));
+        if (readOnly) {
+            EXPECT_TRUE(p.labCustomerReadOnly->text().contains(QStringLiteral("customer.dbf")))
+                << p.labCustomerReadOnly->text().toStdString();
+        }
         // Every button that would change the table answers with a message
         // naming it, and nothing more: no question first, nothing pending.
         const qsizetype boxes = dialogs_.Dialogs().size();
