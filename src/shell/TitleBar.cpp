@@ -14,9 +14,12 @@ namespace {
 
 constexpr int kButtonWidth = 15;
 
-QToolButton* makeButton(const QString& name, const QString& symbol, QWidget* parent) {
+// Picture buttons: the tip is also the name a screen reader reads.
+QToolButton* makeButton(const QString& name, const QString& symbol, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setIcon(QIcon(PageImage(symbol)));
     button->setIconSize({13, 13});
@@ -29,9 +32,12 @@ QToolButton* makeButton(const QString& name, const QString& symbol, QWidget* par
 TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dxContainer7"));
     setFixedHeight(15);
-    tbMinimize = makeButton(QStringLiteral("tbMinimize"), QStringLiteral("BMP_TITLE_MINIMIZE"), this);
-    tbMaximize = makeButton(QStringLiteral("tbMaximize"), QStringLiteral("BMP_TITLE_MAXIMIZE"), this);
-    tbClose = makeButton(QStringLiteral("tbClose"), QStringLiteral("BMP_TITLE_CLOSE"), this);
+    tbMinimize = makeButton(QStringLiteral("tbMinimize"), QStringLiteral("BMP_TITLE_MINIMIZE"),
+                            QStringLiteral("Minimize"), this);
+    tbMaximize = makeButton(QStringLiteral("tbMaximize"), QStringLiteral("BMP_TITLE_MAXIMIZE"),
+                            QStringLiteral("Maximize"), this);
+    tbClose = makeButton(QStringLiteral("tbClose"), QStringLiteral("BMP_TITLE_CLOSE"),
+                         QStringLiteral("Close"), this);
     ShowRestoreSymbol(false);
 }
 
@@ -39,6 +45,7 @@ void TTitleBar::ShowRestoreSymbol(bool restore) {
     tbMaximize->setIcon(QIcon(
         PageImage(restore ? QStringLiteral("BMP_TITLE_RESTORE") : QStringLiteral("BMP_TITLE_MAXIMIZE"))));
     tbMaximize->setToolTip(restore ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
+    tbMaximize->setAccessibleName(tbMaximize->toolTip());
     tbMaximize->setProperty("restoreSymbol", restore);
 }
 

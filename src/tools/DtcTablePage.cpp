@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@ TDtcTablePage::TDtcTablePage(TDbfTable& codes, QWidget* parent) : QWidget(parent
     FlatComboBox3->setCurrentIndex(0);
     FlatComboBox3->setFixedWidth(281);
     FlatComboBox3->setAccessibleName(QStringLiteral("Code table"));
+    FlatComboBox3->lineEdit()->setAccessibleName(FlatComboBox3->accessibleName());
     Label16->setBuddy(FlatComboBox3);
     // The one table there is is the one shown: choosing and opening have
     // nothing to do.

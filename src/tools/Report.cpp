@@ -1,14 +1,17 @@
 #include "tools/Report.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "tools/ReportPage.h"
 #include "widgets/Dialogs.h"
@@ -30,6 +33,23 @@ QString proposedPdfName() {
     return QDir(folder).filePath(QStringLiteral("Report") +
                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
                                  QStringLiteral(".pdf"));
+}
+
+// Qt's preview names the buttons of its tool bar by their actions, but not its
+// two fields nor the button that shows what a narrow bar has no room for.
+void nameUnnamedPreviewControls(QPrintPreviewDialog* dialog) {
+    for (QComboBox* zoom : dialog->findChildren<QComboBox*>()) {
+        zoom->setAccessibleName(QStringLiteral("Zoom"));
+        if (zoom->lineEdit() != nullptr)
+            zoom->lineEdit()->setAccessibleName(zoom->accessibleName());
+    }
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(QStringLiteral("Page"));
+    if (auto* more = dialog->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setToolTip(QStringLiteral("More tools"));
+        more->setAccessibleName(more->toolTip());
+    }
 }
 
 }  // namespace
@@ -93,6 +113,7 @@ void TfReport::Preview(QWidget* parent, const TReportContent& content) {
         bar->addAction(save);
     else
         dialog->addAction(save);
+    nameUnnamedPreviewControls(dialog);
     dialog->show();
     if (parent != nullptr)
         CentreOver(dialog, parent);

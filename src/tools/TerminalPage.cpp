@@ -41,6 +41,8 @@ QComboBox* typedCombo(const QString& name, const QString& accessibleName, const 
     combo->setObjectName(name);
     combo->setAccessibleName(accessibleName);
     combo->setEditable(true);
+    // The field typed into is a control of its own to a screen reader.
+    combo->lineEdit()->setAccessibleName(accessibleName);
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
