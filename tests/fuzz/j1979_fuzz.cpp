@@ -84,10 +84,11 @@ void DecodeAll(const QString& reply) {
     Check(dtc.isEmpty() || dtc.size() == 5, "DecodeDtc");
 }
 
-// The reply's lines split into ECU messages as each layout reads them, and
+// The reply's lines split into ECU messages as each layout reads them (also
+// the one a chip that cannot name its protocol leaves to the replies), and
 // the decoders that join several ECUs' answers.
 void DecodeMessages(const QStringList& lines) {
-    for (const TReplyLayout layout : {TReplyLayout::KLine, TReplyLayout::Can}) {
+    for (const TReplyLayout layout : {TReplyLayout::KLine, TReplyLayout::Can, TReplyLayout::Unknown}) {
         const QStringList messages = SplitEcuMessages(lines, layout);
         for (const QString& message : messages) {
             Check(!message.isEmpty() && message.size() % 2 == 0, "message of whole bytes");
