@@ -148,9 +148,11 @@ TEST_F(SensorPageTest, ResetZeroesTheCounterWhilePollingGoesOn) {
 TEST_F(SensorPageTest, StopMidCycleFinishesTheCycleButShowsNothingOfIt) {
     TSensorDataPage& page = OpenPage();
     StartPolling();
-    car_.SetAnswer("0F", "41 0F 46");  // 30 degrees from now on
     car_.HoldNext("010D");
     ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    // Changed only while the cycle is held before "0F", so that no cycle
+    // shown so far can have read the new value.
+    car_.SetAnswer("0F", "41 0F 46");  // 30 degrees from now on
     page.btnSensorsStop->click();
     // Stopping: the thread still runs its cycle.
     EXPECT_TRUE(ButtonsRunning(page));
