@@ -68,6 +68,15 @@ NAVIGATION = [
 ]
 
 
+# Where the findings go: standard output, or the descriptor --report-fd names
+# when the session's own chatter fills standard output.
+OUT = sys.stdout
+
+
+def report(line, prefix="a11y-check: "):
+    print(prefix + line, file=OUT, flush=True)
+
+
 class NotReady(Exception):
     """What was waited for did not come within the time-out."""
 
@@ -197,7 +206,7 @@ class Check:
 
     def note(self, where, root):
         shown = controls(root)
-        print(f"a11y-check: {where}: {len(shown)} controls", flush=True)
+        report(f"{where}: {len(shown)} controls")
         for acc in shown:
             if not acc.name.strip():
                 self.faults.setdefault(describe(acc), where)
@@ -243,9 +252,6 @@ class Check:
 
 
 def run(args):
-    # The session's own services (the bus, the registry) write to standard
-    # error; a11y-check keeps that for when the check cannot be made, so what
-    # this walker finds goes to standard output.
     env = dict(os.environ)
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QT_ACCESSIBILITY"] = "1"
@@ -256,17 +262,23 @@ def run(args):
     program = subprocess.Popen([args.program] + args.program_args, env=env)
     try:
         check = Check(args.timeout)
-        app = wait_for("program on the AT-SPI desktop", lambda: application_of(program.pid), args.timeout)
+        def started():
+            # A program that ended at start-up will never come.
+            if program.poll() is not None:
+                raise NotReady(f"the program ended at start-up with status {program.returncode}")
+            return application_of(program.pid)
+
+        app = wait_for("program on the AT-SPI desktop", started, args.timeout)
         frame = wait_for(f"window '{TITLE}'", lambda: window_of(app, TITLE), args.timeout)
         wait_for("end of the first initialisation", lambda: initialisation_ended(frame), args.timeout)
         check.pages(frame)
         check.secondary(app, frame, "Info", "Info", "OK")
         check.secondary(app, frame, "Print", "Print Preview")
     except NotReady as e:
-        print(f"a11y-check: {e}", flush=True)
+        report(str(e))
         return 2
     except GLib.GError as e:
-        print(f"a11y-check: the program did not answer over AT-SPI: {e.message}", flush=True)
+        report(f"the program did not answer over AT-SPI: {e.message}")
         return 2
     finally:
         program.terminate()
@@ -276,11 +288,11 @@ def run(args):
             program.kill()
             program.wait()
     if check.faults:
-        print(f"a11y-check: {len(check.faults)} control(s) without a name:")
+        report(f"{len(check.faults)} control(s) without a name:")
         for fault, where in sorted(check.faults.items(), key=lambda f: (f[1], f[0])):
-            print(f"  {where}: {fault}")
+            report(f"  {where}: {fault}", prefix="")
         return 1
-    print("a11y-check: every control shown has a name")
+    report("every control shown has a name")
     return 0
 
 
@@ -288,9 +300,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--timeout", type=float, default=60,
                         help="seconds to wait for each thing the check waits for")
+    parser.add_argument("--report-fd", type=int,
+                        help="write the findings to this open descriptor instead of standard output")
     parser.add_argument("program")
     parser.add_argument("program_args", nargs=argparse.REMAINDER)
-    sys.exit(run(parser.parse_args()))
+    args = parser.parse_args()
+    if args.report_fd is not None:
+        global OUT
+        OUT = os.fdopen(args.report_fd, "w")
+    sys.exit(run(args))
 
 
 if __name__ == "__main__":
