@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "SensorPageFixture.h"
+#include "SimulatorWindow.h"
 #include "j1979/SensorThread.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
@@ -18,7 +19,6 @@
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
-#include "sim/Simulator.h"
 #include "tools/GeneralOptionsPage.h"
 #include "widgets/Gauge.h"
 #include "widgets/TVandrelLed.h"
@@ -42,16 +42,10 @@ QString ExpectedAnswer(const QString& request) {
 }  // namespace
 
 TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    sim.setDriveTime(120);  // under way: engine and road speed above zero
-    ExchangeTiming = TExchangeTiming{2000, 20};
-
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);  // under way: engine and road speed above zero
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
@@ -161,17 +155,26 @@ void SlowCurrentData(elmsim::Simulator& sim) {
 
 }  // namespace
 
-TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    sim.setDriveTime(120);
-    ExchangeTiming = TExchangeTiming{2000, 20};
+// What a user may do in the main thread right after leaving the sensor page,
+// while the polling thread still finishes its cycle: "Update" (its run closes
+// the port and resets the chip) or choosing the port again (which reopens it).
+enum class TNextAction { Update, ChoosePort };
 
+const char* NameOf(TNextAction action) {
+    return action == TNextAction::Update ? "Update" : "ChoosePort";
+}
+
+void PrintTo(TNextAction action, std::ostream* os) {
+    *os << NameOf(action);
+}
+
+class LeavingWhilePollingTest : public SensorPageTest, public ::testing::WithParamInterface<TNextAction> {};
+
+TEST_P(LeavingWhilePollingTest, TheMainThreadWaitsForThePollingExchange) {
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
@@ -182,61 +185,40 @@ TEST_F(SensorPageTest, UpdateRightAfterLeavingThePageWaitsForThePollingExchange)
     ASSERT_TRUE(WaitCycles(1, 30000));
 
     const qsizetype from = LogEvents().size();
-    ClickNavigation("btnStart");
-    ASSERT_TRUE(page_->SensorThread->Running());
-    PressUpdate();
+    if (GetParam() == TNextAction::Update) {
+        ClickNavigation("btnStart");
+        ASSERT_TRUE(page_->SensorThread->Running());
+        PressUpdate();
+    } else {
+        ClickNavigation("btnGeneral");
+        ASSERT_TRUE(page_->SensorThread->Running());
+        QComboBox* ports = w.GeneralOptionsPage->COM_CB;
+        ports->addItem(options.port);
+        ports->setCurrentIndex(ports->count() - 1);
+        Q_EMIT ports->activated(ports->currentIndex());
+    }
     ASSERT_TRUE(WaitStopped());
     QCoreApplication::processEvents();
 
+    // A port error under the polling thread's exchange would have failed the
+    // link and darkened the lamps after an action that succeeded.
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
     EXPECT_FALSE(LinkFailed);
     EXPECT_TRUE(w.COM_Led->LedOn());
     EXPECT_TRUE(w.ECU_Led->LedOn());
     EXPECT_EQ(w.COM_Label->text(), options.port);
+    ASSERT_NE(ComPort, nullptr);
+    EXPECT_TRUE(ComPort->Connected());
     const QStringList failed = LogListPictures().filter(QStringLiteral("BMP_ERROR"));
     EXPECT_TRUE(failed.isEmpty()) << LogListTexts().join('\n').toStdString();
     ExpectEachRequestAnsweredInTurn(LogEvents().mid(from));
 }
 
-// Choosing a port reopens it: not under the exchange the polling thread still
-// has on the line after the page was left.
-TEST_F(SensorPageTest, PortChosenRightAfterLeavingThePageWaitsForThePollingExchange) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    sim.setDriveTime(120);
-    ExchangeTiming = TExchangeTiming{2000, 20};
-
-    TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
-    TfMain& w = Open(options);
-    PressUpdate();
-    ASSERT_FALSE(LinkFailed);
-    ClickNavigation("btnSensorData");
-    page_ = w.SensorDataPage;
-    StartPolling();
-    SlowCurrentData(sim);
-    ASSERT_TRUE(WaitCycles(1, 30000));
-
-    const qsizetype from = LogEvents().size();
-    ClickNavigation("btnGeneral");
-    ASSERT_TRUE(page_->SensorThread->Running());
-    QComboBox* ports = w.GeneralOptionsPage->COM_CB;
-    ports->addItem(options.port);
-    ports->setCurrentIndex(ports->count() - 1);
-    Q_EMIT ports->activated(ports->currentIndex());
-    ASSERT_TRUE(WaitStopped());
-    QCoreApplication::processEvents();
-
-    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
-    EXPECT_FALSE(LinkFailed);
-    EXPECT_TRUE(w.COM_Led->LedOn());
-    ASSERT_NE(ComPort, nullptr);
-    EXPECT_TRUE(ComPort->Connected());
-    ExpectEachRequestAnsweredInTurn(LogEvents().mid(from));
-}
+INSTANTIATE_TEST_SUITE_P(Actions, LeavingWhilePollingTest,
+                         ::testing::Values(TNextAction::Update, TNextAction::ChoosePort),
+                         [](const ::testing::TestParamInfo<TNextAction>& info) {
+                             return NameOf(info.param);
+                         });
 
 namespace {
 
@@ -269,16 +251,10 @@ QString ShownValue(const QTableWidget& grid, const QString& pid) {
 
 TEST_P(SimulatorLineFaultTest, PollingTakesTheFaultAndTheWindowStillClosesCleanly) {
     const TLineFault& fault = GetParam();
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    sim.setDriveTime(120);
-    ExchangeTiming = TExchangeTiming{200, 20};
-
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options, 200));
+    sim.setDriveTime(120);
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);

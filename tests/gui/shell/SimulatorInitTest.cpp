@@ -9,28 +9,21 @@
 #include <QStackedWidget>
 
 #include "ShellFixture.h"
+#include "SimulatorWindow.h"
 #include "j1979/TroubleCodes.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DtcPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
-#include "sim/Simulator.h"
 #include "support/QtPrinters.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
 
 TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    // Real I/O: generous waits, which only matter if something goes wrong.
-    ExchangeTiming = TExchangeTiming{2000, 20};
-
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
 
@@ -94,15 +87,9 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
 // the next page action gets the communication message instead of more port
 // errors; "Update" tells that the port cannot be opened.
 TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{300, 20};
-
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options, 300));
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
@@ -158,8 +145,7 @@ class CanInitTest : public ShellTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(CanInitTest, InitialisationAgainstAnElm327OnCan) {
     const bool two = GetParam();
-    elmsim::Options simOptions;
-    simOptions.fast = true;
+    elmsim::Options simOptions = FastSimulator();
     simOptions.chip = "elm327";
     if (two) {
         simOptions.scenarioText =
@@ -167,12 +153,8 @@ TEST_P(CanInitTest, InitialisationAgainstAnElm327OnCan) {
             "continuous = components\nstored = P0700\npending = P0715\n";
     }
     elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
-
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
 
@@ -217,17 +199,12 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CanInitTest, ::testing::Values(false, true),
 // Ignition off behind an ELM327: the search finds no car, the chip itself is
 // fine, and the ECU step says what the chip said.
 TEST_F(ShellTest, Elm327WithoutACarSaysUnableToConnect) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
+    elmsim::Options simOptions = FastSimulator();
     simOptions.chip = "elm327";
     simOptions.scenarioText = "[drive]\nignition = off\n";
     elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
-
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
 

@@ -18,10 +18,10 @@
 
 #include "ReportFixtures.h"
 #include "ShellFixture.h"
+#include "SimulatorWindow.h"
 #include "j1979/ServiceObjects.h"
 #include "pages/DtcPage.h"
 #include "shell/NavigationBar.h"
-#include "sim/Simulator.h"
 #include "tools/CustomerPage.h"
 #include "tools/DbGrid.h"
 #include "tools/Report.h"
@@ -60,14 +60,9 @@ class ReportWindowTest : public ShellTest {
 };
 
 TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     TfReport report(&w);
 
@@ -141,14 +136,9 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
 // after the initialisation; both fill the page through one builder, so for the
 // same car the two say the same in every section.
 TEST_F(ReportWindowTest, TheCompanionsReadingOfTheSameCarFillsTheSamePage) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
@@ -203,14 +193,9 @@ TEST_F(ReportWindowTest, PicturesOfTheRecordPagesAndTheFilledReport) {
     QFile::remove(Folder() + QStringLiteral("/data/dtcmain.dbf"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_DBF_DIR "/dtcmain.dbf"),
                             Folder() + QStringLiteral("/data/dtcmain.dbf")));
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     TfReport report(&w);
     PressUpdate();

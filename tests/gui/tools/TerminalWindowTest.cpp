@@ -13,11 +13,11 @@
 #include <QTest>
 
 #include "ShellFixture.h"
+#include "SimulatorWindow.h"
 #include "j1979/SensorThread.h"
 #include "link/OBD_ComPort.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
-#include "sim/Simulator.h"
 #include "tools/SaveDialog.h"
 #include "tools/TerminalHistory.h"
 #include "tools/TerminalPage.h"
@@ -54,14 +54,9 @@ TEST_F(ShellTest, TheTerminalPageSavesIntoTheWindowsFolder) {
 }
 
 TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed) << DialogTexts().join(QLatin1Char('\n')).toStdString();
@@ -116,14 +111,9 @@ TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
 // on. A request sent from the terminal right away waits for the polling
 // thread's request on the line and gets its own reply.
 TEST_F(ShellTest, ARequestRightAfterLeavingLivePollingWaitsForItsLastRequest) {
-    elmsim::Options simOptions;
-    simOptions.fast = true;
-    elmsim::Simulator sim(simOptions);
-    std::string error;
-    ASSERT_TRUE(sim.start(&error)) << error;
-    ExchangeTiming = TExchangeTiming{2000, 20};
+    elmsim::Simulator sim(FastSimulator());
     TMainOptions options;
-    options.port = QString::fromStdString(sim.slavePath());
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed) << DialogTexts().join(QLatin1Char('\n')).toStdString();
