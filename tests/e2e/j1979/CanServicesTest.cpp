@@ -14,6 +14,7 @@
 #include "link/OBD_ELM.h"
 #include "sim/Simulator.h"
 #include "support/QtPrinters.h"
+#include "support/SimulatorLink.h"
 
 namespace {
 
@@ -45,23 +46,12 @@ class CanServices : public ::testing::TestWithParam<bool> {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         elmsim::Options options;
-        options.fast = true;
         options.driveTime = kDriveTime;
         options.chip = "elm327";
         options.scenarioText = TwoEcus() ? kTransmission : "";
-        sim = std::make_unique<elmsim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-        OpenLogFile(dir.path());
         CreateServiceObjects();
-        ResetLinkState();
-        ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
-        ASSERT_TRUE(CreateComPort());
-        ComPort->SetPort(QString::fromStdString(sim->slavePath()));
-        ComPort->Open();
-        ASSERT_EQ(ElmReset(), "OK");
-        ASSERT_EQ(ElmEcho(false), "OK");
-        ASSERT_EQ(ElmLinefeeds(false), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenSimulatorLink(sim, options, dir.path()));
+        ASSERT_NO_FATAL_FAILURE(ResetChipAsTheInitialisationDoes());
         IdentifyChip(ElmVersion());
         ASSERT_EQ(ChipFamily, TChipFamily::Elm327);
         const TProtocolStep protocol = SetUpProtocol();

@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <csignal>
 
 namespace {
 
@@ -73,28 +72,5 @@ TEST(CliSimulate, TakesTheSimulatorInsteadOfAPortOrTheDemo) {
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("give one of --port PORT, --simulate or --demo"))
             << run.err.toStdString();
-    }
-}
-
-// The simulator's thread and pty go after the port has closed, also when the
-// run is ended from outside.
-TEST(CliSimulate, TerminationEndsWatchAfterAWholeLine) {
-    QProcess cli;
-    cli.start(QStringLiteral(TORQLYN_CLI_PATH), {"--simulate", "--fast", "watch", "0C", "05"});
-    ASSERT_TRUE(cli.waitForStarted());
-    QByteArray out;
-    while (out.count('\n') < 2) {
-        ASSERT_TRUE(cli.waitForReadyRead(10000));
-        out += cli.readAllStandardOutput();
-    }
-    ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
-    ASSERT_TRUE(cli.waitForFinished(10000));
-    out += cli.readAllStandardOutput();
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0);
-    EXPECT_TRUE(out.endsWith('\n'));
-    for (const QByteArray& line : out.trimmed().split('\n')) {
-        EXPECT_TRUE(line.contains("Engine RPM:") && line.contains("Engine Coolant Temperature:"))
-            << line.toStdString();
     }
 }

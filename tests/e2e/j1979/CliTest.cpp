@@ -90,24 +90,38 @@ TEST(CliDemo, WrongPidsAreUsageErrors) {
     }
 }
 
-TEST(CliDemo, CtrlCEndsWatchAfterAWholeLine) {
-    QProcess cli;
-    cli.start(QStringLiteral(TORQLYN_CLI_PATH), {"--demo", "watch", "0C", "05"});
-    ASSERT_TRUE(cli.waitForStarted());
-    QByteArray out;
-    while (out.count('\n') < 2) {
-        ASSERT_TRUE(cli.waitForReadyRead(10000));
+// Ctrl+C (SIGINT) and a termination request (SIGTERM) end watch after the
+// cycle in progress: the output ends in a whole line and the exit is normal
+// (with --simulate, the simulator goes only after the port has closed).
+TEST(CliWatch, AnInterruptOrATerminationEndsItAfterAWholeLine) {
+    struct TCase {
+        QStringList args;
+        int signal;
+        const char* coolant;
+    };
+    const TCase cases[] = {
+        {{"--demo"}, SIGINT, "Engine Coolant Temperature: 40"},
+        {{"--simulate", "--fast"}, SIGTERM, "Engine Coolant Temperature:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess cli;
+        cli.start(QStringLiteral(TORQLYN_CLI_PATH), c.args + QStringList{"watch", "0C", "05"});
+        ASSERT_TRUE(cli.waitForStarted());
+        QByteArray out;
+        while (out.count('\n') < 2) {
+            ASSERT_TRUE(cli.waitForReadyRead(10000));
+            out += cli.readAllStandardOutput();
+        }
+        ::kill(static_cast<pid_t>(cli.processId()), c.signal);
+        ASSERT_TRUE(cli.waitForFinished(10000));
         out += cli.readAllStandardOutput();
-    }
-    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
-    ASSERT_TRUE(cli.waitForFinished(10000));
-    out += cli.readAllStandardOutput();
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 0);
-    EXPECT_TRUE(out.endsWith('\n'));
-    for (const QByteArray& line : out.trimmed().split('\n')) {
-        EXPECT_TRUE(line.contains("Engine RPM:") && line.contains("Engine Coolant Temperature: 40"))
-            << line.toStdString();
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 0);
+        EXPECT_TRUE(out.endsWith('\n'));
+        for (const QByteArray& line : out.trimmed().split('\n')) {
+            EXPECT_TRUE(line.contains("Engine RPM:") && line.contains(c.coolant)) << line.toStdString();
+        }
     }
 }
 

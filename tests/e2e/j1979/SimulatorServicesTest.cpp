@@ -13,6 +13,7 @@
 #include "link/OBD_ELM.h"
 #include "sim/Simulator.h"
 #include "support/QtPrinters.h"
+#include "support/SimulatorLink.h"
 
 namespace {
 
@@ -26,22 +27,11 @@ class SimulatorServices : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         elmsim::Options options;
-        options.fast = true;
         options.driveTime = kDriveTime;
         options.scenarioText = Scenario();
-        sim = std::make_unique<elmsim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-        OpenLogFile(dir.path());
         CreateServiceObjects();
-        ResetLinkState();
-        ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
-        ASSERT_TRUE(CreateComPort());
-        ComPort->SetPort(QString::fromStdString(sim->slavePath()));
-        ComPort->Open();
-        ASSERT_EQ(ElmReset(), "OK");
-        ASSERT_EQ(ElmEcho(false), "OK");
-        ASSERT_EQ(ElmLinefeeds(false), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenSimulatorLink(sim, options, dir.path()));
+        ASSERT_NO_FATAL_FAILURE(ResetChipAsTheInitialisationDoes());
         ASSERT_TRUE(CheckEcuPresent());
     }
     void TearDown() override {

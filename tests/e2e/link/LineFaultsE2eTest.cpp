@@ -13,27 +13,17 @@
 #include "link/OBD_ELM.h"
 #include "sim/Simulator.h"
 #include "support/QtPrinters.h"
+#include "support/SimulatorLink.h"
 
 namespace {
 
 class LineFaultsE2eTest : public ::testing::Test {
   protected:
     void startSim(elmsim::Options options = {}) {
-        options.fast = true;
-        sim = std::make_unique<elmsim::Simulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
         ASSERT_TRUE(dir.isValid());
-        OpenLogFile(dir.path());
-        CreateComPort();
-        ComPort->SetPort(QString::fromStdString(sim->slavePath()));
-        ComPort->Open();
-        ComPort->ClearBuffer();
-        DemoMode = false;
-        ExchangeTiming = {.waitMs = 1500, .maxWaits = 20};
-        ASSERT_EQ(ElmReset(), "OK");
-        ASSERT_EQ(ElmEcho(false), "OK");
-        ASSERT_EQ(ElmLinefeeds(false), "OK");
+        ASSERT_NO_FATAL_FAILURE(
+            OpenSimulatorLink(sim, std::move(options), dir.path(), {.waitMs = 1500, .maxWaits = 20}));
+        ASSERT_NO_FATAL_FAILURE(ResetChipAsTheInitialisationDoes());
     }
     void TearDown() override {
         CloseComPort();

@@ -17,26 +17,18 @@
 #include "sim/Simulator.h"
 #include "support/LogFile.h"
 #include "support/QtPrinters.h"
+#include "support/SimulatorLink.h"
 
 namespace {
 
 class LinkE2eTest : public ::testing::Test {
   protected:
     void startSim(elmsim::Options options = {}) {
-        options.fast = true;
-        sim = std::make_unique<elmsim::Simulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
         ASSERT_TRUE(dir.isValid());
-        OpenLogFile(dir.path());
-        CreateComPort();
-        ComPort->SetPort(QString::fromStdString(sim->slavePath()));
-        ComPort->Open();
-        ComPort->ClearBuffer();
-        ResetLinkState();
-        // Short enough that a fault does not stall the test, long enough for a
-        // loaded machine.
-        ExchangeTiming = {.waitMs = 1500, .maxWaits = 20};
+        // Waits short enough that a fault does not stall the test, long enough
+        // for a loaded machine.
+        ASSERT_NO_FATAL_FAILURE(
+            OpenSimulatorLink(sim, std::move(options), dir.path(), {.waitMs = 1500, .maxWaits = 20}));
     }
     void TearDown() override {
         CloseComPort();
