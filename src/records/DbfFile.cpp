@@ -34,6 +34,9 @@ struct CheckedFile {
 // header counts.
 constexpr int kEndsEarly = -1;
 
+// The byte after the last record; readers stop at it.
+constexpr char kEndOfFile = 0x1a;
+
 thread_local QString lastLibraryMessage;
 // shapelib also looks for a ".cpg" file beside the table, whose absence would
 // overwrite errno: keep the error of the table file itself.
@@ -179,14 +182,16 @@ bool isDeletionFlag(char c) {
     return c == ' ' || c == '*';
 }
 
-// An append writes the record (and the end mark after it) first and the count
-// in the header second. A program killed between the two leaves a record that
-// readers going by the end of the file (dbfread, among others) list and the
-// header does not count: we would not show it and would overwrite it with the
-// next append. Such whole records are counted here, so that every reader sees
-// the same table; the bytes of a record cut short by a kill inside its write
-// are no record for anybody and are taken away. Files that end where their
-// header says are not touched.
+// An append (TDbfFile::appendRecord) leaves the new record hidden behind an end
+// mark until all of it is written, then shows it, then counts it in the
+// header. A program killed between the last two steps leaves a whole record
+// that readers going by the end of the file (dbfread, among others) list and
+// the header does not count: we would not show it and would overwrite it with
+// the next append. Such whole records are counted here, so that every reader
+// sees the same table. Bytes after an end mark are no record for anybody and
+// stay; a record cut short without one (left by a program that writes the
+// record in one go) is taken away. Files that end where their header says are
+// not touched.
 void countRecordsPastTheHeader(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -212,7 +217,7 @@ void countRecordsPastTheHeader(const QString& path) {
     if (cutShort) {
         file.resize(end + rest);
         file.seek(end + rest);
-        file.write("\x1a", 1);
+        file.write(&kEndOfFile, 1);
     }
     if (whole > 0) {
         const quint32 count = static_cast<quint32>(counted + whole);
@@ -354,7 +359,39 @@ void TDbfFile::write(int record, const QByteArray& bytes) {
     lastLibraryMessage.clear();
     if (!DBFWriteTuple(dbf(handle_), record, copy.data()))
         failWrite(recordsBefore, why(checked(dbf(handle_)->fp)->error));
+    if (record == recordsBefore)
+        appendRecord(record, bytes);
     finishWrite(recordsBefore);
+}
+
+// shapelib writes a new record and the end mark after it in one go, and a
+// write may land in part: the stream hands a record longer than its buffer
+// to the system in pieces, and the kernel ends a write between two pages of
+// the file when the process is killed. Readers that go by the end of the file
+// would then list the part as a record. So the record goes in hidden: first
+// its bytes with an end mark in place of its deletion flag (whatever part of
+// them lands, a reader stops at the mark, which is the first byte written),
+// then the flag alone (one byte lands whole or not at all), then, in
+// finishWrite, the count in the header.
+void TDbfFile::appendRecord(int record, const QByteArray& bytes) {
+    DBFHandle handle = dbf(handle_);
+    const SAOffset offset = static_cast<SAOffset>(handle->nHeaderLength) +
+                            static_cast<SAOffset>(record) * static_cast<SAOffset>(recordLength_);
+    QByteArray hidden = bytes;
+    hidden[0] = kEndOfFile;
+    hidden.append(kEndOfFile);
+    QByteArray flag = bytes.first(1);
+    SAFile fp = handle->fp;
+    hookSeek(fp, offset, SEEK_SET);
+    hookWrite(hidden.data(), 1, static_cast<SAOffset>(hidden.size()), fp);
+    hookFlush(fp);
+    hookSeek(fp, offset, SEEK_SET);
+    hookWrite(flag.data(), 1, 1, fp);
+    hookFlush(fp);
+    // The record is in the file as shapelib holds it: it is not to write it
+    // again. After a failed step every further call is refused, and
+    // finishWrite reports it.
+    handle->bCurrentRecordModified = 0;
 }
 
 void TDbfFile::markDeleted(int record) {

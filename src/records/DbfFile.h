@@ -46,6 +46,7 @@ class TDbfFile {
 
   private:
     void checkOpen() const;
+    void appendRecord(int record, const QByteArray& bytes);
     void finishWrite(int recordsBefore);
     [[noreturn]] void failWrite(int recordsBefore, const QString& why);
 
