@@ -72,8 +72,12 @@ TEST(CustomerSaveKillTest, AKillAfterSaveLosesNoCustomerAndGivesNoNumberTwice) {
             probe.waitForReadyRead(30000);
             out += probe.readAllStandardOutput();
         }
-        probe.kill();
-        ASSERT_TRUE(probe.waitForFinished(30000));
+        // A probe that ended by itself (a box) has nothing left to kill; its
+        // exit status and standard error below say why it ended.
+        if (probe.state() != QProcess::NotRunning) {
+            probe.kill();
+            ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
+        }
         ASSERT_EQ(probe.exitStatus(), QProcess::CrashExit) << probe.readAllStandardError().toStdString();
         out += probe.readAllStandardOutput();
         const QList<TSaved> saved = SavedLines(out);
