@@ -17,6 +17,7 @@
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "DbfReadBack.h"
 #include "records/DataTables.h"
@@ -366,6 +367,7 @@ TEST_F(CustomerPageTest, EditFieldsTakeNoMoreThanTheirFieldsHold) {
 struct TBadFile {
     const char* name;
     std::function<void(const QString& path)> spoil;  // none: the file is made read-only
+    bool opens = false;                              // the table opens; only a change fails
 };
 
 const TBadFile kBadFiles[] = {
@@ -382,8 +384,17 @@ const TBadFile kBadFiles[] = {
          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
          ASSERT_TRUE(f.resize(f.size() - 20));
      }},
-    {"read-only", nullptr},
+    {"read-only", nullptr, true},
 };
+
+// An options table from elsewhere whose counter no int holds.
+std::function<void(const QString& path)> ForeignCounter(const char* fixture) {
+    return [fixture](const QString& path) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_RECORDS_FIXTURES "/") + QLatin1String(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    };
+}
 
 // Spoils the file as bad says; a read-only file stays so while the result lives.
 std::unique_ptr<TReadOnlyFile> Spoil(const TBadFile& bad, const QString& path) {
@@ -401,7 +412,10 @@ TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
     Click(p.btnCustomerSave);
     const QString options = File(TTableLayouts::kOptionsFile);
     QFile::copy(options, options + QStringLiteral(".good"));
-    for (const TBadFile& bad : kBadFiles) {
+    std::vector<TBadFile> badFiles(std::begin(kBadFiles), std::end(kBadFiles));
+    badFiles.push_back({"counter NaN", ForeignCounter("options-nan.dbf"), true});
+    badFiles.push_back({"counter 1e30", ForeignCounter("options-1e30.dbf"), true});
+    for (const TBadFile& bad : badFiles) {
         SCOPED_TRACE(bad.name);
         QFile::remove(options);
         ASSERT_TRUE(QFile::copy(options + QStringLiteral(".good"), options));
@@ -414,9 +428,10 @@ TEST_F(CustomerPageTest, ABadCounterFileIsNamedAndTheListStaysUsable) {
         }();
         openErrors_.clear();
         TCustomerPage& q = Start();
-        // A read-only counter opens for reading and fails only when it has to move on.
-        ASSERT_EQ(openErrors_.size(), readOnly ? 0 : 1) << openErrors_.join("; ").toStdString();
-        if (!readOnly) {
+        // A read-only counter, or one that is no whole number, opens and fails
+        // only when it has to move on.
+        ASSERT_EQ(openErrors_.size(), bad.opens ? 0 : 1) << openErrors_.join("; ").toStdString();
+        if (!bad.opens) {
             EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("options.dbf")))
                 << openErrors_[0].toStdString();
         }
@@ -466,8 +481,8 @@ TEST_F(CustomerPageTest, ABadCustomerFileIsNamedAndThePageAnswersWithoutHarm) {
         dialogs_.Dialogs();
         TCustomerPage& p = Start();
         // A read-only file opens for reading: its customers are listed.
-        ASSERT_EQ(openErrors_.size(), readOnly ? 0 : 1) << openErrors_.join("; ").toStdString();
-        if (!readOnly) {
+        ASSERT_EQ(openErrors_.size(), bad.opens ? 0 : 1) << openErrors_.join("; ").toStdString();
+        if (!bad.opens) {
             EXPECT_TRUE(openErrors_[0].contains(QStringLiteral("customer.dbf")))
                 << openErrors_[0].toStdString();
         }
