@@ -1,5 +1,7 @@
 #include "j1979/MonitorStatus.h"
 
+#include <algorithm>
+
 #include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
@@ -87,5 +89,8 @@ void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
     // Emptied before decoding, so that a conversion error leaves the empty
     // record rather than the one of the previous read.
     status = TMonitorStatus{};
+    StatusAnswered = std::any_of(reply.begin(), reply.end(), [](const QString& message) {
+        return message.startsWith(QStringLiteral("4101"));
+    });
     status = DecodeMonitorStatus(reply);
 }

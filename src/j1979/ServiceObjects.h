@@ -13,6 +13,9 @@ class TMode01 {
   public:
     TSupportedPids SupportedPids;
     TMonitorStatus Status;
+    // Whether the last read of the monitor status had an answer to "0101":
+    // without one, Status is the empty record, which reads like a clean car.
+    bool StatusAnswered = false;
     QString OBDType;
 
     // Bitmap, monitor status and OBD type; always true.

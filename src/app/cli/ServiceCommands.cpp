@@ -115,8 +115,15 @@ void PrintCodes(const QString& title, const QStringList& codes, QTextStream& out
     }
 }
 
-int RunStatus(const QStringList&, bool, QTextStream& out, QTextStream&) {
+int RunStatus(const QStringList&, bool, QTextStream& out, QTextStream& err) {
     Mode01->Init();
+    if (!Mode01->StatusAnswered) {
+        // The empty record would say "MIL: Off" and no codes: not what the car said.
+        err << "status: the ECU gave no answer to \"0101\": MIL, number of codes and monitors unknown"
+            << Qt::endl;
+        out << "OBD type: " << Mode01->OBDType << Qt::endl;
+        return Failed;
+    }
     const TMonitorStatus& s = Mode01->Status;
     out << "MIL: " << (s.MilOn ? strOn : strOff) << Qt::endl;
     out << "Stored trouble codes: " << s.DtcCount << Qt::endl;

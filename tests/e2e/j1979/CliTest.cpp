@@ -157,6 +157,30 @@ TEST(CliLink, SaysPlainlyWhenTheInterfaceOrTheEcuDoesNotAnswer) {
     }
 }
 
+// An ECU that does not answer "0101" leaves the monitor status unknown; the
+// empty record would read as a clean car (MIL off, no codes).
+TEST(CliLink, StatusWithoutAnAnswerTo0101SaysSoInsteadOfACleanCar) {
+    const elmsim::FaultRule faults[] = {
+        {.kind = elmsim::FaultKind::Silence, .command = "0101"},
+        {.kind = elmsim::FaultKind::Status, .command = "0101", .word = "NO DATA"},
+    };
+    for (const elmsim::FaultRule& fault : faults) {
+        SCOPED_TRACE(elmsim::faultName(fault.kind));
+        elmsim::Options options;
+        options.fast = true;
+        options.faults.push_back(fault);
+        elmsim::Simulator sim(options);
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+        const TRun run =
+            RunCli({"--port", QString::fromStdString(sim.slavePath()), "--timeout", "300", "status"});
+        EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("no answer to \"0101\"")) << run.err.toStdString();
+        EXPECT_FALSE(run.out.contains("MIL:")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains("OBD type:")) << run.out.toStdString();
+    }
+}
+
 namespace {
 
 // A simulator whose requests are collected as they arrive.
