@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DbfReadBack.h"
+#include "TableFixture.h"
 #include "records/DataTables.h"
 #include "records/DbfTableModel.h"
 #include "records/TableLayouts.h"
@@ -51,11 +52,7 @@ class CustomerPageTest : public ::testing::Test {
         previousLocale_ = QLocale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ASSERT_TRUE(dir_.isValid());
-        TDbfTable::createFile(File(TTableLayouts::kOptionsFile), TTableLayouts::options());
-        TDbfTable::createFile(File(TTableLayouts::kCustomerFile), TTableLayouts::customer());
-        TDbfTable::createFile(File(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
-        TDbfTable::createFile(File(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
-        SetCounter(1);
+        CreateDeliveredTables(dir_.path());
     }
     void TearDown() override {
         page_.reset();

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "DbfReadBack.h"
+#include "TableFixture.h"
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
 
@@ -40,18 +41,8 @@ TEST(CustomerSaveKillTest, AKillAfterSaveLosesNoCustomerAndGivesNoNumberTwice) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QDir folder(dir.path());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kCustomerFile), TTableLayouts::customer());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
+    CreateDeliveredTables(dir.path());
     const QString optionsPath = folder.filePath(TTableLayouts::kOptionsFile);
-    TDbfTable::createFile(optionsPath, TTableLayouts::options());
-    {
-        TDbfTable options(optionsPath);
-        options.open();
-        options.insert();
-        options.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(1);
-        options.post();
-    }
     const QString customerPath = folder.filePath(TTableLayouts::kCustomerFile);
 
     std::mt19937 random(7);

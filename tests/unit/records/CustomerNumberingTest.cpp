@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "TableFixture.h"
 #include "records/DataTables.h"
 #include "records/DbfErrors.h"
 #include "records/TableLayouts.h"
@@ -24,18 +25,7 @@ class CustomerNumberingTest : public ::testing::Test {
     // The four tables as delivered, the counter holding `counter` (none: no record).
     void openTables(std::optional<int> counter) {
         ASSERT_TRUE(dir.isValid());
-        const QDir folder(dir.path());
-        TDbfTable::createFile(folder.filePath(TTableLayouts::kOptionsFile), TTableLayouts::options());
-        TDbfTable::createFile(folder.filePath(TTableLayouts::kCustomerFile), TTableLayouts::customer());
-        TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
-        TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
-        if (counter) {
-            TDbfTable options(folder.filePath(TTableLayouts::kOptionsFile));
-            options.open();
-            options.insert();
-            options.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(*counter);
-            options.post();
-        }
+        CreateDeliveredTables(dir.path(), counter);
         tables.open(dir.path());
     }
 

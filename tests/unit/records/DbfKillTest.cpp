@@ -15,6 +15,7 @@
 #include <set>
 
 #include "DbfReadBack.h"
+#include "TableFixture.h"
 #include "WideRecord.h"
 #include "records/DataTables.h"
 #include "records/TableLayouts.h"
@@ -179,18 +180,8 @@ TEST(DbfKillTest, KilledAppendsLeaveTablesBothReadersAgreeOn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QDir folder(dir.path());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kCustomerFile), TTableLayouts::customer());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
-    TDbfTable::createFile(folder.filePath(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
+    CreateDeliveredTables(dir.path());
     const QString optionsPath = folder.filePath(TTableLayouts::kOptionsFile);
-    TDbfTable::createFile(optionsPath, TTableLayouts::options());
-    {
-        TDbfTable options(optionsPath);
-        options.open();
-        options.insert();
-        options.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(1);
-        options.post();
-    }
     const TTable customers{
         folder.filePath(TTableLayouts::kCustomerFile), QStringLiteral("CUST_NR"), {QStringLiteral("NAME")}};
 

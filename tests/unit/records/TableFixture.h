@@ -4,11 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
+
+// The four tables as delivered, empty, in folder, the customer counter of
+// options.dbf holding counter (none: the options table has no record).
+inline void CreateDeliveredTables(const QString& folder, std::optional<int> counter = 1) {
+    const QDir dir(folder);
+    TDbfTable::createFile(dir.filePath(TTableLayouts::kOptionsFile), TTableLayouts::options());
+    TDbfTable::createFile(dir.filePath(TTableLayouts::kCustomerFile), TTableLayouts::customer());
+    TDbfTable::createFile(dir.filePath(TTableLayouts::kDTCHeadFile), TTableLayouts::dtcHead());
+    TDbfTable::createFile(dir.filePath(TTableLayouts::kDTCMainFile), TTableLayouts::dtcMain());
+    if (counter) {
+        TDbfTable options(dir.filePath(TTableLayouts::kOptionsFile));
+        options.open();
+        options.insert();
+        options.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(*counter);
+        options.post();
+    }
+}
 
 class TableFixture : public ::testing::Test {
   protected:
