@@ -34,14 +34,28 @@ TRun RunCli(const QStringList& args, const QByteArray& input = {}) {
             QString::fromUtf8(cli.readAllStandardError())};
 }
 
+// A command and texts its output must hold.
+struct TCommandCase {
+    QStringList args;
+    QStringList expected;
+};
+
+// Expects the run of c to end with status 0 and to show each expected text;
+// returns the command and its output for the caller's own messages.
+std::string ExpectShows(const TCommandCase& c, const TRun& run) {
+    const std::string what =
+        c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << what;
+    for (const QString& text : c.expected) {
+        EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
+    }
+    return what;
+}
+
 }  // namespace
 
 TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
-    struct Case {
-        QStringList args;
-        QStringList expected;
-    };
-    const Case cases[] = {
+    const TCommandCase cases[] = {
         {{"status"},
          {"MIL: Off", "Stored trouble codes: 0", "Misfire:               Yes        Yes",
           "Oxygen sensor heater:  Yes        Yes", "OBD type: OBD II (California ARB)"}},
@@ -60,13 +74,7 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
         {{"watch", "--", "05", "1C", "--csv", "--count", "1"},
          {"time,Engine Coolant Temperature [\u00B0C],OBD type\n", ",40,OBD II (California ARB)\n"}},
     };
-    for (const Case& c : cases) {
-        const TRun run = RunCli(QStringList{"--demo"} + c.args);
-        EXPECT_EQ(run.exitCode, 0) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-        for (const QString& text : c.expected) {
-            EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << run.out.toStdString();
-        }
-    }
+    for (const TCommandCase& c : cases) ExpectShows(c, RunCli(QStringList{"--demo"} + c.args));
 }
 
 TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
@@ -258,11 +266,7 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
     if (two)
         dtc << "  P0700"
             << "  P0715";
-    struct Case {
-        QStringList args;
-        QStringList expected;
-    };
-    const Case cases[] = {
+    const TCommandCase cases[] = {
         {{"status"},
          {"MIL: On", two ? "Stored trouble codes: 5" : "Stored trouble codes: 4", "OBD type: EOBD"}},
         {{"dtc"}, dtc},
@@ -276,15 +280,10 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
         {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
         {{"status"}, {"MIL: Off", "Stored trouble codes: 0"}},
     };
-    for (const Case& c : cases) {
+    for (const TCommandCase& c : cases) {
         traced.Forget();
         const TRun run = traced.Run(c.args);
-        const std::string what =
-            c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << what;
-        for (const QString& text : c.expected) {
-            EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
-        }
+        const std::string what = ExpectShows(c, run);
         EXPECT_FALSE(run.out.contains("Error")) << what;
         // The chip is set to find the protocol and asked which it found.
         EXPECT_EQ(traced.Requests().mid(0, 7),
@@ -326,25 +325,16 @@ TEST_P(CliCan, AChipThatCannotNameItsProtocolStillReadsTheCar) {
                     "  P0420", "  P0442"};
     if (two)
         dtc << "  P0700";
-    struct Case {
-        QStringList args;
-        QStringList expected;
-    };
-    const Case cases[] = {
+    const TCommandCase cases[] = {
         {{"status"}, {"MIL: On", two ? "Stored trouble codes: 5" : "Stored trouble codes: 4"}},
         {{"dtc"}, dtc},
         {{"vin"},
          {"VIN: WVWZZZ1JZ3W386752", "\"06A906032HN 3579\"", "\"06A906032HN D021\"", "5C1E7A93", "0F42D1B6"}},
     };
-    for (const Case& c : cases) {
+    for (const TCommandCase& c : cases) {
         traced.Forget();
         const TRun run = traced.Run(c.args);
-        const std::string what =
-            c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << what;
-        for (const QString& text : c.expected) {
-            EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
-        }
+        const std::string what = ExpectShows(c, run);
         EXPECT_TRUE(traced.Requests().contains("ATDPN")) << what;
     }
 }
