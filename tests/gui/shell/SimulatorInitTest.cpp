@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include "ShellFixture.h"
 #include "SimulatorWindow.h"
@@ -87,9 +88,17 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
 // the next page action gets the communication message instead of more port
 // errors; "Update" tells that the port cannot be opened.
 TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
-    elmsim::Simulator sim(FastSimulator());
+    // The port is a link that goes with the device: the pseudo-terminal's own
+    // name is free once it is gone, and a test running beside this one may
+    // get it for its own simulator, which "Update" would then open.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.linkPath = dir.filePath(QStringLiteral("elm")).toStdString();
+    elmsim::Simulator sim(simOptions);
     TMainOptions options;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options, 300));
+    options.port = QString::fromStdString(sim.linkPath());
     TfMain& w = Open(options);
     PressUpdate();
     ASSERT_FALSE(LinkFailed);
