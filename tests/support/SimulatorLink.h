@@ -31,6 +31,13 @@ inline void OpenSimulatorLink(std::unique_ptr<elmsim::Simulator>& sim, elmsim::O
     ComPort->ClearBuffer();
 }
 
+// The other end of OpenSimulatorLink: the port, the log file, then the device.
+inline void CloseSimulatorLink(std::unique_ptr<elmsim::Simulator>& sim) {
+    CloseComPort();
+    CloseLogFile();
+    sim.reset();
+}
+
 // The chip reset with echo and line feeds off, as the initialisation leaves it.
 inline void ResetChipAsTheInitialisationDoes() {
     ASSERT_EQ(ElmReset(), "OK");

@@ -61,12 +61,8 @@ class CanServices : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(CheckEcuPresent());
     }
     void TearDown() override {
-        CloseComPort();
         ReleaseServiceObjects();
-        CloseLogFile();
-        if (sim) {
-            sim->stop();
-        }
+        CloseSimulatorLink(sim);
     }
     static bool TwoEcus() { return GetParam(); }
 
@@ -146,9 +142,8 @@ TEST(Elm327Services, ReadAKLineCarAsAnElm323Does) {
     Mode09->Init();
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
     EXPECT_EQ(Mode09->CVNs, QStringList({"5C1E7A93", "0F42D1B6"}));
-    CloseComPort();
     ReleaseServiceObjects();
-    CloseLogFile();
+    CloseSimulatorLink(sim);
 }
 
 // An ELM323 gets no protocol commands: the requests stay as they were.
@@ -169,9 +164,8 @@ TEST(Elm323Services, KeepTheRequestsAndTheirOrder) {
     EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
     Mode09->Init();
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
-    CloseComPort();
     ReleaseServiceObjects();
-    CloseLogFile();
+    CloseSimulatorLink(sim);
     EXPECT_EQ(SentCommands(dir.path()), QStringList({"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0101",
                                                      "011C", "03", "0900", "0901", "0902", "0904", "0906"}));
 }

@@ -35,12 +35,8 @@ class SimulatorServices : public ::testing::Test {
         ASSERT_TRUE(CheckEcuPresent());
     }
     void TearDown() override {
-        CloseComPort();
         ReleaseServiceObjects();
-        CloseLogFile();
-        if (sim) {
-            sim->stop();
-        }
+        CloseSimulatorLink(sim);
     }
 
     virtual std::string Scenario() const { return {}; }

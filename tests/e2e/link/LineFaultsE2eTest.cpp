@@ -26,10 +26,8 @@ class LineFaultsE2eTest : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(ResetChipAsTheInitialisationDoes());
     }
     void TearDown() override {
-        CloseComPort();
-        CloseLogFile();
+        CloseSimulatorLink(sim);
         ExchangeTiming = {};
-        sim.reset();
     }
     void inject(elmsim::FaultKind kind, const std::string& command, const std::string& word = {}) {
         elmsim::FaultRule rule;

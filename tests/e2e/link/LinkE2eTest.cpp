@@ -30,11 +30,7 @@ class LinkE2eTest : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(
             OpenSimulatorLink(sim, std::move(options), dir.path(), {.waitMs = 1500, .maxWaits = 20}));
     }
-    void TearDown() override {
-        CloseComPort();
-        CloseLogFile();
-        sim.reset();
-    }
+    void TearDown() override { CloseSimulatorLink(sim); }
     QStringList logEvents() const { return ReadLogEvents(dir.path(), kLogStartLines); }
 
     TRestoreLinkState restoreLink;
