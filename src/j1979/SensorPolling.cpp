@@ -10,6 +10,17 @@ void StoreValue(TSensorData& row, const QString& value) {
     row.Value = value;
 }
 
+void ReadRow(TSensorData& row) {
+    QString value;
+    try {
+        Mode01->ReadCurrentData(QStringLiteral("01"), row.PIDText, value);
+    } catch (...) {
+        StoreValue(row, strError);
+        throw;
+    }
+    StoreValue(row, value);
+}
+
 }  // namespace
 
 bool RowEnabled(const TSensorData& row) {
@@ -27,7 +38,8 @@ QString RowValue(const TSensorData& row) {
     return row.Value;
 }
 
-void PollSensorTable(TSensorTable& table) {
+int PollSensorTable(TSensorTable& table) {
+    int requests = 0;
     for (TSensorData& row : table) {
         // Listed never changes after start-up.
         if (!row.Listed)
@@ -36,13 +48,26 @@ void PollSensorTable(TSensorTable& table) {
             StoreValue(row, QStringLiteral("N/A"));
             continue;
         }
-        QString value;
-        try {
-            Mode01->ReadCurrentData(QStringLiteral("01"), row.PIDText, value);
-        } catch (...) {
-            StoreValue(row, strError);
-            throw;
-        }
-        StoreValue(row, value);
+        ++requests;
+        ReadRow(row);
     }
+    return requests;
+}
+
+int PollSensorPids(TSensorTable& table, const QStringList& pids) {
+    int requests = 0;
+    QStringList asked;
+    for (const QString& pid : pids) {
+        if (asked.contains(pid))
+            continue;
+        asked << pid;
+        for (TSensorData& row : table) {
+            if (row.PIDText != pid)
+                continue;
+            ++requests;
+            ReadRow(row);
+            break;
+        }
+    }
+    return requests;
 }

@@ -1,14 +1,22 @@
 // One polling cycle over the current-data sensor table: every listed row that
-// is enabled is read, every listed row that is not becomes "N/A".
+// is enabled is read, every listed row that is not becomes "N/A". Or a cycle
+// over a few chosen rows only, as the "Real Time Data" view asks.
 #pragma once
+
+#include <QStringList>
 
 #include "j1979/SensorTable.h"
 
 // Runs in the polling thread. Each row's Enabled flag is read once, and each
 // value text replaced whole, under SensorValueLock(); the request itself is
 // made without it. A conversion or port error ends the cycle at that row,
-// whose text is then "Error", as the read left it.
-void PollSensorTable(TSensorTable& table);
+// whose text is then "Error", as the read left it. Returns the number of
+// requests made, so that a cycle with nothing to ask can wait instead.
+int PollSensorTable(TSensorTable& table);
+// Reads the rows of pids ("0C"), each once and in the order given, whether
+// enabled or not; a PID the table has no row for is skipped. Errors as above.
+// Returns the number of requests made.
+int PollSensorPids(TSensorTable& table, const QStringList& pids);
 
 // Enabled of a row, read or set under SensorValueLock() for the window's side.
 bool RowEnabled(const TSensorData& row);

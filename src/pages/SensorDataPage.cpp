@@ -39,6 +39,11 @@ const QString strLostCommunication = QStringLiteral("Lost communication!!!");
 
 enum TTab { TableTab = 0, RealTimeTab = 1, DashBoardTab = 2 };
 
+// A cycle with nothing to ask still hands over, so the counter goes on, but
+// only a few times a second: without the pause the loop would spin through
+// thousands of empty cycles and keep a core busy.
+constexpr int kIdleCycleMs = 250;
+
 // Hands the E, S and Value cells to the page's drawing; the rest is plain text.
 class TSensorGridDelegate : public QStyledItemDelegate {
   public:
@@ -398,18 +403,26 @@ void TSensorDataPage::SensorThreadTerminate() {
 void TSensorDataPage::SensorThreadExecute(TSensorThread& thread) {
     RunPollingLoop(
         thread,
-        [this] {
+        [this, &thread] {
+            int requests = 0;
             switch (activeTab_.load()) {
                 case TableTab:
-                    PollSensorTable(*SensorTable);
+                    requests = PollSensorTable(*SensorTable);
                     break;
-                case DashBoardTab:
-                    PollDashBoard(*DashBoard);
+                case DashBoardTab: {
+                    const TDashBoardValues v = DashBoard->Values();
+                    if (v.RpmOn || v.KmhOn || v.WaterOn || v.LoadOn) {
+                        PollDashBoard(*DashBoard);
+                        requests = 1;
+                    }
                     break;
+                }
                 default:
                     // "Real Time Data" shows nothing that could be read.
                     break;
             }
+            if (requests == 0)
+                thread.Pause(kIdleCycleMs);
         },
         [this] { NotifyEvent1(); });
 }

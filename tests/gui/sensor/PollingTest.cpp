@@ -3,6 +3,8 @@
 // switch, a failed read and the window's close end polling.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -11,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 
 #include "SensorPageFixture.h"
 #include "j1979/SensorPolling.h"
@@ -55,6 +58,31 @@ bool ButtonsRunning(const TSensorDataPage& page) {
 }
 
 const QStringList kTableCycle = {"0104", "0105", "010C", "010D", "010F"};
+
+// The CPU time the whole process has used, in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+// Runs the event loop until done holds and at least minMs have passed (or
+// maxMs), checking now and then: the waiting itself costs next to no CPU time.
+template <class F>
+bool WaitIdly(F done, int minMs, int maxMs) {
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if ((done() && elapsed.elapsed() >= minMs) || elapsed.elapsed() >= maxMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
+}
 
 }  // namespace
 
@@ -252,6 +280,37 @@ TEST_F(SensorPageTest, DashboardTabRequestsOnlyTheSwitchedOnPidsInItsOrder) {
     from = car_.RequestCount();
     ASSERT_TRUE(WaitCycles(3));
     EXPECT_EQ(car_.RequestCount(), from);
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+// With nothing to ask, the loop waits between its empty cycles: no request,
+// and the process uses next to no CPU time over the measured stretch, while
+// the counter still rises. Ticking a box again has it ask at once.
+TEST_F(SensorPageTest, NothingToRequestLeavesThePollingLoopIdle) {
+    TSensorDataPage& page = OpenPage();
+    TDashBoardView& dash = *page.DashBoardView;
+    page.tcSensordata->setCurrentIndex(2);
+    for (QCheckBox* box :
+         {dash.cbBD_ANALOG_KMH, dash.cbBD_ANALOG_RPM, dash.cbBD_ANALOG_WATER, dash.cbBD_ANALOG_LOAD})
+        box->click();
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(1));
+
+    const qsizetype requests = car_.RequestCount();
+    const int counter = Counter();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = ProcessCpuMs();
+    ASSERT_TRUE(WaitIdly([&] { return Counter() >= counter + 3; }, 750, 30000));
+    const double cpu = ProcessCpuMs() - cpuBefore;
+    const auto elapsed = static_cast<double>(wall.elapsed());
+    EXPECT_EQ(car_.RequestCount(), requests);
+    // A loop that spins keeps a core busy for the whole stretch.
+    EXPECT_LT(cpu, 0.2 * elapsed) << cpu << " ms of CPU time in " << elapsed << " ms";
+
+    dash.cbBD_ANALOG_RPM->click();
+    ASSERT_TRUE(WaitUntil([&] { return car_.PidRequests(requests).contains(QStringLiteral("010C")); }));
     page.btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
 }
