@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "j1979/DashBoard.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
-#include "pages/DashBoard.h"
 #include "pages/LcdReadout.h"
 #include "pages/PageBitmaps.h"
 #include "pages/SensorDataPage.h"

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QPainter>
 
-#include "pages/DashBoard.h"
+#include "j1979/DashBoard.h"
 #include "pages/LcdReadout.h"
 #include "pages/TextToNumber.h"
 #include "widgets/Dialogs.h"

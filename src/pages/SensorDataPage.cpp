@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "j1979/DashBoard.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
-#include "pages/DashBoard.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "widgets/Dialogs.h"

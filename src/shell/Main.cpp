@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "j1979/DashBoard.h"
 #include "j1979/SensorTable.h"
 #include "j1979/SensorThread.h"
 #include "j1979/ServiceObjects.h"
@@ -24,7 +25,6 @@
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
-#include "pages/DashBoard.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
 #include "pages/O2SensorsPage.h"

@@ -14,7 +14,7 @@
 
 #include "link/PortDevice.h"
 #include "pages/PageBitmaps.h"
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 class QLabel;
 class TDataTables;

@@ -9,8 +9,8 @@
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
 #include "records/DataTables.h"
+#include "report/VehicleReport.h"
 #include "shell/Main.h"
-#include "tools/VehicleReport.h"
 
 namespace {
 

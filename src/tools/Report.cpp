@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "tools/ReportPage.h"
+#include "report/ReportSheet.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowPlacement.h"
 
@@ -67,7 +67,7 @@ TfReport::~TfReport() {
 }
 
 void TfReport::SetPageLayout(QPagedPaintDevice& device) {
-    SetReportPageLayout(device);
+    SetReportSheetLayout(device);
 }
 
 void TfReport::SetupPrinter(QPrinter& printer) {
@@ -75,7 +75,7 @@ void TfReport::SetupPrinter(QPrinter& printer) {
 }
 
 void TfReport::DrawPage(QPainter& painter, const TReportContent& content) {
-    DrawReportPage(painter, content);
+    DrawReportSheet(painter, content);
 }
 
 void TfReport::Print(QPagedPaintDevice& device, const TReportContent& content) {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 class QPagedPaintDevice;
 class QPainter;

@@ -8,8 +8,8 @@
 #include "link/ActivityLog.h"
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
-#include "tools/ReportPage.h"
-#include "tools/VehicleReport.h"
+#include "report/ReportSheet.h"
+#include "report/VehicleReport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QLocale>
 
+#include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
-#include "pages/DashBoard.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "pages/TextToNumber.h"

@@ -16,10 +16,10 @@
 #include <ctime>
 
 #include "SensorPageFixture.h"
+#include "j1979/DashBoard.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
 #include "link/OBD_ComPort.h"
-#include "pages/DashBoard.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"

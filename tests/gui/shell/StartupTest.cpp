@@ -16,10 +16,10 @@
 #include <csignal>
 
 #include "ShellFixture.h"
+#include "j1979/DashBoard.h"
 #include "j1979/OBD_J1979.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
-#include "pages/DashBoard.h"
 #include "pages/SensorDataPage.h"
 #include "records/DataTables.h"
 #include "shell/NavigationBar.h"

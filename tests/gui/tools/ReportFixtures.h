@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 // A car with a lit MIL, two stored codes, one pending, a freeze frame and a
 // customer; dated 2026-12-22.

@@ -20,8 +20,8 @@
 #include "ModalCloser.h"
 #include "PaintRecorder.h"
 #include "ReportFixtures.h"
+#include "report/ReportSheet.h"
 #include "tools/Report.h"
-#include "tools/ReportPage.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -32,7 +32,7 @@ constexpr double kTolerance = 0.5 * kMm;
 constexpr double kBandWidth = 180.2;
 constexpr double kBandHeight = 179.1;
 
-class ReportPage : public ::testing::Test {
+class ReportSheet : public ::testing::Test {
   protected:
     void SetUp() override {
         QPainter painter(&page_);
@@ -53,7 +53,7 @@ class ReportPage : public ::testing::Test {
     TPaintRecorder page_;
 };
 
-TEST_F(ReportPage, TitleIsCentredInItsBoxInTahoma14Bold) {
+TEST_F(ReportSheet, TitleIsCentredInItsBoxInTahoma14Bold) {
     const TRecordedText* title = Find(QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->font.family(), QStringLiteral("Tahoma"));
@@ -64,7 +64,7 @@ TEST_F(ReportPage, TitleIsCentredInItsBoxInTahoma14Bold) {
     EXPECT_NEAR(title->baseline.x() + width / 2, (0.3 + 179.7 / 2) * kMm, kTolerance);
 }
 
-TEST_F(ReportPage, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
+TEST_F(ReportSheet, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
     for (const TReportHeading& h : ReportHeadings()) {
         SCOPED_TRACE(h.text);
         const TRecordedText* t = Find(QLatin1String(h.text));
@@ -79,7 +79,7 @@ TEST_F(ReportPage, HeadingsStandAtTheirHeightsAtTheLeftInTahoma10) {
     EXPECT_EQ(page_.texts.size(), ReportHeadings().size() + 1);
 }
 
-TEST_F(ReportPage, RulesCrossTheWholeBandUnderTheFirstSixSections) {
+TEST_F(ReportSheet, RulesCrossTheWholeBandUnderTheFirstSixSections) {
     ASSERT_EQ(page_.lines.size(), qsizetype(ReportRuleTops().size()));
     for (qsizetype i = 0; i < page_.lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -94,7 +94,7 @@ TEST_F(ReportPage, RulesCrossTheWholeBandUnderTheFirstSixSections) {
     }
 }
 
-TEST_F(ReportPage, WhiteBandComesFirstAndEverythingElseOnIt) {
+TEST_F(ReportSheet, WhiteBandComesFirstAndEverythingElseOnIt) {
     ASSERT_FALSE(page_.order.isEmpty());
     ASSERT_EQ(page_.order.first().kind, TRecordedOp::Rect);
     const TRecordedRect& band = page_.rects.first();
@@ -264,7 +264,7 @@ QList<TSectionBounds> SectionBounds() {
     return bounds;
 }
 
-class FilledReportPage : public ReportPage {
+class FilledReportSheet : public ReportSheet {
   protected:
     void Draw(const TReportContent& content) {
         // The fixture drew the bare form already.
@@ -306,7 +306,7 @@ class FilledReportPage : public ReportPage {
     const QList<TSectionBounds> sections_ = SectionBounds();
 };
 
-TEST_F(FilledReportPage, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
+TEST_F(FilledReportSheet, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
     Draw(FilledContent());
     for (const TRecordedText& t : Contents()) {
         EXPECT_NE(SectionOf(t), nullptr) << t.text.toStdString() << " at y " << t.baseline.y() / kMm;
@@ -341,7 +341,7 @@ TEST_F(FilledReportPage, EachReadingStandsInItsSectionAndTheFormStaysAsItIs) {
         EXPECT_NEAR(page_.lines[i].line.y1(), (ReportRuleTops()[i] + 1.2) * kMm, kTolerance);
 }
 
-TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {
+TEST_F(FilledReportSheet, LongListsEndInACountAndNeverRunIntoTheNextSection) {
     TReportReadings readings = FilledReadings();
     readings.StoredDtcs.clear();
     for (int i = 0; i < 40; ++i)
@@ -368,7 +368,7 @@ TEST_F(FilledReportPage, LongListsEndInACountAndNeverRunIntoTheNextSection) {
     EXPECT_TRUE(name.contains(QChar(0x2026))) << name.toStdString();
 }
 
-TEST_F(FilledReportPage, FrozenValuesWithoutRoomGoOnUnderSnapshotData) {
+TEST_F(FilledReportSheet, FrozenValuesWithoutRoomGoOnUnderSnapshotData) {
     TReportReadings readings = FilledReadings();
     readings.FreezeFrameValues.clear();
     for (int i = 0; i < 14; ++i)

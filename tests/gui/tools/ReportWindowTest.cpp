@@ -21,13 +21,13 @@
 #include "SimulatorWindow.h"
 #include "j1979/ServiceObjects.h"
 #include "pages/DtcPage.h"
+#include "report/ReportData.h"
+#include "report/ReportSheet.h"
+#include "report/VehicleReport.h"
 #include "shell/NavigationBar.h"
 #include "tools/CustomerPage.h"
 #include "tools/DbGrid.h"
 #include "tools/Report.h"
-#include "tools/ReportData.h"
-#include "tools/ReportPage.h"
-#include "tools/VehicleReport.h"
 
 namespace {
 

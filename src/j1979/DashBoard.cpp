@@ -1,4 +1,4 @@
-#include "pages/DashBoard.h"
+#include "j1979/DashBoard.h"
 
 #include "j1979/ServiceObjects.h"
 #include "link/LinkTexts.h"

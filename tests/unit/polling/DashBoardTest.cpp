@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "pages/DashBoard.h"
+#include "j1979/DashBoard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 class TDbfTable;
 

@@ -1,12 +1,12 @@
-// The printed report's page: A4 with its margins, the fixed form (title,
+// The printed report's sheet: A4 with its margins, the fixed form (title,
 // headings and rules at their millimetre positions) and the contents under the
-// headings, drawn onto any paged device; and the page written as a PDF file.
+// headings, drawn onto any paged device; and the sheet written as a PDF file.
 #pragma once
 
 #include <QString>
 #include <span>
 
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 class QPagedPaintDevice;
 class QPainter;
@@ -25,14 +25,14 @@ std::span<const TReportHeading> ReportHeadings();
 std::span<const double> ReportRuleTops();
 
 // A4 portrait with the report's margins (top 10, bottom 10, left 20, right 10 mm).
-void SetReportPageLayout(QPagedPaintDevice& device);
+void SetReportSheetLayout(QPagedPaintDevice& device);
 // The page layout and the printer settings the report comes with: one copy, no
 // duplex, all pages, the paper bin the printer chooses.
 void SetupReportPrinter(QPrinter& printer);
-// Draws the page with the painter's origin at the margin corner, in the units
+// Draws the sheet with the painter's origin at the margin corner, in the units
 // of the painter's device (millimetres are taken from its resolution). Empty
 // content gives the bare form.
-void DrawReportPage(QPainter& painter, const TReportContent& content = {});
+void DrawReportSheet(QPainter& painter, const TReportContent& content = {});
 // Prints the one page onto device as its page layout stands.
 void PrintReport(QPagedPaintDevice& device, const TReportContent& content = {});
 // Writes the one page as a PDF file (QPrinter's PDF output), replacing the

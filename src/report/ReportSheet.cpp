@@ -1,4 +1,4 @@
-#include "tools/ReportPage.h"
+#include "report/ReportSheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,20 +128,20 @@ std::span<const double> ReportRuleTops() {
     return kRules;
 }
 
-void SetReportPageLayout(QPagedPaintDevice& device) {
+void SetReportSheetLayout(QPagedPaintDevice& device) {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(20.0, 10.0, 10.0, 10.0), QPageLayout::Millimeter));
 }
 
 void SetupReportPrinter(QPrinter& printer) {
-    SetReportPageLayout(printer);
+    SetReportSheetLayout(printer);
     printer.setCopyCount(1);
     printer.setDuplex(QPrinter::DuplexNone);
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPaperSource(QPrinter::Auto);
 }
 
-void DrawReportPage(QPainter& painter, const TReportContent& content) {
+void DrawReportSheet(QPainter& painter, const TReportContent& content) {
     const QPaintDevice* device = painter.device();
     const TMm mm{device->logicalDpiX() / kMmPerInch, device->logicalDpiY() / kMmPerInch};
 
@@ -177,7 +177,7 @@ void PrintReport(QPagedPaintDevice& device, const TReportContent& content) {
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The report could not be printed: the printer did not start");
-    DrawReportPage(painter, content);
+    DrawReportSheet(painter, content);
     painter.end();
 }
 
@@ -201,7 +201,7 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
     if (!painter.begin(&printer))
         throw std::runtime_error(
             QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
-    DrawReportPage(painter, content);
+    DrawReportSheet(painter, content);
     if (!painter.end())
         throw std::runtime_error(
             QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());

@@ -1,4 +1,4 @@
-#include "tools/VehicleReport.h"
+#include "report/VehicleReport.h"
 
 #include "j1979/OBD_J1979.h"
 #include "records/DbfTable.h"

@@ -1,4 +1,4 @@
-#include "tools/ReportData.h"
+#include "report/ReportData.h"
 
 #include "j1979/TroubleCodes.h"
 #include "records/DbfDates.h"
