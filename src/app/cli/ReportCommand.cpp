@@ -1,5 +1,7 @@
 #include "cli/ReportCommand.h"
 
+#include "cli/CliOptions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -13,7 +15,7 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
+enum ExitCode { Ok = 0, Failed = 1 };
 
 }  // namespace
 
@@ -27,38 +29,16 @@ std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int RunReport(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
-    QString file;
-    QString customerText;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--pdf") && i + 1 < args.size()) {
-            file = args[++i];
-        } else if (args[i] == QLatin1String("--customer") && i + 1 < args.size()) {
-            customerText = args[++i];
-        } else {
-            err << "report: unexpected \"" << args[i] << "\" (report --pdf FILE [--customer NR])" << Qt::endl;
-            return Usage;
-        }
-    }
-    if (file.isEmpty()) {
-        err << "report: name the PDF file with --pdf FILE" << Qt::endl;
-        return Usage;
-    }
+int RunReport(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     std::optional<TReportCustomer> customer;
-    if (!customerText.isEmpty()) {
-        bool ok = false;
-        const int number = customerText.toInt(&ok);
-        if (!ok) {
-            err << "report: --customer needs a customer number" << Qt::endl;
-            return Usage;
-        }
+    if (options.customer) {
         // Opened only to read; a table that does not open says which file it is.
         TDbfTable customers(TTableLayouts::kCustomerFile);
         customers.setFolder(ProgramFolder() + QStringLiteral("/data"));
         customers.open();
-        customer = FindCustomer(customers, number);
+        customer = FindCustomer(customers, *options.customer);
         if (!customer) {
-            err << "report: no customer number " << number << " in "
+            err << "report: no customer number " << *options.customer << " in "
                 << QDir::toNativeSeparators(customers.filePath()) << Qt::endl;
             return Failed;
         }
@@ -72,7 +52,7 @@ int RunReport(const QStringList& args, bool, QTextStream& out, QTextStream& err)
     }
     TReportReadings readings = ReadVehicleForReport();
     readings.Customer = customer;
-    WriteReportPdf(file, BuildReportContent(readings));
-    out << "Report written to " << QDir::toNativeSeparators(file) << Qt::endl;
+    WriteReportPdf(options.pdfFile, BuildReportContent(readings));
+    out << "Report written to " << QDir::toNativeSeparators(options.pdfFile) << Qt::endl;
     return Ok;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QTextStream>
 #include <memory>
 
@@ -14,6 +13,8 @@ class QCoreApplication;
 // command the plain core application that needs no display.
 std::unique_ptr<QCoreApplication> MakeCliApplication(int& argc, char** argv);
 
-// args: the words after "report" ("--pdf FILE", "--customer NR"). The
-// customer comes from "data/customer.dbf" beside the program.
-int RunReport(const QStringList& args, bool assumeYes, QTextStream& out, QTextStream& err);
+struct TCliOptions;
+
+// Writes options.pdfFile, naming options.customer of "data/customer.dbf"
+// beside the program.
+int RunReport(const TCliOptions& options, QTextStream& out, QTextStream& err);

@@ -1,5 +1,6 @@
 #include "cli/ServiceCommands.h"
 
+#include "cli/CliOptions.h"
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ struct TCommand {
     const char* Name;
     const char* Synopsis;
     const char* Help;
-    int (*Run)(const QStringList& args, bool assumeYes, QTextStream& out, QTextStream& err);
+    int (*Run)(const TCliOptions& options, QTextStream& out, QTextStream& err);
 };
 
 // Demo mode without a port has no chip to set up; the demo table still
@@ -115,7 +116,7 @@ void PrintCodes(const QString& title, const QStringList& codes, QTextStream& out
     }
 }
 
-int RunStatus(const QStringList&, bool, QTextStream& out, QTextStream& err) {
+int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
@@ -143,7 +144,7 @@ int RunStatus(const QStringList&, bool, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunDtc(const QStringList&, bool, QTextStream& out, QTextStream& err) {
+int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     PrintCodes(QStringLiteral("Stored trouble codes"), Mode03->ReadStoredDtcs(), out);
     PrintCodes(QStringLiteral("Pending trouble codes"), Mode07->ReadPendingDtcs(), out);
@@ -158,8 +159,8 @@ bool Confirmed(QTextStream& out) {
            answer == QLatin1String("ja");
 }
 
-int RunClear(const QStringList&, bool assumeYes, QTextStream& out, QTextStream& err) {
-    if (!assumeYes && !Confirmed(out)) {
+int RunClear(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+    if (!options.assumeYes && !Confirmed(out)) {
         out << "Nothing was cleared." << Qt::endl;
         return Failed;
     }
@@ -171,7 +172,7 @@ int RunClear(const QStringList&, bool assumeYes, QTextStream& out, QTextStream& 
     return Ok;
 }
 
-int RunFreeze(const QStringList&, bool, QTextStream& out, QTextStream& err) {
+int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     Mode02->Init();
     const QStringList codes = Mode02->ReadFreezeFrameDtc();
@@ -200,7 +201,7 @@ int RunFreeze(const QStringList&, bool, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunVin(const QStringList&, bool, QTextStream& out, QTextStream&) {
+int RunVin(const TCliOptions&, QTextStream& out, QTextStream&) {
     Mode09->Init();
     out << "VIN: " << Mode09->VIN << Qt::endl;
     // Quoted, so that the blanks padding an ID to 16 characters show.
@@ -231,9 +232,9 @@ bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
     return true;
 }
 
-int RunRead(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
+int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(args, pids, err)) {
+    if (!ParsePids(options.words, pids, err)) {
         return Usage;
     }
     for (const QString& pid : pids) {
@@ -257,36 +258,12 @@ QString CsvField(const QString& text) {
 // thread, the line written in the hand-over. Ctrl+C asks it to stop, as the
 // window's "Stop" does: the cycle in progress still makes its requests, and a
 // cycle the stop ended prints no line, so every line is whole.
-int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) {
-    bool csv = false;
-    long long cycles = -1;
-    int intervalMs = 0;
-    QStringList words;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--csv")) {
-            csv = true;
-        } else if (args[i] == QLatin1String("--count") && i + 1 < args.size()) {
-            bool ok = false;
-            cycles = args[++i].toLongLong(&ok);
-            if (!ok || cycles < 1) {
-                err << "--count needs a positive number of cycles" << Qt::endl;
-                return Usage;
-            }
-        } else if (args[i] == QLatin1String("--interval") && i + 1 < args.size()) {
-            bool ok = false;
-            intervalMs = args[++i].toInt(&ok);
-            if (!ok || intervalMs < 0) {
-                err << "--interval needs a number of milliseconds" << Qt::endl;
-                return Usage;
-            }
-        } else {
-            words << args[i];
-        }
-    }
+int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(words, pids, err)) {
+    if (!ParsePids(options.words, pids, err)) {
         return Usage;
     }
+    const bool csv = options.csv;
     if (csv) {
         QStringList header{QStringLiteral("time")};
         for (const QString& pid : pids) {
@@ -306,7 +283,7 @@ int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) 
         RunPollingLoop(
             t,
             [&] {
-                if (!first && intervalMs > 0 && !t.Pause(intervalMs)) {
+                if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
                     return;
                 }
                 first = false;
@@ -324,7 +301,7 @@ int RunWatch(const QStringList& args, bool, QTextStream& out, QTextStream& err) 
                 const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
                 out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
                     << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
-                if (++shown == cycles) {
+                if (++shown == options.cycles) {
                     t.Stop();
                 }
             });
@@ -392,11 +369,10 @@ QString ServiceCommandsHelp() {
     return help;
 }
 
-int RunServiceCommand(const QString& command, const QStringList& args, bool assumeYes, QTextStream& out,
-                      QTextStream& err) {
-    const TCommand* c = FindCommand(command);
+int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+    const TCommand* c = FindCommand(options.command);
     if (c == nullptr) {
-        err << "Unknown command: " << command << Qt::endl;
+        err << "Unknown command: " << options.command << Qt::endl;
         return Usage;
     }
     const bool ownObjects = Mode01 == nullptr;
@@ -407,7 +383,7 @@ int RunServiceCommand(const QString& command, const QStringList& args, bool assu
     try {
         status = PrepareLink(err);
         if (status == Ok) {
-            status = c->Run(args, assumeYes, out, err);
+            status = c->Run(options, out, err);
         }
     } catch (const std::exception& e) {
         // A malformed reply or a port error ends the command, as it ends the

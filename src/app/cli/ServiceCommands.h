@@ -7,9 +7,10 @@
 #include <QTextStream>
 #include <atomic>
 
-// Returns the process exit code. args = the words after the command name.
-int RunServiceCommand(const QString& command, const QStringList& args, bool assumeYes, QTextStream& out,
-                      QTextStream& err);
+struct TCliOptions;
+
+// Runs options.command; returns the process exit code.
+int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream& err);
 bool IsServiceCommand(const QString& command);
 extern std::atomic<bool> CliInterrupted;  // set by the SIGINT handler; `watch` ends its loop cleanly
 

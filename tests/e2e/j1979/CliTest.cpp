@@ -89,9 +89,12 @@ TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
     EXPECT_TRUE(yes.out.contains("Trouble codes cleared successfully"));
 }
 
-TEST(CliDemo, WrongPidsAreUsageErrors) {
-    for (const QStringList& args : {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
-                                    QStringList{"watch", "0C", "--interval", "soon"}}) {
+// A watch or report option given to another command is refused, not dropped.
+TEST(CliDemo, WrongPidsAndOptionsAreUsageErrors) {
+    for (const QStringList& args :
+         {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
+          QStringList{"watch", "0C", "--interval", "soon"}, QStringList{"watch", "--", "0C", "--count", "0"},
+          QStringList{"read", "0C", "--count", "2"}, QStringList{"status", "--pdf", "x.pdf"}}) {
         const TRun run = RunCli(QStringList{"--demo"} + args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty());

@@ -1,0 +1,190 @@
+#include "cli/CliOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHash>
+#include <vector>
+
+#include "BuiltInSimulator.h"
+#include "cli/ServiceCommands.h"
+
+namespace {
+
+// The options that belong to one command. The command also finds them among
+// its words, so that "watch -- 0C --count 2" counts as "watch 0C --count 2".
+struct TCommandOption {
+    const char* name;
+    const char* command;
+    const char* valueName;  // none: a switch
+    const char* help;
+};
+
+const TCommandOption kCommandOptions[] = {
+    {"csv", "watch", nullptr, "watch: print comma-separated values."},
+    {"count", "watch", "N", "watch: stop after N cycles instead of at Ctrl+C."},
+    {"interval", "watch", "MS", "watch: pause MS milliseconds between cycles (default none)."},
+    {"pdf", "report", "FILE", "report: the PDF file to write."},
+    {"customer", "report", "NR", "report: the customer number to name in the report."},
+};
+
+QCommandLineOption MakeOption(const TCommandOption& o) {
+    const QString name = QString::fromLatin1(o.name);
+    const QString help = QString::fromLatin1(o.help);
+    return o.valueName == nullptr ? QCommandLineOption(name, help)
+                                  : QCommandLineOption(name, help, QString::fromLatin1(o.valueName));
+}
+
+// Takes the command's own options out of its words into given (name to value).
+// An option whose value is missing gets an empty one, which its check refuses.
+QStringList TakeCommandOptions(const QString& command, const QStringList& words,
+                               QHash<QString, QString>& given) {
+    QStringList rest;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const TCommandOption* found = nullptr;
+        for (const TCommandOption& o : kCommandOptions) {
+            if (command == QLatin1String(o.command) &&
+                words[i] == QStringLiteral("--") + QLatin1String(o.name))
+                found = &o;
+        }
+        if (found == nullptr) {
+            rest << words[i];
+        } else if (found->valueName == nullptr) {
+            given.insert(QString::fromLatin1(found->name), QString());
+        } else {
+            given.insert(QString::fromLatin1(found->name), i + 1 < words.size() ? words[++i] : QString());
+        }
+    }
+    return rest;
+}
+
+// Checks and converts the command's own options; false after a usage error.
+bool ReadCommandOptions(const QHash<QString, QString>& given, TCliOptions& options, QTextStream& err) {
+    options.csv = given.contains(QStringLiteral("csv"));
+    if (const auto count = given.find(QStringLiteral("count")); count != given.end()) {
+        bool ok = false;
+        options.cycles = count->toLongLong(&ok);
+        if (!ok || options.cycles < 1) {
+            err << "--count needs a positive number of cycles" << Qt::endl;
+            return false;
+        }
+    }
+    if (const auto interval = given.find(QStringLiteral("interval")); interval != given.end()) {
+        bool ok = false;
+        options.intervalMs = interval->toInt(&ok);
+        if (!ok || options.intervalMs < 0) {
+            err << "--interval needs a number of milliseconds" << Qt::endl;
+            return false;
+        }
+    }
+    if (options.command != QLatin1String("report"))
+        return true;
+    if (!options.words.isEmpty()) {
+        err << "report: unexpected \"" << options.words.first() << "\" (report --pdf FILE [--customer NR])"
+            << Qt::endl;
+        return false;
+    }
+    options.pdfFile = given.value(QStringLiteral("pdf"));
+    if (options.pdfFile.isEmpty()) {
+        err << "report: name the PDF file with --pdf FILE" << Qt::endl;
+        return false;
+    }
+    // An empty number names no customer.
+    if (const QString customer = given.value(QStringLiteral("customer")); !customer.isEmpty()) {
+        bool ok = false;
+        options.customer = customer.toInt(&ok);
+        if (!ok) {
+            err << "report: --customer needs a customer number" << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandLineParser& parser,
+                                          const TBuiltInSimulator& simulator, QTextStream& err) {
+    QString description = QStringLiteral(
+        "Talks to an ELM323 OBD-II interface.\n\n"
+        "Commands:\n"
+        "  send CMD...     send each command (AT command or OBD request) and print the reply\n");
+    description += ServiceCommandsHelp();
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Serial port of the interface."), QStringLiteral("PORT"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Answer from the built-in demo table; no port is used."));
+    const QCommandLineOption yesOption(QStringLiteral("yes"),
+                                       QStringLiteral("Do not ask before clearing codes."));
+    const QCommandLineOption timeoutOption(
+        QStringLiteral("timeout"), QStringLiteral("Milliseconds to wait for the chip (default 5000)."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"),
+        QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
+                       "usual speeds)."),
+        QStringLiteral("N"));
+    parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.FastOption,
+                       yesOption, timeoutOption});
+    std::vector<QCommandLineOption> commandOptions;
+    for (const TCommandOption& o : kCommandOptions) {
+        commandOptions.push_back(MakeOption(o));
+        parser.addOption(commandOptions.back());
+    }
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
+    parser.process(app);
+
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        err << "torqlyn-cli: no command given (try --help)" << Qt::endl;
+        return std::nullopt;
+    }
+    TCliOptions options;
+    options.command = words.first();
+    if (options.command != QLatin1String("send") && !IsServiceCommand(options.command)) {
+        err << "torqlyn-cli: unknown command \"" << options.command << "\" (try --help)" << Qt::endl;
+        return std::nullopt;
+    }
+    if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) +
+            int(parser.isSet(simulator.SimulateOption)) !=
+        1) {
+        err << "torqlyn-cli: give one of --port PORT, --simulate or --demo" << Qt::endl;
+        return std::nullopt;
+    }
+    options.port = parser.value(portOption);
+    options.demo = parser.isSet(demoOption);
+    options.assumeYes = parser.isSet(yesOption);
+    bool timeoutOk = false;
+    options.timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
+    if (!timeoutOk || options.timeoutMs <= 0) {
+        err << "torqlyn-cli: --timeout needs a positive number of milliseconds" << Qt::endl;
+        return std::nullopt;
+    }
+    if (parser.isSet(baudOption)) {
+        bool baudOk = false;
+        options.baud = parser.value(baudOption).toInt(&baudOk);
+        if (!baudOk || options.baud <= 0) {
+            err << "torqlyn-cli: --baud needs a positive number of baud" << Qt::endl;
+            return std::nullopt;
+        }
+    }
+
+    QHash<QString, QString> given;
+    options.words = TakeCommandOptions(options.command, words.mid(1), given);
+    for (std::size_t i = 0; i < commandOptions.size(); ++i) {
+        const TCommandOption& o = kCommandOptions[i];
+        if (!parser.isSet(commandOptions[i]))
+            continue;
+        if (options.command != QLatin1String(o.command)) {
+            err << "torqlyn-cli: --" << o.name << " is an option of " << o.command << " (try --help)"
+                << Qt::endl;
+            return std::nullopt;
+        }
+        given.insert(QString::fromLatin1(o.name), parser.value(commandOptions[i]));
+    }
+    if (!ReadCommandOptions(given, options, err))
+        return std::nullopt;
+    return options;
+}

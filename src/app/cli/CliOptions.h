@@ -1,0 +1,39 @@
+// torqlyn-cli's command line, read once into one record: the commands take
+// their options from it as the types they are used as.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+class QCommandLineParser;
+class QCoreApplication;
+class TBuiltInSimulator;
+
+struct TCliOptions {
+    QString command;    // "send" or a service command
+    QStringList words;  // after the command: what send sends, the PIDs of read and watch
+    // The port of the interface; --simulate puts the simulator's port here.
+    QString port;
+    bool demo = false;
+    // 0: the port's own speed, and a silent interface is looked for at the
+    // usual speeds.
+    qint32 baud = 0;
+    int timeoutMs = 5000;
+    bool assumeYes = false;  // clear without asking
+    // watch
+    bool csv = false;
+    long long cycles = -1;  // -1: until Ctrl+C
+    int intervalMs = 0;     // pause between cycles
+    // report
+    QString pdfFile;
+    std::optional<int> customer;
+};
+
+// Reads the command line of app into parser and the record; --help and
+// --version end the program here. A usage error is written to err and gives
+// no record (the exit status is then 2). The simulator's options are left in
+// parser for simulator.StartIfAsked.
+std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandLineParser& parser,
+                                          const TBuiltInSimulator& simulator, QTextStream& err);
