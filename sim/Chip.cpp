@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -12,8 +13,14 @@ constexpr int kDefaultTimeout = 0x32;
 constexpr int kDefaultKeepAlive = 0x7D;
 // Without keep-alive messages the ECUs drop the session after this much silence.
 constexpr double kSessionIdleS = 5.0;
-// Longer than any command the chip takes (seven data bytes are 14 digits).
+// Longer than any command the chip takes (seven data bytes are 14 digits, and a count digit).
 constexpr std::size_t kLineLimit = 32;
+// The K-line's least time between the end of the ECUs' answers and the next request (ISO 9141-2 P3).
+constexpr double kP3Ms = 55;
+// The answer times an ELM327's adaptive timing remembers, one for each of the last requests answered.
+constexpr std::size_t kAnswerGapsKept = 4;
+// On CAN the frames after the first of a long message come this far apart.
+constexpr int kConsecutiveFrameMs = 1;
 
 bool isHex(const std::string& s) {
     for (char c : s)
@@ -44,10 +51,67 @@ void Chip::defaults() {
     timeout_ = kDefaultTimeout;
     keepAlive_ = kDefaultKeepAlive;
     init_ = Init::Auto;
+    adaptive_ = 1;
+    answerGaps_.clear();
 }
 
 int Chip::timeoutMs() const {
     return timeout_ * 4;
+}
+
+int Chip::ecuDelay() const {
+    if (timing_.ecuDelayMs >= 0)
+        return timing_.ecuDelayMs;
+    return vehicle_.can() ? 5 : 30;
+}
+
+// Adaptive timing learns from the gaps before each answer (after the request, or after the answer
+// before it): AT1 waits the longest of the last few and half as much again plus 8 ms, AT2 a quarter
+// plus 4 ms. ST stays the upper bound; until an answer has been timed the chip waits ST.
+int Chip::answerWaitMs() const {
+    const int st = timeoutMs();
+    if (!elm327() || adaptive_ == 0 || answerGaps_.empty())
+        return st;
+    const int longest = *std::max_element(answerGaps_.begin(), answerGaps_.end());
+    const int learnt = adaptive_ == 1 ? longest + longest / 2 + 8 : longest + longest / 4 + 4;
+    return std::min(st, learnt);
+}
+
+void Chip::learnAnswerTime(int longestGapMs) {
+    answerGaps_.push_back(longestGapMs);
+    if (answerGaps_.size() > kAnswerGapsKept)
+        answerGaps_.erase(answerGaps_.begin());
+}
+
+int Chip::p3WaitMs(double now) const {
+    if (lastMessageAt_ < 0)
+        return 0;
+    const double sinceMs = (now - lastMessageAt_) * 1000;
+    return sinceMs >= kP3Ms ? 0 : wait(static_cast<int>(std::ceil(kP3Ms - sinceMs)));
+}
+
+// Where the last ECU message of an answer ends on the clock `now` runs on: its pauses and the bytes
+// the chip prints before it, at ten bits a byte.
+void Chip::noteLastMessage(double now, const Output& out) {
+    double ms = 0;
+    for (const Segment& seg : out)
+        ms += seg.delayMs + (timing_.fast ? 0.0 : seg.bytes.size() * 10000.0 / std::max(1, timing_.baud));
+    lastMessageAt_ = now + ms / 1000;
+}
+
+// The count digit came with v1.3; what the identity claims decides, unless the scenario says the
+// chip does not keep its word.
+bool Chip::countDigitTaken() const {
+    if (!elm327() || !config_.countDigit)
+        return false;
+    const std::size_t v = config_.id.rfind('v');
+    if (v == std::string::npos)
+        return false;
+    int major = 0;
+    int minor = 0;
+    if (std::sscanf(config_.id.c_str() + v + 1, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 1 || (major == 1 && minor >= 3);
 }
 
 Output Chip::powerUp() {
@@ -214,8 +278,10 @@ Output Chip::at327(const std::string& rest) {
         spaces_ = rest == "S1";
         return lines({"OK"});
     }
-    if (rest == "AT0" || rest == "AT1" || rest == "AT2")
+    if (rest == "AT0" || rest == "AT1" || rest == "AT2") {
+        adaptive_ = rest[2] - '0';
         return lines({"OK"});
+    }
     if (rest == "RV")
         return lines({"12.6V"});
     return {};
@@ -301,16 +367,27 @@ std::string Chip::format(const EcuMessage& m) const {
     return hexList(bytes);
 }
 
-Output Chip::obd(const std::string& hex, double driveTime, double now) {
-    // 1 to 7 bytes as hex pairs; anything else is not sent at all.
-    if (hex.size() < 2 || hex.size() > 14 || hex.size() % 2 || !isHex(hex))
+Output Chip::obd(const std::string& command, double driveTime, double now) {
+    // 1 to 7 bytes as hex pairs, on an ELM327 from v1.3 with a digit after them for the number of
+    // answers to wait for; anything else is not sent at all.
+    if (!isHex(command))
+        return question();
+    std::string hex = command;
+    int expected = 0;
+    if (hex.size() % 2 && hex.size() >= 3 && countDigitTaken()) {
+        expected = std::stoi(hex.substr(hex.size() - 1), nullptr, 16);
+        hex.pop_back();
+    }
+    if (hex.size() < 2 || hex.size() > 14 || hex.size() % 2)
         return question();
     Bytes req;
     for (std::size_t i = 0; i < hex.size(); i += 2) req.push_back(static_cast<std::uint8_t>(hexByte(hex, i)));
     if (elm327())
-        return obd327(req, driveTime, now);
+        return obd327(req, expected, driveTime, now);
 
     Output out;
+    if (const int p3 = p3WaitMs(now); p3 > 0)
+        out.push_back({p3, ""});
     if (busUp_ && keepAlive_ == 0 && now - lastTraffic_ > kSessionIdleS)
         busUp_ = false;
     if (!busUp_) {
@@ -336,24 +413,37 @@ Output Chip::obd(const std::string& hex, double driveTime, double now) {
         }
         busUp_ = true;
     }
-    std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
     lastTraffic_ = now;
-    if (msgs.empty()) {
-        out.push_back(
-            {wait(timeoutMs()), packed_ ? std::string(1, '\0') + ">" : "NO DATA" + eol() + eol() + ">"});
+    return klineAnswers(std::move(out), vehicle_.request(req, driveTime), 0, now);
+}
+
+// K-line answers: each message P2 (the ECU delay) after the one before. A message that comes later
+// than the chip waits is not heard; after the last one the chip waits once more before its prompt,
+// unless the count digit said how many to expect.
+Output Chip::klineAnswers(Output out, const std::vector<EcuMessage>& msgs, int expected, double now) {
+    const int limit = wait(answerWaitMs());
+    const int delay = wait(ecuDelay());
+    if (msgs.empty() || delay > limit) {
+        answerGaps_.clear();
+        out.push_back({limit, packed_ ? std::string(1, '\0') + ">" : "NO DATA" + eol() + eol() + ">"});
         return out;
     }
-    for (const EcuMessage& m : msgs)
-        out.push_back({wait(timing_.ecuDelayMs), format(m) + (packed_ ? "" : eol())});
-    // The chip waits out its timeout for further ECUs before it gives the prompt.
-    out.push_back({wait(timeoutMs()), packed_ ? ">" : eol() + ">"});
+    int shown = 0;
+    for (const EcuMessage& m : msgs) {
+        out.push_back({delay, format(m) + (packed_ ? "" : eol())});
+        if (++shown == expected)
+            break;
+    }
+    noteLastMessage(now, out);
+    learnAnswerTime(delay);
+    out.push_back({shown == expected ? 0 : limit, packed_ ? ">" : eol() + ">"});
     return out;
 }
 
 // The ELM327 finds the car's protocol at the first request after a reset or ATSP: while it searches
 // it says so, and a search that finds nothing ends in "UNABLE TO CONNECT". A fixed protocol the car
 // does not speak fails as that protocol does.
-Output Chip::obd327(const Bytes& req, double driveTime, double now) {
+Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now) {
     Output out;
     const int carProtocol = protocolNumber(config_.protocol);
     if (active_ == 0) {
@@ -376,13 +466,54 @@ Output Chip::obd327(const Bytes& req, double driveTime, double now) {
     }
     std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
     lastTraffic_ = now;
-    if (msgs.empty()) {
-        out.push_back({wait(timeoutMs()), "NO DATA" + eol() + eol() + ">"});
+    if (!vehicle_.can()) {
+        if (const int p3 = p3WaitMs(now); p3 > 0)
+            out.insert(out.begin(), {p3, ""});
+        return klineAnswers(std::move(out), msgs, expected, now);
+    }
+    // The search (if any) comes first; the answers are timed from the end of it.
+    int start = 0;
+    for (const Segment& seg : out) start += seg.delayMs;
+    return canAnswers(std::move(out), std::move(msgs), expected, start);
+}
+
+// CAN answers: the ECUs answer each in its own time, the chip prints them in the order they come. It
+// listens for the first for its answer wait, and after each for as long again, so an ECU that comes
+// later than that is not heard. With the count digit it stops listening after that many.
+Output Chip::canAnswers(Output out, std::vector<EcuMessage> msgs, int expected, int startMs) {
+    struct TimedMessage {
+        int at;
+        EcuMessage message;
+    };
+    std::vector<TimedMessage> timed;
+    for (EcuMessage& m : msgs) {
+        const int at = m.answerMs >= 0 ? m.answerMs : ecuDelay() * (1 + 2 * static_cast<int>(m.place));
+        timed.push_back({wait(at), std::move(m)});
+    }
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const TimedMessage& a, const TimedMessage& b) { return a.at < b.at; });
+    const int limit = wait(answerWaitMs());
+    int last = 0;
+    int longest = 0;
+    int shown = 0;
+    for (const TimedMessage& t : timed) {
+        if (t.at - last > limit)
+            break;
+        longest = std::max(longest, t.at - last);
+        out.push_back({0, canFrames(t.message), startMs + t.at});
+        const auto size = static_cast<int>(t.message.data.size());
+        const int frames = size <= 7 ? 1 : 1 + (size - 6 + 6) / 7;
+        last = t.at + wait((frames - 1) * kConsecutiveFrameMs);
+        if (++shown == expected)
+            break;
+    }
+    if (shown == 0) {
+        answerGaps_.clear();
+        out.push_back({0, "NO DATA" + eol() + eol() + ">", startMs + limit});
         return out;
     }
-    for (const EcuMessage& m : msgs)
-        out.push_back({wait(timing_.ecuDelayMs), vehicle_.can() ? canFrames(m) : format(m) + eol()});
-    out.push_back({wait(timeoutMs()), eol() + ">"});
+    learnAnswerTime(longest);
+    out.push_back({0, eol() + ">", startMs + (shown == expected ? last : last + limit)});
     return out;
 }
 

@@ -12,16 +12,20 @@
 namespace elmsim {
 
 // Bytes the chip sends after a pause of delayMs (counted from the end of what went before).
+// A segment with atMs set leaves no earlier than atMs after the command was taken, as bytes the chip
+// prints once the bus has brought them, however long the line took with what went before.
 struct Segment {
     int delayMs = 0;
     std::string bytes;
+    int atMs = -1;
     bool operator==(const Segment&) const = default;
 };
 using Output = std::vector<Segment>;
 
 struct ChipTiming {
     bool fast = false;    // no waits at all
-    int ecuDelayMs = 30;  // the ECU's answer time (P2) before each message
+    int ecuDelayMs = -1;  // the ECU's answer time before each message; -1: 30 ms (P2) on K-line, 5 ms on CAN
+    int baud = 9600;      // the serial line, for the time the chip's output takes
 };
 
 class Chip {
@@ -58,12 +62,23 @@ class Chip {
     Output at(const std::string& rest);
     Output at327(const std::string& rest);
     Output obd(const std::string& hex, double driveTime, double now);
-    Output obd327(const Bytes& req, double driveTime, double now);
+    Output obd327(const Bytes& req, int expected, double driveTime, double now);
+    Output klineAnswers(Output out, const std::vector<EcuMessage>& msgs, int expected, double now);
     std::string format(const EcuMessage& m) const;
     std::string hexList(const Bytes& bytes) const;
     std::string canFrames(const EcuMessage& m) const;
+    Output canAnswers(Output out, std::vector<EcuMessage> msgs, int expected, int startMs);
     bool elm327() const { return config_.family == ChipFamily::Elm327; }
+    bool countDigitTaken() const;
     int wait(int ms) const { return timing_.fast ? 0 : ms; }
+    int ecuDelay() const;
+    // The wait for an answer (and for one more after it): ST, or on an ELM327 with adaptive timing
+    // what the answer times seen lately suggest, never more than ST.
+    int answerWaitMs() const;
+    void learnAnswerTime(int longestGapMs);
+    // K-line: the time until the bus allows the next request (P3 after the last ECU message).
+    int p3WaitMs(double now) const;
+    void noteLastMessage(double now, const Output& out);
 
     ChipConfig config_;
     Vehicle& vehicle_;
@@ -86,6 +101,11 @@ class Chip {
     bool searchOnFailure_ = false;
     int active_ = 0;
     bool spaces_ = true;
+    // Adaptive timing (ATAT0/1/2) and the longest answer gaps of the last few requests that had answers.
+    int adaptive_ = 1;
+    std::vector<int> answerGaps_;
+    // Steady time (s) at which the last ECU message of a K-line answer ended.
+    double lastMessageAt_ = -1;
 };
 
 }  // namespace elmsim

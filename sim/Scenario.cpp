@@ -258,6 +258,8 @@ struct Parser {
                 return c.protocol = Protocol::Can11_500, true;
             return fail("protocol is iso9141, kwp-slow, kwp-fast or can11-500");
         }
+        if (key == "count-digit")
+            return onOff(value, c.countDigit) || fail("count-digit is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 
@@ -341,6 +343,12 @@ struct Parser {
         }
         if (key == "freeze-at")
             return (number(value, n) && n >= 0) ? (e.freezeAt = n, true) : fail("bad freeze-at");
+        if (key == "answer-ms")
+            return (number(value, n) && n >= 0 && n <= 10000) ? (e.answerMs = static_cast<int>(n), true)
+                                                              : fail("bad answer-ms");
+        if (key == "max-pids")
+            return (number(value, n) && n >= 1 && n <= 6) ? (e.maxPids = static_cast<int>(n), true)
+                                                          : fail("max-pids is 1 to 6");
         if (key == "continuous")
             return monitorBits(value, kContinuous, e.continuousMonitors) ||
                    fail("unknown monitor in '" + value + "'");

@@ -46,6 +46,9 @@ struct ChipConfig {
     bool busInitMessage = false;  // print "BUS INIT: ...OK" before the first OBD reply
     int busInitMs = 0;            // how long the bus initialisation takes (not in fast mode)
     Protocol protocol = Protocol::Iso9141;
+    // ELM327: the number of answers after the request ("010C1"), taken from v1.3 on; off: "?" to it
+    // whatever the identity says, as from a clone that claims a version it does not implement.
+    bool countDigit = true;
     bool operator==(const ChipConfig&) const = default;
 };
 
@@ -88,6 +91,9 @@ struct EcuConfig {
     bool negativeResponses = false;         // 7F SS 11/12 instead of silence
     PendingLayout pendingLayout = PendingLayout::CountByte;
     InfoLayout infoLayout = InfoLayout::KLine;
+    int answerMs =
+        -1;  // on CAN: its answer time after a request; -1: the chip's ECU delay, later for later ECUs
+    int maxPids = 6;  // PIDs of one service $01 request it answers (the first it supports)
     bool operator==(const EcuConfig&) const = default;
 };
 

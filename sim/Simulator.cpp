@@ -80,8 +80,11 @@ int lineSpeed(int fd) {
     return 0;
 }
 
+// When the first bytes of a reply are due after its command, in ms.
 int firstDelay(const Output& out) {
-    return out.empty() ? 0 : out.front().delayMs;
+    if (out.empty())
+        return 0;
+    return std::max(out.front().atMs, 0) + out.front().delayMs;
 }
 
 }  // namespace
@@ -134,14 +137,26 @@ struct Simulator::Impl {
         return scenario.drive.startAt + run.count() * scenario.drive.timeScale;
     }
 
-    void trace(const std::string& what) {
-        if (options.trace)
+    // With traceTimes each line starts with the seconds since the start at which it happened.
+    void trace(const std::string& what, Clock::time_point when) {
+        if (!options.trace)
+            return;
+        if (!options.traceTimes) {
             options.trace(what);
+            return;
+        }
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%10.4f ",
+                      std::chrono::duration<double>(when - startedAt).count());
+        options.trace(stamp + what);
     }
 
     void send(const Output& o, Clock::time_point now) {
         for (const Segment& seg : o) {
-            Clock::time_point at = std::max(now, outFree) + std::chrono::milliseconds(seg.delayMs);
+            Clock::time_point at = std::max(now, outFree);
+            if (seg.atMs >= 0)
+                at = std::max(at, now + std::chrono::milliseconds(seg.atMs));
+            at += std::chrono::milliseconds(seg.delayMs);
             for (char c : seg.bytes) {
                 at += byteTime;
                 out.push_back({at, c});
@@ -190,8 +205,10 @@ struct Simulator::Impl {
             case FaultKind::StatusFirst: {
                 // The word goes out when the reply would have started; the reply follows at once.
                 Output first{{delay, f.word + eol()}};
-                if (!reply.empty())
+                if (!reply.empty()) {
                     reply.front().delayMs = 0;
+                    reply.front().atMs = -1;
+                }
                 first.insert(first.end(), reply.begin(), reply.end());
                 return first;
             }
@@ -215,7 +232,7 @@ struct Simulator::Impl {
         }
         std::uint64_t n = ++requests;
         std::optional<FaultRule> fault = faults->pick(cmd);
-        trace("> " + cmd + (fault ? "   [fault: " + faultName(fault->kind) + "]" : ""));
+        trace("> " + cmd + (fault ? "   [fault: " + faultName(fault->kind) + "]" : ""), now);
         if (fault && fault->kind == FaultKind::Disappear) {
             vanishWhenSent = true;
             vanishDeadline = now + std::chrono::seconds(2);
@@ -235,8 +252,9 @@ struct Simulator::Impl {
             if (fault)
                 reply = withFault(*fault, std::move(reply));
         }
-        trace("< " + printable(flatten(reply)));
         send(reply, now);
+        // Stamped with the time its last byte goes out.
+        trace("< " + printable(flatten(reply)), outFree);
         replyInFlight = !reply.empty();
         if (options.disappearAfter > 0 && n >= static_cast<std::uint64_t>(options.disappearAfter)) {
             vanishWhenSent = true;
@@ -345,7 +363,8 @@ struct Simulator::Impl {
             // At another speed the chip's UART makes nothing of the bits on the line.
             if (options.strictBaud && lineSpeed(slave) != options.baud) {
                 trace("lost at the wrong speed: " +
-                      printable(std::string_view(buf, static_cast<std::size_t>(n))));
+                          printable(std::string_view(buf, static_cast<std::size_t>(n))),
+                      now);
                 continue;
             }
             for (ssize_t i = 0; i < n; ++i) {
@@ -356,7 +375,7 @@ struct Simulator::Impl {
     }
 
     void vanish() {
-        trace("device gone");
+        trace("device gone", Clock::now());
         isGone = true;
         closeAll();
     }
@@ -504,7 +523,7 @@ bool Simulator::start(std::string* error) {
     for (const FaultRule& f : o.faults) d.faults->add(f);
     d.noiseRng.seed(d.scenario.drive.seed);
     d.vehicle = std::make_unique<Vehicle>(d.scenario);
-    d.chip = std::make_unique<Chip>(d.scenario.chip, *d.vehicle, ChipTiming{o.fast, o.ecuDelayMs});
+    d.chip = std::make_unique<Chip>(d.scenario.chip, *d.vehicle, ChipTiming{o.fast, o.ecuDelayMs, o.baud});
     d.byteTime =
         o.fast ? Clock::duration::zero()
                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / o.baud));

@@ -21,7 +21,7 @@ struct Options {
     int baud = 9600;           // pacing: 10 bits a byte
     bool strictBaud = false;   // bytes from a client whose port is set to another speed are lost
     bool fast = false;         // no pacing, no ECU delay, no chip time-outs
-    int ecuDelayMs = 30;       // delay before each OBD message (not for AT commands)
+    int ecuDelayMs = -1;       // delay before each OBD message; -1: 30 ms on K-line, 5 ms on CAN
     int uartFifo = 14;         // the client's UART passes bytes on this many at a time (or when quiet)
     int busInitMs = -1;        // time the bus init takes; -1: the scenario's (default 0)
     int busInitMessage = -1;   // 1/0: show "BUS INIT: ...OK" or not; -1: the scenario's (off)
@@ -32,6 +32,7 @@ struct Options {
     // Called from the worker thread with each request and reply, for logging; it must not call
     // back into the simulator.
     std::function<void(std::string_view)> trace;
+    bool traceTimes = false;  // each traced line starts with its time, seconds since the start
 };
 
 struct EcuView {

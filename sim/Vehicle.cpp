@@ -109,18 +109,35 @@ struct Request {
     std::uint8_t id() const { return bytes[1]; }  // the PID, TID or INFOTYPE
 };
 
-Messages currentData(const Request& r) {
-    std::set<std::uint8_t> supported = r.ecu.config.pids;
-    supported.merge(keysOf(r.ecu.config.fixedPids));
-    const std::uint8_t pid = r.id();
-    if (isBitmapPid(pid))
-        return bitmapReply(supported, pid, {0x41, pid});
+// One PID's part of a service $01 answer: the PID and its data bytes; empty when the ECU has none.
+Bytes currentPid(const Request& r, const std::set<std::uint8_t>& supported, std::uint8_t pid) {
+    if (isBitmapPid(pid)) {
+        Messages bitmap = bitmapReply(supported, pid, {});
+        return bitmap.empty() ? Bytes{} : concat({pid}, bitmap.front());
+    }
     if (!supported.count(pid))
         return {};
     Bytes data = r.car.pidData(r.ecu, pid, r.t);
-    if (data.empty())
+    return data.empty() ? Bytes{} : concat({pid}, data);
+}
+
+// On CAN a request may ask for up to six PIDs: the ECU answers in one message every one of them it
+// has, in the order asked (at most maxPids of them), and stays silent when it has none.
+Messages currentData(const Request& r) {
+    std::set<std::uint8_t> supported = r.ecu.config.pids;
+    supported.merge(keysOf(r.ecu.config.fixedPids));
+    Bytes m{0x41};
+    int answered = 0;
+    for (std::size_t i = 1; i < r.bytes.size() && answered < r.ecu.config.maxPids; ++i) {
+        Bytes part = currentPid(r, supported, r.bytes[i]);
+        if (part.empty())
+            continue;
+        m = concat(std::move(m), part);
+        ++answered;
+    }
+    if (answered == 0)
         return {};
-    return {concat({0x41, pid}, data)};
+    return {m};
 }
 
 // Only frame 0 is kept. PID $02 is always there: with no frame stored it names code 0000.
@@ -412,8 +429,11 @@ std::vector<EcuMessage> Vehicle::request(const Bytes& req, double t) {
     std::vector<EcuMessage> out;
     if (!ignition_ || req.empty())
         return out;
-    for (EcuState& e : ecus_)
-        for (Bytes& m : answer(e, req, t)) out.push_back({e.config.address, std::move(m), e.config.canId});
+    for (std::size_t place = 0; place < ecus_.size(); ++place) {
+        EcuState& e = ecus_[place];
+        for (Bytes& m : answer(e, req, t))
+            out.push_back({e.config.address, std::move(m), e.config.canId, place, e.config.answerMs});
+    }
     return out;
 }
 
@@ -423,8 +443,9 @@ std::vector<Bytes> Vehicle::answer(EcuState& ecu, const Bytes& req, double t) co
                                        [&](const Service& s) { return s.sid == sid; });
     std::uint8_t nrc = 0x11;  // service not supported
     if (service != std::end(kServices) && ecu.config.services.count(sid)) {
-        const bool lengthOk = std::find(std::begin(service->lengths), std::end(service->lengths),
-                                        req.size()) != std::end(service->lengths);
+        const bool multiPid = can_ && sid == 0x01 && req.size() <= 7;
+        const bool lengthOk = multiPid || std::find(std::begin(service->lengths), std::end(service->lengths),
+                                                    req.size()) != std::end(service->lengths);
         Messages msgs = lengthOk ? service->answer(Request{*this, can_, ecu, req, t}) : Messages{};
         if (!msgs.empty())
             return msgs;

@@ -17,6 +17,8 @@ struct EcuMessage {
     std::uint8_t address = 0;
     Bytes data;
     std::uint16_t canId = 0x7E8;
+    std::size_t place = 0;  // the sender's place on the bus, 0 for the first ECU
+    int answerMs = -1;      // its answer time on CAN as the scenario sets it; -1: the chip's default
 };
 
 struct EcuState {

@@ -23,7 +23,7 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --strict-baud        hear only a client whose port is set to the --baud speed, as a real
                        chip does (bytes at another speed are lost)
   --fast               no pacing, no ECU delay, no chip time-outs
-  --ecu-delay MS       time before each ECU message (default 30)
+  --ecu-delay MS       time before each ECU message (default 30 on K-line, 5 on CAN)
   --fifo N             the PC's UART passes bytes on N at a time, or after 4 quiet
                        character times (default 14; 1: every byte at once)
   --bus-init-message   print "BUS INIT: ...OK" before the first OBD reply
@@ -36,7 +36,8 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
                        late, status-first, status
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests
-  -v, --verbose        log every request and reply on standard error
+  -v, --verbose        log every request and reply on standard error, each with its time
+                       (seconds since the start; a reply's is when its last byte went out)
   --help               this text
   --version            the version
 )";
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    o.traceTimes = verbose;
     if (verbose)
         o.trace = [](std::string_view line) { std::cerr << "  " << line << std::endl; };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 
 #include "PtyClient.h"
 
@@ -41,3 +43,30 @@ TEST(Timing, PacedAtTheBaudRate) {
 }
 
 }  // namespace
+
+// With time stamps on, every traced request and reply starts with its time, a reply's no earlier
+// than its request's, so a run's timing can be read from the log.
+TEST(Timing, TraceStampsRequestsAndReplies) {
+    std::mutex lock;
+    std::vector<std::string> traced;
+    elmsim::Options o = simtest::fastOptions();
+    o.traceTimes = true;
+    o.trace = [&](std::string_view line) {
+        std::lock_guard guard(lock);
+        traced.emplace_back(line);
+    };
+    elmsim::Simulator sim(o);
+    ASSERT_TRUE(sim.start());
+    PtyClient client(sim.slavePath());
+    client.command("0100");
+    std::lock_guard guard(lock);
+    ASSERT_EQ(traced.size(), 2u);
+    double request = 0;
+    double reply = 0;
+    char kind[2] = {};
+    ASSERT_EQ(std::sscanf(traced[0].c_str(), "%lf %1s", &request, kind), 2) << traced[0];
+    EXPECT_EQ(traced[0].substr(traced[0].find('>')), "> 0100");
+    ASSERT_EQ(std::sscanf(traced[1].c_str(), "%lf %1s", &reply, kind), 2) << traced[1];
+    EXPECT_EQ(kind[0], '<');
+    EXPECT_GE(reply, request);
+}
