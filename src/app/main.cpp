@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 #include "BuiltInSimulator.h"
 #include "link/OBD_ComPort.h"
@@ -16,10 +18,27 @@ namespace {
 
 const QString kTitle = QStringLiteral("OBD-II Torqlyn");
 
+// True when the command line asks for the help or the version text, which are
+// printed without a window.
+bool AsksForTextOnly(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // A QApplication aborts where there is no display; the help and the
+    // version text need none, so they get a core application.
+    const bool textOnly = AsksForTextOnly(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = textOnly ? std::make_unique<QCoreApplication>(argc, argv)
+                                                           : std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
     // No display name: Qt would append it to every window's title ("Info —
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
@@ -50,7 +69,15 @@ int main(int argc, char* argv[]) {
         QStringLiteral("N"));
     parser.addOptions(
         {portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption, exitOption});
-    parser.process(app);
+    if (textOnly) {
+        // Without a QApplication the display's own options ("-platform") are
+        // unknown here; they must not keep the text from being printed.
+        parser.parse(app->arguments());
+        if (parser.isSet(QStringLiteral("version")))
+            parser.showVersion();
+        parser.showHelp(0);
+    }
+    parser.process(*app);
 
     TMainOptions options;
     options.port = parser.value(portOption);
