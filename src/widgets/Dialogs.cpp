@@ -111,7 +111,7 @@ TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
     }
     if (unattended) {
         WriteUnattended(dialog);
-        return DefaultButton(dialog.buttons);
+        return dialog.defaultButton;
     }
     TCentredBox box(KindIcon(dialog.kind), dialog.caption, QString(), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
@@ -121,7 +121,7 @@ TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
     for (const TMsgButton b : dialog.buttons) {
         QPushButton* pushButton = box.addButton(ButtonText(b), ButtonRole(b));
         pushButtons.append({pushButton, b});
-        if (b == DefaultButton(dialog.buttons)) {
+        if (b == dialog.defaultButton) {
             box.setDefaultButton(pushButton);
         }
         if (b == EscapeButton(dialog.buttons)) {
@@ -195,8 +195,15 @@ QString StandardErrorText(const QString& message) {
 }
 
 TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, QWidget* parent) {
-    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)), Windows1252::safe(text),
-                                 Normalised(buttons)};
+    const QList<TMsgButton> offered = Normalised(buttons);
+    return MessageDlg(text, kind, offered, DefaultButton(offered), parent);
+}
+
+TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, TMsgButton defaultButton,
+                      QWidget* parent) {
+    const QList<TMsgButton> offered = Normalised(buttons);
+    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)), Windows1252::safe(text), offered,
+                                 offered.contains(defaultButton) ? defaultButton : DefaultButton(offered)};
     return ShowBox(dialog, parent);
 }
 
@@ -208,7 +215,8 @@ void ShowStandardError(const QString& message) {
     const TRecordedDialog dialog{TMsgKind::Error,
                                  Windows1252::safe(ProgramTitle()),
                                  Windows1252::safe(StandardErrorText(message)),
-                                 {TMsgButton::Ok}};
+                                 {TMsgButton::Ok},
+                                 TMsgButton::Ok};
     ShowBox(dialog, QApplication::activeWindow());
 }
 
@@ -227,7 +235,7 @@ TDialogTestHook SetDialogTestHook(TDialogTestHook hook) {
 TDialogRecorder::TDialogRecorder(QList<TMsgButton> answers) : m_answers(std::move(answers)) {
     m_previous = SetDialogTestHook([this](const TRecordedDialog& dialog) {
         m_dialogs.append(dialog);
-        return m_answers.isEmpty() ? DefaultButton(dialog.buttons) : m_answers.takeFirst();
+        return m_answers.isEmpty() ? dialog.defaultButton : m_answers.takeFirst();
     });
 }
 

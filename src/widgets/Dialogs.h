@@ -27,12 +27,20 @@ struct TRecordedDialog {
     QString caption;
     QString text;
     QList<TMsgButton> buttons;
+    // What Enter presses, what an unattended run and a recorder with no
+    // scripted answer left reply; always one of the buttons.
+    TMsgButton defaultButton;
 };
 
 // Shows a modal box and returns the button the user chose. An empty button list
 // means a single OK. Closing the box without a button (Escape, the close box)
 // counts as Cancel, else No, else OK, whichever the box offers first.
 TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons,
+                      QWidget* parent = nullptr);
+// The same with the default button chosen by the caller, for a box whose usual
+// default would be the dangerous answer. A button the box does not offer falls
+// back to the usual default.
+TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, TMsgButton defaultButton,
                       QWidget* parent = nullptr);
 
 // A plain notice: the program's title as caption, no icon, one OK.
@@ -72,7 +80,7 @@ bool Unattended();
 
 // For tests: installs a hook for its lifetime that records every box and answers
 // with the scripted buttons in turn; once they are used up, with the box's default
-// button (OK, else Yes, else the first offered). On destruction the hook that was
+// button. On destruction the hook that was
 // installed before comes back.
 class TDialogRecorder {
   public:
@@ -90,8 +98,8 @@ class TDialogRecorder {
     TDialogTestHook m_previous;
 };
 
-// The button a box answers with when nobody decides otherwise: OK, else Yes,
-// else the first offered.
+// The button a box answers with when its caller chose none: OK, else Yes, else
+// the first offered.
 TMsgButton DefaultButton(const QList<TMsgButton>& buttons);
 
 namespace dialogs_detail {

@@ -267,6 +267,25 @@ TEST(RealBox, EscapeMeansCancelElseNoElseOk) {
     }
 }
 
+TEST(RealBox, EnterPressesTheDefaultTheCallerChose) {
+    const QList<TMsgButton> yesNoCancel{TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel};
+    struct Case {
+        TMsgButton chosen;
+        TMsgButton onEnter;
+    };
+    // A default the box does not offer falls back to the usual one.
+    const Case cases[] = {{TMsgButton::No, TMsgButton::No}, {TMsgButton::Ok, TMsgButton::Yes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.chosen));
+        OnNextBox([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        EXPECT_EQ(MessageDlg("Enter", TMsgKind::Warning, yesNoCancel, c.chosen), c.onEnter);
+        // The recorder answers as Enter would.
+        TDialogRecorder recorder;
+        EXPECT_EQ(MessageDlg("Enter", TMsgKind::Warning, yesNoCancel, c.chosen), c.onEnter);
+        EXPECT_EQ(recorder.Dialogs().value(0).defaultButton, c.onEnter);
+    }
+}
+
 TEST(RealBox, StandardErrorAndPlainNoticeCarryTheProgramTitle) {
     TTitleGuard title;
     SetProgramTitle("OBD-II Torqlyn");
