@@ -144,14 +144,18 @@ void TDtcPage::TroubleCodesReadClick() {
         WriteLogEvent(QStringLiteral(" - Read DTC"));
         if (LinkLost())
             return;
-        // Shown, not kept: Mode01.Status stays what the initialisation found.
-        TMonitorStatus status;
-        Mode01->ReadMonitorStatus(status);
-        if (overview_ != nullptr)
-            overview_->UpdateStatusOverview(status);
+        ShowFreshStatus();
         FillStoredDTCList();
         FillPendingDTCList();
     });
+}
+
+void TDtcPage::ShowFreshStatus() {
+    // Shown, not kept: Mode01.Status stays what the initialisation found.
+    TMonitorStatus status;
+    Mode01->ReadMonitorStatus(status);
+    if (overview_ != nullptr)
+        overview_->UpdateStatusOverview(status);
 }
 
 void TDtcPage::FlatButton2Click() {
@@ -164,8 +168,9 @@ void TDtcPage::FlatButton2Click() {
 }
 
 void TDtcPage::ClearTroubleCodes() {
+    // Enter alone must not erase the codes and freeze frames: "Nein" is the default.
     if (MessageDlg(strClearWarning, TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel},
-                   this) != TMsgButton::Yes)
+                   TMsgButton::No, this) != TMsgButton::Yes)
         return;
     if (overview_ != nullptr)
         overview_->ShowMILStatus(false);
@@ -177,4 +182,9 @@ void TDtcPage::ClearTroubleCodes() {
         MessageDlg(strClearedOk, TMsgKind::Information, {TMsgButton::Ok}, this);
     else
         MessageDlg(strClearFailed, TMsgKind::Error, {TMsgButton::Ok}, this);
+    // The count and the monitors have changed with the clear (or, when it was
+    // refused, the MIL is still lit): the Start page shows what the ECU says
+    // now rather than what it said before. Read after the outcome's box, so a
+    // failing read cannot hide whether the clear took.
+    ShowFreshStatus();
 }

@@ -27,7 +27,8 @@ class TDtcPage : public QWidget {
     void FillStoredDTCList();
     void FillPendingDTCList();
     // After the warning, and only when the user answers Yes: the MIL off, the
-    // lists and memos empty, the request "04" and the box with its outcome.
+    // lists and memos empty, the request "04", the box with its outcome and the
+    // monitor status read again for the Start page.
     void ClearTroubleCodes();
     // Every description of the list's chosen code, one a line.
     static void ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo);
@@ -47,6 +48,8 @@ class TDtcPage : public QWidget {
 
   private:
     bool IsActivePage() const;
+    // The request "0101" and its record on the Start page.
+    void ShowFreshStatus();
     void Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes);
 
     TStatusOverview* overview_ = nullptr;

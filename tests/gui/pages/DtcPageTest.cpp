@@ -224,36 +224,42 @@ TEST_F(PagesTest, SimulatorCodesAreShownSortedWithTheirDescriptions) {
     }
 }
 
-TEST_F(PagesTest, ClearWithYesClearsTheEcuAndEmptiesThePage) {
+TEST_F(PagesTest, ClearWithYesClearsTheEcuEmptiesThePageAndReadsTheStatusAgain) {
     TfMain& w = OpenOnSimulator();
     ShowPage("btnFehlercodes");
     w.DtcPage->TroubleCodesRead->click();
     ASSERT_GT(w.DtcPage->DTC_ListBox->count(), 0);
     TStatusOverview* overview = w.StartPage->StatusOverview;
+    const auto label = [overview](const char* name) { return overview->findChild<QLabel*>(name)->text(); };
     ASSERT_EQ(overview->labMIL_Status->text(), QStringLiteral("On"));
-    const QString count = overview->DTCCountLabel->text();
-    const QString misfire = overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text();
+    ASSERT_NE(overview->DTCCountLabel->text(), QStringLiteral("0"));
+    ASSERT_EQ(label("labCatalyst_C"), QStringLiteral("Yes"));
 
     dialogs_->AddAnswer(TMsgButton::Yes);
     const int before = static_cast<int>(LogEvents().size());
     QTest::mouseClick(w.DtcPage->TroubleCodesDelete, Qt::LeftButton);
 
     EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Delete DTC"));
-    EXPECT_EQ(SentSince(before), QStringList{"04"});
+    // The clear, then the status once more.
+    EXPECT_EQ(SentSince(before), (QStringList{"04", "0101"}));
     ASSERT_EQ(dialogs_->Dialogs().size(), 2);
     const TRecordedDialog& warning = dialogs_->Dialogs()[0];
     EXPECT_EQ(warning.kind, TMsgKind::Warning);
     EXPECT_EQ(warning.text, strClearWarning);
     EXPECT_EQ(warning.text.split(QStringLiteral("\r\n")).size(), 18);
     EXPECT_EQ(warning.buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel}));
+    // Enter must not erase what the ECU holds.
+    EXPECT_EQ(warning.defaultButton, TMsgButton::No);
     EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Information);
     EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes cleared successfully"));
     EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
 
-    // Only the MIL changes on the Start page.
+    // The Start page shows the ECU after the clear: no codes, the lamp off,
+    // the monitors running again.
     EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("Off"));
-    EXPECT_EQ(overview->DTCCountLabel->text(), count);
-    EXPECT_EQ(overview->findChild<QLabel*>(QStringLiteral("labMisfire_C"))->text(), misfire);
+    EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("0"));
+    EXPECT_EQ(label("labCatalyst_S"), QStringLiteral("Yes"));
+    EXPECT_EQ(label("labCatalyst_C"), QStringLiteral("No"));
     EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
     EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
     EXPECT_TRUE(w.DtcPage->DTC_Memo->toPlainText().isEmpty());
@@ -262,6 +268,19 @@ TEST_F(PagesTest, ClearWithYesClearsTheEcuAndEmptiesThePage) {
     EXPECT_EQ(car.ecus[0].clears, 1);
     EXPECT_TRUE(car.ecus[0].storedCodes.empty());
     EXPECT_FALSE(car.ecus[0].milOn);
+}
+
+TEST_F(PagesTest, EnterOnTheClearWarningKeepsTheCodes) {
+    TfMain& w = OpenOnSimulator();
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    const QStringList stored = Items(w.DtcPage->DTC_ListBox);
+    ASSERT_FALSE(stored.isEmpty());
+    // Nobody scripts an answer: the recorder presses what Enter would.
+    w.DtcPage->TroubleCodesDelete->click();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), stored);
+    EXPECT_EQ(sim_->carState().ecus[0].clears, 0);
 }
 
 TEST_F(PagesTest, ClearAnsweredNoOrCancelChangesNothingAndSendsNothing) {
@@ -300,7 +319,8 @@ TEST_F(PagesTest, RefusedClearShowsTheFailureAndLeavesThePageEmpty) {
     EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
     EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
     EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
-    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("Off"));
+    // The status read after the refusal shows the lamp still lit.
+    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("On"));
     // The ECU still holds its codes: the next "Read" brings them back.
     w.DtcPage->TroubleCodesRead->click();
     EXPECT_GT(w.DtcPage->DTC_ListBox->count(), 0);
