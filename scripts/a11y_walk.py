@@ -7,9 +7,12 @@ initialisation has ended, then shows every page through the navigation bar (and
 every tab of a page) by the buttons' own actions, as assistive technology
 would press them, and lists each control a user can act on that is shown
 without a name. It then opens the information window and the report's preview
-from the tool bar and looks at them too.
+from the tool bar and looks at them too. On the Start page it toggles the
+"Demo-Mode" box by its own action, as a screen reader does, and checks that
+the program took each change (the box's state and the line in its log file).
 
-Exit status: 0 when every control has a name, 1 when one has none, 2 when the
+Exit status: 0 when every control has a name and the box's changes were
+taken, 1 when one has no name or a change was not taken, 2 when the
 program could not be looked at (it did not start, its window never came, the
 AT-SPI bus did not answer).
 """
@@ -153,6 +156,36 @@ def controls(root):
     return [acc for acc in walk_showing(root) if acc.getRole() in ACTIONABLE]
 
 
+def do_action(acc, wanted):
+    """Does the control's action of that name; False when it has none."""
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() == wanted:
+            try:
+                action.doAction(i)
+            except GLib.GError:
+                pass
+            return True
+    return False
+
+
+def logged_since(log_file, start):
+    """The lines the program's log file gained after start bytes."""
+    try:
+        with open(log_file, "rb") as f:
+            f.seek(start)
+            return f.read().decode("cp1252", "replace").splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def log_size(log_file):
+    try:
+        return os.path.getsize(log_file)
+    except FileNotFoundError:
+        return 0
+
+
 def press(acc):
     """Does the control's press (or a tab's select) action. A press that opens
     a modal window may answer only once it closes; the caller waits for what
@@ -200,9 +233,31 @@ def initialisation_ended(frame):
 
 
 class Check:
-    def __init__(self, timeout):
+    def __init__(self, timeout, log_file):
         self.timeout = timeout
+        self.log_file = log_file
         self.faults = {}
+        self.not_taken = []
+
+    def demo_mode(self, frame):
+        """Toggles the Demo-Mode box on and off again by its toggle action."""
+        box = wait_for("check box 'Demo-Mode'", lambda: find(frame, pyatspi.ROLE_CHECK_BOX, "Demo-Mode"),
+                       self.timeout)
+        for checked, line in ((True, " - Demo-Mode ON"), (False, " - Demo-Mode OFF")):
+            start = log_size(self.log_file)
+            if not do_action(box, "toggle"):
+                self.not_taken.append("the Demo-Mode box has no toggle action")
+                return
+            try:
+                wait_for(f"Demo-Mode box {'ticked' if checked else 'unticked'}",
+                         lambda: box.getState().contains(pyatspi.STATE_CHECKED) == checked, self.timeout)
+                wait_for(f"log line '{line}'",
+                         lambda: any(l.endswith(line) for l in logged_since(self.log_file, start)),
+                         self.timeout)
+            except NotReady as e:
+                self.not_taken.append(f"Demo-Mode box toggled: {e}")
+                return
+            report(f"Demo-Mode box toggled: '{line.strip()}' logged")
 
     def note(self, where, root):
         shown = controls(root)
@@ -261,7 +316,7 @@ def run(args):
     pyatspi.Registry.getDesktop(0)
     program = subprocess.Popen([args.program] + args.program_args, env=env)
     try:
-        check = Check(args.timeout)
+        check = Check(args.timeout, args.log_file)
         def started():
             # A program that ended at start-up will never come.
             if program.poll() is not None:
@@ -271,6 +326,8 @@ def run(args):
         app = wait_for("program on the AT-SPI desktop", started, args.timeout)
         frame = wait_for(f"window '{TITLE}'", lambda: window_of(app, TITLE), args.timeout)
         wait_for("end of the first initialisation", lambda: initialisation_ended(frame), args.timeout)
+        if args.log_file:
+            check.demo_mode(frame)
         check.pages(frame)
         check.secondary(app, frame, "Info", "Info", "OK")
         check.secondary(app, frame, "Print", "Print Preview")
@@ -287,13 +344,15 @@ def run(args):
         except subprocess.TimeoutExpired:
             program.kill()
             program.wait()
+    for fault in check.not_taken:
+        report(fault)
     if check.faults:
         report(f"{len(check.faults)} control(s) without a name:")
         for fault, where in sorted(check.faults.items(), key=lambda f: (f[1], f[0])):
             report(f"  {where}: {fault}", prefix="")
         return 1
     report("every control shown has a name")
-    return 0
+    return 1 if check.not_taken else 0
 
 
 def main():
@@ -302,6 +361,8 @@ def main():
                         help="seconds to wait for each thing the check waits for")
     parser.add_argument("--report-fd", type=int,
                         help="write the findings to this open descriptor instead of standard output")
+    parser.add_argument("--log-file",
+                        help="the program's log file: toggle the Demo-Mode box and look for its lines there")
     parser.add_argument("program")
     parser.add_argument("program_args", nargs=argparse.REMAINDER)
     args = parser.parse_args()

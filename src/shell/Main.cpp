@@ -302,7 +302,9 @@ void TfMain::BuildPages() {
         Notebook->addWidget(page);
     connect(StartPage->NeuInitialisierenBtn, &QAbstractButton::clicked, this,
             &TfMain::NeuInitialisierenBtnClick);
-    connect(StartPage->cbDemoMode, &QAbstractButton::clicked, this, &TfMain::DemoModeClick);
+    // Every way of changing the box counts, not only a click: the keyboard, a
+    // screen reader's toggle action, --demo.
+    connect(StartPage->cbDemoMode, &QAbstractButton::toggled, this, &TfMain::DemoModeClick);
 }
 
 void TfMain::BuildNavigation() {
@@ -391,7 +393,6 @@ void TfMain::FormCreate() {
     SensorDataPage->ShowTablePage();
     if (options_.demoMode) {
         StartPage->cbDemoMode->setChecked(true);
-        DemoModeClick();
     }
     Timer1->start();
 }

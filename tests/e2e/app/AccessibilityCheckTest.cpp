@@ -1,7 +1,7 @@
 // scripts/a11y-check as CI runs it: the window program on an X server without
 // a screen, looked at over AT-SPI the way a screen reader sees it, every page
 // and both secondary windows shown, and no control a user can act on without
-// a name.
+// a name; the Demo-Mode box toggled by its own action logs each change.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -47,4 +47,6 @@ TEST(AccessibilityCheck, EveryPageAndWindowIsLookedAtAndEveryControlHasAName) {
             << out.toStdString();
     }
     EXPECT_TRUE(out.contains(QStringLiteral("every control shown has a name"))) << out.toStdString();
+    for (const char* line : {"'- Demo-Mode ON' logged", "'- Demo-Mode OFF' logged"})
+        EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.toStdString();
 }

@@ -1,5 +1,6 @@
 // The interface initialisation: its log list, LEDs, labels and LinkFailed for
 // each outcome, the requests of a full run, demo mode and "Update".
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
 #include <thread>
 
 #include "ChipScript.h"
@@ -238,6 +240,31 @@ TEST_F(ShellTest, DemoModeTakesEffectOnlyWithTheNextUpdate) {
     w.StartPage->cbDemoMode->click();
     EXPECT_FALSE(DemoMode);
     EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Demo-Mode OFF"));
+}
+
+TEST_F(ShellTest, DemoModeFollowsEveryWayOfChangingTheBox) {
+    TfMain& w = Open(scripted(ChipScript()));
+    QCheckBox* box = w.StartPage->cbDemoMode;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    const std::function<void()> ways[] = {
+        // What a screen reader does: the box's toggle action, which is no click.
+        [reader] { reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction()); },
+        [box] { QTest::keyClick(box, Qt::Key_Space); },
+        [box] { QTest::mouseClick(box, Qt::LeftButton); },
+        [box] { box->toggle(); },
+    };
+    bool on = false;
+    for (const auto& change : ways) {
+        const qsizetype before = LogEvents().size();
+        change();
+        on = !on;
+        EXPECT_EQ(box->isChecked(), on);
+        EXPECT_EQ(DemoMode, on);
+        EXPECT_EQ(LogEvents().mid(before),
+                  QStringList{on ? QStringLiteral(" - Demo-Mode ON") : QStringLiteral(" - Demo-Mode OFF")});
+    }
 }
 
 TEST_F(ShellTest, PortErrorDuringARunEndsItAndLeavesTheLinkFailed) {
