@@ -67,8 +67,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("baud"),
         QStringLiteral("Talk to the interface at this speed for this run (not stored, no search)."),
         QStringLiteral("N"));
-    parser.addOptions(
-        {portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption, exitOption});
+    // For scripts (scripts/run): whether a window can open here, told by the
+    // exit status (Qt aborts where it cannot).
+    QCommandLineOption checkDisplayOption(QStringLiteral("check-display"),
+                                          QStringLiteral("Open the display and exit with 0."));
+    checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption,
+                       exitOption, checkDisplayOption});
     if (textOnly) {
         // Without a QApplication the display's own options ("-platform") are
         // unknown here; they must not keep the text from being printed.
@@ -78,6 +83,8 @@ int main(int argc, char* argv[]) {
         parser.showHelp(0);
     }
     parser.process(*app);
+    if (parser.isSet(checkDisplayOption))
+        return 0;
 
     TMainOptions options;
     options.port = parser.value(portOption);
