@@ -17,9 +17,9 @@ namespace {
 
 // Response codes that the decoders look for; the first input byte picks one to
 // stand in front of the rest, so the fuzzer starts past the code checks.
-constexpr std::array<const char*, 16> kPrefixes{"",       "4100",   "4101", "410C",  "4114", "4200",
-                                                "420200", "420C00", "43",   "47",    "4902", "490201",
-                                                "4904",   "490401", "4906", "490601"};
+constexpr std::array<const char*, 22> kPrefixes{
+    "",       "4100", "4101",   "410C", "4114",   "4200", "420200", "420C00", "43",     "47",     "4902",
+    "490201", "4904", "490401", "4906", "490601", "4600", "4601",   "4621",   "450001", "450501", "4A"};
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -40,6 +40,30 @@ void Guarded(F&& f) {
 void CheckCodes(const QStringList& codes) {
     for (const QString& code : codes) {
         Check(code.size() == 5 && code != QStringLiteral("P0000"), "DTC text");
+    }
+}
+
+// A verdict only with the value and a limit the ECU sent; a test not read
+// has neither.
+void CheckTests(const QList<TMonitorTest>& tests) {
+    for (const TMonitorTest& t : tests) {
+        if (t.Verdict != TTestVerdict::None) {
+            Check(t.Read && !t.Value.isEmpty() && !(t.Minimum.isEmpty() && t.Maximum.isEmpty()),
+                  "verdict with limits");
+        }
+        Check(t.Read || (t.Value == strNotRead && t.Minimum.isEmpty() && t.Maximum.isEmpty()),
+              "test not read");
+    }
+}
+
+void DecodeTests(const QStringList& messages, TReplyLayout layout) {
+    for (int id : {0x01, 0x21}) {
+        CheckTests(DecodeTestResults(messages, id, layout));
+    }
+    CheckTests(DecodeO2SensorTests(messages, 0x05,
+                                   TO2Sensor{1, QStringLiteral("O2 Sensor Bank 1 - Sensor 1"), 0x14}));
+    for (int id : DecodeSupportedIds(messages, QStringLiteral("4600"), 0x00)) {
+        Check(id >= 0x01 && id <= 0x20, "supported ID");
     }
 }
 
@@ -78,6 +102,7 @@ void DecodeAll(const QString& reply) {
             Check(cvn.size() <= 8, "CVN length");
         }
     });
+    DecodeTests({reply}, TReplyLayout::Unknown);
     Guarded([&] { HexToInt(reply); });
     BinToInt(reply);
     const QString dtc = DecodeDtc(reply.left(4));
@@ -104,6 +129,7 @@ void DecodeMessages(const QStringList& lines) {
         Guarded([&] { CheckCodes(DecodeStoredDtcs(messages, layout)); });
         Guarded([&] { CheckCodes(DecodePendingDtcs(messages)); });
         ClearConfirmed(messages);
+        DecodeTests(messages, layout);
         Guarded([&] {
             QString vin = QStringLiteral("N/A");
             DecodeVin(InfoReply(messages, QStringLiteral("4902"), layout), vin);

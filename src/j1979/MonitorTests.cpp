@@ -1,0 +1,571 @@
+#include "j1979/MonitorTests.h"
+
+#include <QByteArray>
+#include <array>
+#include <optional>
+
+#include "j1979/EcuMessages.h"
+#include "j1979/ServiceObjects.h"
+#include "link/OBD_ComPort.h"
+
+namespace {
+
+QString Hex2(int value) {
+    return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The bytes of a message of whole hex digits; nothing for any other text.
+std::optional<QByteArray> BytesOf(const QString& message) {
+    if (message.isEmpty() || message.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    for (const QChar c : message) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
+            return std::nullopt;
+        }
+    }
+    return QByteArray::fromHex(message.toLatin1());
+}
+
+int ByteAt(const QByteArray& bytes, qsizetype i) {
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+int WordAt(const QByteArray& bytes, qsizetype i) {
+    return ByteAt(bytes, i) << 8 | ByteAt(bytes, i + 1);
+}
+
+TMonitorTest NotRead(int service, const QString& monitor, const QString& test, const QString& why) {
+    TMonitorTest t;
+    t.Service = service;
+    t.Monitor = monitor;
+    t.Test = test;
+    t.Read = false;
+    t.Value = strNotRead;
+    t.Note = why;
+    return t;
+}
+
+TTestVerdict Judge(bool pass) {
+    return pass ? TTestVerdict::Pass : TTestVerdict::Fail;
+}
+
+const QString strWrongLength = QStringLiteral("a reply of the wrong length");
+
+// ---- service $05 ----
+
+struct TO2TestRow {
+    const char* name;
+    double scale;  // per bit
+    const char* unit;
+    int decimals;
+    bool constant;  // a threshold the ECU uses, not a result
+};
+
+// TIDs $01 to $0A of SAE J1979.
+constexpr std::array<TO2TestRow, 10> kO2Tests{{
+    {"Rich to lean sensor threshold voltage", 0.005, "V", 3, true},
+    {"Lean to rich sensor threshold voltage", 0.005, "V", 3, true},
+    {"Low sensor voltage for switch time calculation", 0.005, "V", 3, true},
+    {"High sensor voltage for switch time calculation", 0.005, "V", 3, true},
+    {"Rich to lean sensor switch time", 0.004, "s", 3, false},
+    {"Lean to rich sensor switch time", 0.004, "s", 3, false},
+    {"Minimum sensor voltage for test cycle", 0.005, "V", 3, false},
+    {"Maximum sensor voltage for test cycle", 0.005, "V", 3, false},
+    {"Time between sensor transitions", 0.04, "s", 2, false},
+    {"Sensor period", 0.04, "s", 2, false},
+}};
+
+QString O2TestName(int tid) {
+    if (tid >= 1 && tid <= static_cast<int>(kO2Tests.size())) {
+        return QString::fromLatin1(kO2Tests[static_cast<std::size_t>(tid - 1)].name);
+    }
+    return QStringLiteral("Test $%1").arg(Hex2(tid));
+}
+
+// ---- service $06 on CAN ----
+
+struct TUnitScaling {
+    int id;
+    double scale;
+    double offset;
+    const char* unit;
+    int decimals;
+};
+
+// The unit-and-scaling IDs of SAE J1979; from $81 the raw value is signed.
+constexpr TUnitScaling kUnitScalings[] = {
+    {0x01, 1, 0, "", 0},
+    {0x02, 0.1, 0, "", 1},
+    {0x03, 0.01, 0, "", 2},
+    {0x04, 0.001, 0, "", 3},
+    {0x05, 0.0000305, 0, "", 4},
+    {0x06, 0.000305, 0, "", 4},
+    {0x07, 0.25, 0, "rpm", 2},
+    {0x08, 0.01, 0, "km/h", 2},
+    {0x09, 1, 0, "km/h", 0},
+    {0x0A, 0.122, 0, "mV", 1},
+    {0x0B, 0.001, 0, "V", 3},
+    {0x0C, 0.01, 0, "V", 2},
+    {0x0D, 0.00390625, 0, "mA", 3},
+    {0x0E, 0.001, 0, "A", 3},
+    {0x0F, 0.01, 0, "A", 2},
+    {0x10, 1, 0, "ms", 0},
+    {0x11, 100, 0, "ms", 0},
+    {0x12, 1, 0, "s", 0},
+    {0x13, 1, 0, "mOhm", 0},
+    {0x14, 1, 0, "Ohm", 0},
+    {0x15, 1, 0, "kOhm", 0},
+    {0x16, 0.1, -40, "\u00B0C", 1},
+    {0x17, 0.01, 0, "kPa", 2},
+    {0x18, 0.0117, 0, "kPa", 2},
+    {0x19, 0.079, 0, "kPa", 1},
+    {0x1A, 1, 0, "kPa", 0},
+    {0x1B, 10, 0, "kPa", 0},
+    {0x1C, 0.01, 0, "\u00B0", 2},
+    {0x1D, 0.5, 0, "\u00B0", 1},
+    {0x1E, 0.0000305, 0, "lambda", 4},
+    {0x1F, 0.05, 0, "A/F ratio", 2},
+    {0x20, 0.0039062, 0, "ratio", 3},
+    {0x21, 1, 0, "mHz", 0},
+    {0x22, 1, 0, "Hz", 0},
+    {0x23, 1, 0, "kHz", 0},
+    {0x24, 1, 0, "counts", 0},
+    {0x25, 1, 0, "km", 0},
+    {0x26, 0.1, 0, "mV/ms", 1},
+    {0x27, 0.01, 0, "g/s", 2},
+    {0x28, 1, 0, "g/s", 0},
+    {0x29, 0.25, 0, "Pa/s", 2},
+    {0x2A, 0.001, 0, "kg/h", 3},
+    {0x2B, 1, 0, "switches", 0},
+    {0x2C, 0.01, 0, "g/cyl", 2},
+    {0x2D, 0.01, 0, "mg/stroke", 2},
+    {0x2F, 0.01, 0, "%", 2},
+    {0x30, 0.001526, 0, "%", 3},
+    {0x31, 0.001, 0, "L", 3},
+    {0x33, 0.00024414, 0, "lambda", 4},
+    {0x34, 1, 0, "min", 0},
+    {0x35, 10, 0, "ms", 0},
+    {0x36, 0.01, 0, "g", 2},
+    {0x37, 0.1, 0, "g", 1},
+    {0x38, 1, 0, "g", 0},
+    {0x39, 0.01, -327.68, "%", 2},
+    {0x3A, 0.001, 0, "g", 3},
+    {0x3B, 0.0001, 0, "g", 4},
+    {0x3C, 0.01, 0, "\u00B5s", 2},
+    {0x3D, 0.01, 0, "mA", 2},
+    {0x3F, 0.01, 0, "L", 2},
+    {0x40, 1, 0, "ppm", 0},
+    {0x41, 0.01, 0, "\u00B5A", 2},
+    {0x81, 1, 0, "", 0},
+    {0x82, 0.1, 0, "", 1},
+    {0x83, 0.01, 0, "", 2},
+    {0x84, 0.001, 0, "", 3},
+    {0x85, 0.0000305, 0, "", 4},
+    {0x86, 0.000305, 0, "", 4},
+    {0x8A, 0.122, 0, "mV", 1},
+    {0x8B, 0.001, 0, "V", 3},
+    {0x8C, 0.01, 0, "V", 2},
+    {0x8D, 0.00390625, 0, "mA", 3},
+    {0x8E, 0.001, 0, "A", 3},
+    {0x90, 1, 0, "ms", 0},
+    {0x96, 0.1, 0, "\u00B0C", 1},
+    {0x9C, 0.01, 0, "\u00B0", 2},
+    {0x9D, 0.5, 0, "\u00B0", 1},
+    {0xA8, 1, 0, "g/s", 0},
+    {0xA9, 0.25, 0, "Pa/s", 2},
+    {0xAD, 0.01, 0, "mg/stroke", 2},
+    {0xAE, 0.1, 0, "mg/stroke", 1},
+    {0xAF, 0.01, 0, "%", 2},
+    {0xB0, 0.003052, 0, "%", 3},
+    {0xB1, 2, 0, "mV/s", 0},
+    {0xFC, 0.01, 0, "kPa", 2},
+    {0xFD, 0.001, 0, "kPa", 3},
+    {0xFE, 0.25, 0, "Pa", 2},
+};
+
+const TUnitScaling* UnitScalingOf(int id) {
+    for (const TUnitScaling& row : kUnitScalings) {
+        if (row.id == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+int SignedWhere(int id, int raw) {
+    return id >= 0x80 && raw >= 0x8000 ? raw - 0x10000 : raw;
+}
+
+struct TMidName {
+    int first;
+    int last;
+    const char* name;  // %1: the number within the range (bank, cylinder, ...)
+};
+
+constexpr TMidName kMidNames[] = {
+    {0x21, 0x24, "Catalyst Monitor Bank %1"},
+    {0x31, 0x34, "EGR Monitor Bank %1"},
+    {0x35, 0x38, "VVT Monitor Bank %1"},
+    {0x39, 0x39, "EVAP Monitor (Cap Off / 0.150\")"},
+    {0x3A, 0x3A, "EVAP Monitor (0.090\")"},
+    {0x3B, 0x3B, "EVAP Monitor (0.040\")"},
+    {0x3C, 0x3C, "EVAP Monitor (0.020\")"},
+    {0x3D, 0x3D, "Purge Flow Monitor"},
+    {0x61, 0x64, "Heated Catalyst Monitor Bank %1"},
+    {0x71, 0x74, "Secondary Air Monitor %1"},
+    {0x81, 0x84, "Fuel System Monitor Bank %1"},
+    {0x85, 0x86, "Boost Pressure Control Monitor Bank %1"},
+    {0x90, 0x91, "NOx Adsorber Monitor Bank %1"},
+    {0x98, 0x99, "NOx Catalyst Monitor Bank %1"},
+    {0xA1, 0xA1, "Misfire Monitor General Data"},
+    {0xA2, 0xAD, "Misfire Cylinder %1 Data"},
+    {0xB0, 0xB1, "PM Filter Monitor Bank %1"},
+};
+
+// Standard test IDs of service $06 on CAN; $01 to $0A are those of service
+// $05 as well.
+constexpr std::array<const char*, 12> kTestNames{
+    "Rich to lean sensor threshold voltage",
+    "Lean to rich sensor threshold voltage",
+    "Low sensor voltage for switch time calculation",
+    "High sensor voltage for switch time calculation",
+    "Rich to lean sensor switch time",
+    "Lean to rich sensor switch time",
+    "Minimum sensor voltage for test cycle",
+    "Maximum sensor voltage for test cycle",
+    "Time between sensor transitions",
+    "Sensor period",
+    "EWMA misfire counts for last ten driving cycles",
+    "Misfire counts for last/current driving cycles",
+};
+
+QString O2SensorName(int bank, int sensor) {
+    return QStringLiteral("O2 Sensor Bank %1 - Sensor %2").arg(bank).arg(sensor);
+}
+
+QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid) {
+    QList<TMonitorTest> tests;
+    for (qsizetype at = 2; at + 8 <= bytes.size(); at += 8) {
+        const int tid = ByteAt(bytes, at);
+        const int uas = ByteAt(bytes, at + 1);
+        TMonitorTest t;
+        t.Monitor = MonitorName(mid);
+        t.Test = TestName(tid);
+        const TScaledValue value = ScaleTestValue(uas, WordAt(bytes, at + 2));
+        const TScaledValue minimum = ScaleTestValue(uas, WordAt(bytes, at + 4));
+        const TScaledValue maximum = ScaleTestValue(uas, WordAt(bytes, at + 6));
+        t.Value = value.Text;
+        t.Minimum = minimum.Text;
+        t.Maximum = maximum.Text;
+        t.Unit = value.Unit;
+        if (value.Known) {
+            const int v = SignedWhere(uas, WordAt(bytes, at + 2));
+            t.Verdict = Judge(SignedWhere(uas, WordAt(bytes, at + 4)) <= v &&
+                              v <= SignedWhere(uas, WordAt(bytes, at + 6)));
+        } else {
+            // Whether the raw numbers are signed is not known, so neither is
+            // the outcome.
+            t.Note = QStringLiteral("unknown unit and scaling ID $%1: raw values").arg(Hex2(uas));
+        }
+        tests.append(t);
+    }
+    return tests;
+}
+
+TMonitorTest DecodeKLineResult(const QByteArray& bytes, int tid) {
+    TMonitorTest t;
+    const int component = ByteAt(bytes, 2);
+    t.Monitor = QStringLiteral("Test $%1").arg(Hex2(tid));
+    t.Test = QStringLiteral("Component $%1").arg(Hex2(component & 0x7F));
+    const int value = WordAt(bytes, 3);
+    const int limit = WordAt(bytes, 5);
+    t.Value = QString::number(value);
+    // Bit 7 of the component ID: the limit is a minimum; clear, a maximum.
+    const bool minimum = (component & 0x80) != 0;
+    (minimum ? t.Minimum : t.Maximum) = QString::number(limit);
+    t.Verdict = Judge(minimum ? value >= limit : value <= limit);
+    t.Note = QStringLiteral("scaled by the manufacturer: raw values");
+    return t;
+}
+
+}  // namespace
+
+int TMonitorTests::Count(TTestVerdict verdict) const {
+    int n = 0;
+    for (const TMonitorTest& t : Tests) {
+        n += t.Verdict == verdict ? 1 : 0;
+    }
+    return n;
+}
+
+QString VerdictText(TTestVerdict verdict) {
+    switch (verdict) {
+        case TTestVerdict::Pass:
+            return QStringLiteral("PASS");
+        case TTestVerdict::Fail:
+            return QStringLiteral("FAIL");
+        case TTestVerdict::None:
+            break;
+    }
+    return {};
+}
+
+QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks) {
+    QList<TO2Sensor> sensors;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((locations >> bit & 1) == 0) {
+            continue;
+        }
+        const int perBank = fourBanks ? 2 : 4;
+        sensors.append({bit + 1, O2SensorName(bit / perBank + 1, bit % perBank + 1), 0x14 + bit});
+    }
+    return sensors;
+}
+
+QList<int> DecodeSupportedIds(const QStringList& messages, const QString& code, int base) {
+    QList<int> ids;
+    std::array<bool, 32> flags{};
+    for (const QString& message : messages) {
+        if (!message.startsWith(code) || message.size() != code.size() + 8) {
+            continue;
+        }
+        const std::optional<QByteArray> bytes = BytesOf(message.mid(code.size()));
+        if (!bytes) {
+            continue;
+        }
+        for (int i = 0; i < 32; ++i) {
+            flags[static_cast<std::size_t>(i)] =
+                flags[static_cast<std::size_t>(i)] || (ByteAt(*bytes, i / 8) & (0x80 >> (i % 8))) != 0;
+        }
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (flags[static_cast<std::size_t>(i)] && base + i + 1 <= 0xFF) {
+            ids.append(base + i + 1);
+        }
+    }
+    return ids;
+}
+
+TScaledValue ScaleTestValue(int unitAndScalingId, int raw) {
+    const TUnitScaling* row = UnitScalingOf(unitAndScalingId);
+    if (row == nullptr) {
+        return {false, QString::number(raw), QString()};
+    }
+    const double value = SignedWhere(row->id, raw) * row->scale + row->offset;
+    QString text = QString::number(value, 'f', row->decimals);
+    // "-0.00" of a tiny negative offset result reads as a sign that is not there.
+    if (text.startsWith(QLatin1Char('-')) && text.mid(1).remove(QLatin1Char('0')) == QStringLiteral(".")) {
+        text.remove(0, 1);
+    }
+    return {true, text, QString::fromUtf8(row->unit)};
+}
+
+QString MonitorName(int mid) {
+    if (mid >= 0x01 && mid <= 0x10) {
+        return O2SensorName((mid - 1) / 4 + 1, (mid - 1) % 4 + 1);
+    }
+    if (mid >= 0x41 && mid <= 0x50) {
+        return QStringLiteral("O2 Sensor Heater Bank %1 - Sensor %2")
+            .arg((mid - 0x41) / 4 + 1)
+            .arg((mid - 0x41) % 4 + 1);
+    }
+    for (const TMidName& row : kMidNames) {
+        if (mid >= row.first && mid <= row.last) {
+            const QString name = QString::fromUtf8(row.name);
+            return name.contains(QStringLiteral("%1")) ? name.arg(mid - row.first + 1) : name;
+        }
+    }
+    return QStringLiteral("MID $%1").arg(Hex2(mid));
+}
+
+QString TestName(int tid) {
+    if (tid >= 1 && tid <= static_cast<int>(kTestNames.size())) {
+        return QString::fromLatin1(kTestNames[static_cast<std::size_t>(tid - 1)]);
+    }
+    return QStringLiteral("Test $%1").arg(Hex2(tid));
+}
+
+QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, const TO2Sensor& sensor) {
+    const QString code = QStringLiteral("45") + Hex2(tid) + Hex2(sensor.Number);
+    const bool standard = tid >= 1 && tid <= static_cast<int>(kO2Tests.size());
+    const QString name = O2TestName(tid);
+    QList<TMonitorTest> tests;
+    for (const QString& message : messages) {
+        if (!message.startsWith(code)) {
+            continue;
+        }
+        const std::optional<QByteArray> bytes = BytesOf(message);
+        if (!bytes || bytes->size() != 6) {
+            tests.append(NotRead(5, sensor.Name, name, strWrongLength));
+            continue;
+        }
+        TMonitorTest t;
+        t.Service = 5;
+        t.Monitor = sensor.Name;
+        t.Test = name;
+        const int value = ByteAt(*bytes, 3);
+        const int minimum = ByteAt(*bytes, 4);
+        const int maximum = ByteAt(*bytes, 5);
+        if (standard) {
+            const TO2TestRow& row = kO2Tests[static_cast<std::size_t>(tid - 1)];
+            const auto text = [&row](int raw) { return QString::number(raw * row.scale, 'f', row.decimals); };
+            t.Value = text(value);
+            t.Minimum = text(minimum);
+            t.Maximum = text(maximum);
+            t.Unit = QString::fromLatin1(row.unit);
+            if (row.constant) {
+                t.Note = QStringLiteral("a constant of the ECU, not a result");
+            } else {
+                t.Verdict = Judge(minimum <= value && value <= maximum);
+            }
+        } else {
+            // Limits scaled as the value: the comparison holds in raw numbers.
+            t.Value = QString::number(value);
+            t.Minimum = QString::number(minimum);
+            t.Maximum = QString::number(maximum);
+            t.Verdict = Judge(minimum <= value && value <= maximum);
+            t.Note = QStringLiteral("scaled by the manufacturer: raw values");
+        }
+        tests.append(t);
+    }
+    return tests;
+}
+
+QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TReplyLayout layout) {
+    const QString code = QStringLiteral("46") + Hex2(id);
+    QList<TMonitorTest> tests;
+    for (const QString& message : messages) {
+        if (!message.startsWith(code)) {
+            continue;
+        }
+        const std::optional<QByteArray> bytes = BytesOf(message);
+        const qsizetype size = bytes ? bytes->size() : 0;
+        const bool canForm = layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && size != 7);
+        if (canForm && size > 2 && (size - 2) % 8 == 0) {
+            tests.append(DecodeCanRecords(*bytes, id));
+        } else if (!canForm && size == 7) {
+            tests.append(DecodeKLineResult(*bytes, id));
+        } else {
+            const bool can = layout == TReplyLayout::Can;
+            tests.append(NotRead(6, can ? MonitorName(id) : QStringLiteral("Test $%1").arg(Hex2(id)),
+                                 can ? QStringLiteral("all tests") : QStringLiteral("result"),
+                                 strWrongLength));
+        }
+    }
+    return tests;
+}
+
+namespace {
+
+// What a reply that carries no answer means for the read: nothing answered
+// (the car has none of it) or the request went wrong.
+struct TRequest {
+    TElmReply reply;
+    QStringList messages;
+    bool Failed() const { return reply.Status != TReplyStatus::Ok && reply.Status != TReplyStatus::NoData; }
+};
+
+TRequest Request(const QString& command) {
+    TRequest r;
+    r.reply = ExchangeElm(command);
+    r.messages = SplitEcuMessages(r.reply.Lines, ReplyLayout());
+    return r;
+}
+
+QString ReasonOf(const TRequest& r, const QString& command) {
+    return QStringLiteral("no answer to %1 (%2)").arg(command, ReplyStatusText(r.reply.Status));
+}
+
+// The IDs of a service's bitmaps from $00 on, each next one asked for when
+// the one before supports it. Sets failure when a bitmap request went wrong.
+QList<int> ReadSupportedIds(const QString& service, const QString& sensor, QString& failure) {
+    QList<int> ids;
+    for (int base = 0; base <= 0xE0; base += 0x20) {
+        const QString command = service + Hex2(base) + sensor;
+        const TRequest r = Request(command);
+        if (r.Failed()) {
+            failure = ReasonOf(r, command);
+            return ids;
+        }
+        const QString code = QLatin1Char('4') + service.mid(1) + Hex2(base) + sensor;
+        const QList<int> more = DecodeSupportedIds(r.messages, code, base);
+        bool next = false;
+        for (int id : more) {
+            if (id == base + 0x20) {
+                next = true;
+            } else {
+                ids.append(id);
+            }
+        }
+        if (!next) {
+            break;
+        }
+    }
+    return ids;
+}
+
+QList<TO2Sensor> ReadO2Sensors() {
+    for (const auto& [pid, fourBanks] :
+         {std::pair{QStringLiteral("13"), false}, std::pair{QStringLiteral("1D"), true}}) {
+        if (Mode01 == nullptr || !IsPidSupported(Mode01->SupportedPids, pid)) {
+            continue;
+        }
+        const QString answer =
+            FirstAnswer(RequestMessages(QStringLiteral("01") + pid), QStringLiteral("41") + pid);
+        const std::optional<QByteArray> bytes = BytesOf(answer);
+        if (bytes && bytes->size() >= 3) {
+            return O2SensorsOf(ByteAt(*bytes, 2), fourBanks);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TMonitorTests ReadMonitorTests() {
+    TMonitorTests result;
+    QStringList failures;
+    if (ReplyLayout() != TReplyLayout::Can) {
+        for (const TO2Sensor& sensor : ReadO2Sensors()) {
+            QString failure;
+            const QList<int> tids = ReadSupportedIds(QStringLiteral("05"), Hex2(sensor.Number), failure);
+            if (!failure.isEmpty()) {
+                failures.append(failure);
+            }
+            for (int tid : tids) {
+                const QString command = QStringLiteral("05") + Hex2(tid) + Hex2(sensor.Number);
+                const TRequest r = Request(command);
+                QList<TMonitorTest> tests = DecodeO2SensorTests(r.messages, tid, sensor);
+                if (tests.isEmpty()) {
+                    tests.append(NotRead(5, sensor.Name, O2TestName(tid), ReasonOf(r, command)));
+                }
+                result.Tests.append(tests);
+            }
+        }
+    }
+    QString failure;
+    const QList<int> ids = ReadSupportedIds(QStringLiteral("06"), QString(), failure);
+    if (!failure.isEmpty()) {
+        failures.append(failure);
+    }
+    const TReplyLayout layout = ReplyLayout();
+    for (int id : ids) {
+        const QString command = QStringLiteral("06") + Hex2(id);
+        const TRequest r = Request(command);
+        QList<TMonitorTest> tests = DecodeTestResults(r.messages, id, layout);
+        if (tests.isEmpty()) {
+            const bool can = layout == TReplyLayout::Can;
+            tests.append(NotRead(6, can ? MonitorName(id) : QStringLiteral("Test $%1").arg(Hex2(id)),
+                                 can ? QStringLiteral("all tests") : QStringLiteral("result"),
+                                 ReasonOf(r, command)));
+        }
+        result.Tests.append(tests);
+    }
+    // A bitmap that did not come leaves tests unknown: what was read is
+    // shown, but not as all the car has.
+    result.Read = failures.isEmpty();
+    result.Reason = failures.join(QStringLiteral("; "));
+    return result;
+}

@@ -1,0 +1,98 @@
+// The results of the on-board monitor tests with the limits the ECU applied:
+// service $05 (oxygen sensor tests of cars that do not speak CAN) and service
+// $06 in its two forms (a test value and one limit off CAN; records of test,
+// unit and scaling, value, minimum and maximum on CAN).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "j1979/ChipFamily.h"
+
+// PASS and FAIL only where the ECU sent both the value and the limits it
+// judged it by; None where it did not (a constant, a raw value whose scaling
+// is not known, a test not read).
+enum class TTestVerdict { None, Pass, Fail };
+
+struct TMonitorTest {
+    int Service = 6;  // 5 or 6
+    QString Monitor;  // "O2 Sensor Bank 1 - Sensor 1", "Catalyst Monitor Bank 1"
+    QString Test;     // "Rich to lean sensor threshold voltage", "Test $80"
+    // false: the ECU gave no result for a test it said it has; Value is then
+    // "not read" and Note says why.
+    bool Read = true;
+    QString Value;    // in Unit, with its sign; or the raw number (Note says so)
+    QString Minimum;  // empty when the ECU sent no minimum
+    QString Maximum;  // empty when the ECU sent no maximum
+    QString Unit;
+    TTestVerdict Verdict = TTestVerdict::None;
+    QString Note;
+
+    QString Name() const { return Monitor + QStringLiteral(" - ") + Test; }
+    bool operator==(const TMonitorTest&) const = default;
+};
+
+// What a read of the test results found: the tests, a confirmed "the car
+// reports none" (Read with no tests), or not read with its reason.
+struct TMonitorTests {
+    bool Read = false;
+    QString Reason;
+    QList<TMonitorTest> Tests;
+
+    int Count(TTestVerdict verdict) const;
+};
+
+inline const QString strNotRead = QStringLiteral("not read");
+QString VerdictText(TTestVerdict verdict);  // "PASS", "FAIL" or empty
+
+// One O2 sensor as PID $13 or $1D names it: its number in service $05
+// requests (1 to 8, the bit of the PID plus one) and its place.
+struct TO2Sensor {
+    int Number = 0;
+    QString Name;  // "O2 Sensor Bank 1 - Sensor 1"
+    int Pid = 0;   // its service $01 PID, $14 to $1B
+    bool operator==(const TO2Sensor&) const = default;
+};
+// The sensors byte A of PID $13 (two banks of four) or $1D (four banks of
+// two, when fourBanks) reports, in bit order.
+QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks);
+
+// The IDs a bitmap answer supports: message is code (with the bitmap's own
+// ID, "4600", "4500" and the sensor) and four bytes; base is the bitmap's ID,
+// so bit 7 of the first byte is base + 1. Empty for anything else.
+QList<int> DecodeSupportedIds(const QStringList& messages, const QString& code, int base);
+
+// The SAE J1979 unit and scaling of a CAN service $06 record. Known: a raw
+// value of two bytes (unsigned, or two's complement for the IDs from $80)
+// becomes value text and unit. Unknown: the raw number, and the note says so.
+struct TScaledValue {
+    bool Known = false;
+    QString Text;
+    QString Unit;
+};
+TScaledValue ScaleTestValue(int unitAndScalingId, int raw);
+
+// Names of the standard monitor IDs (MIDs) and test IDs; "MID $xx" and
+// "Test $xx" for those a manufacturer defines.
+QString MonitorName(int mid);
+QString TestName(int tid);
+
+// One sensor's answer to "05 TID SENSOR": "45", the TID, the sensor, the test
+// value, the minimum and the maximum, one byte each. TIDs $01 to $0A are
+// scaled as SAE J1979 gives them; $01 to $04 are constants, judged by no
+// limit; others are shown raw.
+QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, const TO2Sensor& sensor);
+
+// The answers to "06 ID": off CAN (layout KLine) "46", the TID, the component
+// ID whose bit 7 says whether the limit is a minimum, the value and the limit
+// (two bytes each); on CAN "46", the MID and records of eight bytes (TID, unit
+// and scaling ID, value, minimum, maximum). Unknown takes the form from the
+// length, which tells them apart (7 bytes off CAN, 2 + 8n on CAN). A message
+// of neither length gives one test not read.
+QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TReplyLayout layout);
+
+// Sends the requests: with $05 for every O2 sensor of PID $13 or $1D (sensor
+// PIDs as Mode01 found them) when the car does not speak CAN, then the
+// supported IDs of $06 and each of them.
+TMonitorTests ReadMonitorTests();
