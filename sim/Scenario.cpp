@@ -174,6 +174,7 @@ constexpr std::pair<const char*, std::set<std::uint8_t> EcuConfig::*> kHexSetKey
 constexpr std::pair<const char*, std::vector<std::uint16_t> EcuConfig::*> kCodeKeys[] = {
     {"stored", &EcuConfig::storedCodes},
     {"pending", &EcuConfig::pendingCodes},
+    {"permanent", &EcuConfig::permanentCodes},
 };
 constexpr std::pair<const char*, bool EcuConfig::*> kSwitchKeys[] = {
     {"mil", &EcuConfig::mil},
@@ -531,11 +532,12 @@ EcuConfig newEcu(std::string name, std::uint8_t address) {
 Scenario defaultScenario() {
     Scenario sc;
     EcuConfig e = newEcu("engine", 0x10);
-    e.services = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x08, 0x09};
+    e.services = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
     e.pids = {0x01, 0x18, 0x19, 0x1C};
     for (std::uint8_t p = 0x03; p <= 0x15; ++p) e.pids.insert(p);
     e.storedCodes = {0x0133, 0x0300, 0x0420, 0x0442};
     e.pendingCodes = {0x0171, 0x0456};
+    e.permanentCodes = {0x0133, 0x0420};
     e.mil = true;
     e.freezeFrame = true;
     e.freezeCode = 0x0133;
@@ -547,9 +549,13 @@ Scenario defaultScenario() {
     e.vin = "WVWZZZ1JZ3W386752";
     e.calIds = {"06A906032HN 3579", "06A906032HN D021"};
     e.cvns = {0x5C1E7A93, 0x0F42D1B6};
+    // Off CAN: TID, component ID (bit 7: a minimum), value, limit. The catalyst's test ($03)
+    // fails, under its minimum; $0B counts the misfires of cylinder 3.
     e.tests06 = {{0x01, {0x11, 0x01, 0x9A, 0x02, 0x58}},
                  {0x02, {0x11, 0x00, 0x2D, 0x00, 0x96}},
-                 {0x05, {0x21, 0x00, 0x64, 0x01, 0x2C}}};
+                 {0x03, {0x81, 0x00, 0xC8, 0x01, 0x2C}},
+                 {0x05, {0x21, 0x00, 0x64, 0x01, 0x2C}},
+                 {0x0B, {0x03, 0x00, 0x25, 0x00, 0xFF}}};
     e.tids08 = {0x01};
     sc.ecus.push_back(std::move(e));
     return sc;

@@ -72,6 +72,7 @@ struct EcuConfig {
     std::map<std::uint8_t, Bytes> fixedPids;  // raw data bytes instead of the drive model
     std::vector<std::uint16_t> storedCodes;   // two-byte DTCs
     std::vector<std::uint16_t> pendingCodes;
+    std::vector<std::uint16_t> permanentCodes;  // service $0A; a clear leaves them
     bool mil = false;
     bool freezeFrame = false;                // a freeze frame 0 is stored
     std::uint16_t freezeCode = 0;            // the DTC that stored it

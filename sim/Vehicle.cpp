@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/TestResults.h"
+
 namespace elmsim {
 namespace {
 
@@ -187,17 +189,16 @@ Messages clearCodes(const Request& r) {
     return {{0x44}};
 }
 
-Messages testResults(const Request& r) {
-    const auto& tests = r.ecu.config.tests06;
-    const std::uint8_t tid = r.id();
-    if (isBitmapPid(tid))
-        return bitmapReply(keysOf(tests), tid, {0x46, tid});
-    auto it = tests.find(tid);
-    if (it == tests.end())
-        return {};
-    // Results since the last clear are not there until the test has run again.
-    Bytes bytes = r.ecu.clearedAt >= 0 ? Bytes(it->second.size(), 0) : it->second;
-    return {concat({0x46, tid}, bytes)};
+Messages monitorTests(const Request& r) {
+    return testResults(r.ecu, r.id(), r.can);
+}
+
+Messages sensorTests(const Request& r) {
+    return oxygenSensorTests(r.ecu, r.id(), r.bytes[2], sensorMap(r.ecu.config.pids), r.can);
+}
+
+Messages permanent(const Request& r) {
+    return permanentCodes(r.ecu, r.can);
 }
 
 // $07 answers with a count byte and the codes by default; "blocks" gives the
@@ -292,9 +293,10 @@ struct Service {
     Messages (*answer)(const Request&);
 };
 constexpr Service kServices[] = {
-    {0x01, {2, 0}, currentData}, {0x02, {3, 0}, freezeFrame}, {0x03, {1, 0}, storedCodes},
-    {0x04, {1, 0}, clearCodes},  {0x06, {2, 0}, testResults}, {0x07, {1, 0}, pendingCodes},
-    {0x08, {2, 7}, controls},    {0x09, {2, 0}, vehicleInfo},
+    {0x01, {2, 0}, currentData},  {0x02, {3, 0}, freezeFrame}, {0x03, {1, 0}, storedCodes},
+    {0x04, {1, 0}, clearCodes},   {0x05, {3, 0}, sensorTests}, {0x06, {2, 0}, monitorTests},
+    {0x07, {1, 0}, pendingCodes}, {0x08, {2, 7}, controls},    {0x09, {2, 0}, vehicleInfo},
+    {0x0A, {1, 0}, permanent},
 };
 
 }  // namespace
