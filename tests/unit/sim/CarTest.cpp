@@ -307,7 +307,8 @@ TEST(Car, NegativeResponsesWhenTheEcuGivesThem) {
     Rig rig(Rig::fastOptions("[ecu engine]\nnegative-responses = on\n"));
     ASSERT_TRUE(rig.started) << rig.error;
     EXPECT_EQ(rig.ask("0116"), std::vector<std::string>{"7F 01 12"});
-    EXPECT_EQ(rig.ask("05"), std::vector<std::string>{"7F 05 11"});
+    EXPECT_EQ(rig.ask("0B"), std::vector<std::string>{"7F 0B 11"});
+    EXPECT_EQ(rig.ask("05"), std::vector<std::string>{"7F 05 12"}) << "no TID and sensor";
     EXPECT_EQ(rig.ask("0200"), std::vector<std::string>{"7F 02 12"}) << "no frame number";
 }
 
