@@ -5,19 +5,35 @@
 
 namespace {
 
+// Per thread, as each thread has its own last command.
+thread_local QString failureReason;
+
 // Nothing goes out while the port is closed, not even in demo mode: the
 // initialisation must see a port it can open before it trusts anything.
 // An empty marker takes any reply the chip ends with its prompt.
 QString atCommand(const QString& command, const QString& marker, bool returnReply) {
-    if (!ComPort || !ComPort->Connected())
+    failureReason.clear();
+    if (!ComPort || !ComPort->Connected()) {
+        failureReason = QStringLiteral("the port is not open");
         return strError;
+    }
     const QString reply = Exchange(command);
-    if (reply == strError || !reply.contains(marker))
+    if (reply == strError) {
+        failureReason = QStringLiteral("no answer to \"%1\"").arg(command);
         return strError;
+    }
+    if (!reply.contains(marker)) {
+        failureReason = QStringLiteral("the interface answered \"%1\" to \"%2\"").arg(reply, command);
+        return strError;
+    }
     return returnReply ? reply : QStringLiteral("OK");
 }
 
 }  // namespace
+
+QString ElmFailureReason() {
+    return failureReason;
+}
 
 QString ElmReset() {
     return atCommand(QStringLiteral("ATZ"), QStringLiteral("ELM"), false);

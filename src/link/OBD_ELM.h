@@ -13,6 +13,11 @@ QString ElmVersion();
 QString ElmEcho(bool on);
 QString ElmLinefeeds(bool on);
 
+// Why the last of these commands in this thread gave "Error", in words a
+// user reads: the port closed, no answer, or what the chip answered instead.
+// Empty after a success.
+QString ElmFailureReason();
+
 // "ATSP0": the ELM327 searches the car's protocol at the next request.
 QString ElmAutoProtocol();
 // "ATDPN": the protocol in use as its number, "A" in front while chosen

@@ -5,13 +5,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <functional>
 
-#include "j1979/ChipFamily.h"
+#include "j1979/BringUp.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
-#include "link/AdapterSpeed.h"
 #include "link/LinkTexts.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
@@ -140,80 +138,70 @@ void TfMain::InitInterface() {
         }
         repaint();
 
-        // Once a step has failed the chip is not asked again: its later answers
-        // would mean nothing.
-        auto chipStep = [&](const QString& name, const std::function<QString()>& command, TVandrelLed* led) {
-            if (failed)
-                return QString();
-            const QString reply = command();
-            const bool ok = reply != strError;
-            line(joined(name, reply), ok);
-            if (led != nullptr)
-                led->SetLedOn(ok);
-            failed = !ok;
-            repaint();
-            return reply;
-        };
-        // A chip silent at the port's speed may be an adapter set to another
-        // one: the reset tries the usual speeds and says what it found.
-        TSpeedSearch speed;
-        chipStep(
-            strChipReset, [&speed] { return ElmResetAtAnySpeed(speed); }, ELM_Led);
-        if (speed.Found > 0)
-            line(SpeedFoundText(speed.Found), true);
-        else if (speed.Searched)
-            line(NoUsualSpeedText(), false);
-        chipStep(
-            strEchoOff, [] { return ElmEcho(false); }, nullptr);
-        chipStep(
-            strLfOff, [] { return ElmLinefeeds(false); }, nullptr);
-        if (!failed) {
-            chipVersion_ = ElmVersion();
-            InterfaceLabel->setText(joined(strInterface, chipVersion_));
-            const bool ok = chipVersion_ != strError;
-            line(joined(strChipVersion, chipVersion_), ok);
-            failed = !ok;
-            repaint();
-        }
-        // An ELM327 finds the car's protocol itself; the protocol decides how
-        // the replies are read. A protocol it cannot name leaves the chip
-        // working: the ECU check below tells whether a car answers.
-        if (!failed) {
-            IdentifyChip(chipVersion_);
-            const TProtocolStep protocol = SetUpProtocol();
-            if (!protocol.Line.isEmpty()) {
-                line(protocol.Line, protocol.Known);
-                repaint();
+        // The chip set-up and the ECU check; their reports become the lines,
+        // the lamps and the interface label.
+        auto interfaceLine = [&](bool ready) {
+            if (ready) {
+                line(strInterface + QStringLiteral(" is ready"), true);
+            } else {
+                line(strInterface + QStringLiteral(" is not responding"), false);
+                InterfaceLabel->setText(joined(strInterface, strError));
             }
-        }
-
+            repaint();
+        };
+        auto show = [&](const TBringUpReport& report) {
+            // The error box the run ends with tells about a port that failed.
+            if (report.PortError)
+                return;
+            switch (report.Step) {
+                case TBringUpStep::ChipReset:
+                    line(joined(strChipReset, report.Result), report.Ok);
+                    ELM_Led->SetLedOn(report.Ok);
+                    break;
+                case TBringUpStep::PortSpeed:
+                    line(report.Result, report.Ok);
+                    break;
+                case TBringUpStep::EchoOff:
+                    line(joined(strEchoOff, report.Result), report.Ok);
+                    break;
+                case TBringUpStep::LinefeedsOff:
+                    line(joined(strLfOff, report.Result), report.Ok);
+                    break;
+                case TBringUpStep::ChipVersion:
+                    InterfaceLabel->setText(joined(strInterface, report.Result));
+                    line(joined(strChipVersion, report.Result), report.Ok);
+                    break;
+                case TBringUpStep::Protocol:
+                    line(report.Result, report.Ok);
+                    break;
+                case TBringUpStep::Interface:
+                    interfaceLine(report.Ok);
+                    return;
+                case TBringUpStep::Ecu:
+                    line(report.Ok ? QStringLiteral("Connection to ECU: OK") : report.Result, report.Ok);
+                    ECU_Led->SetLedOn(report.Ok);
+                    break;
+            }
+            repaint();
+        };
         if (failed) {
-            line(strInterface + QStringLiteral(" is not responding"), false);
-            InterfaceLabel->setText(joined(strInterface, strError));
+            interfaceLine(false);
         } else {
-            line(strInterface + QStringLiteral(" is ready"), true);
+            const TBringUpOutcome link = BringUpLink(show);
+            // A run that did not get as far as asking keeps the version known before.
+            if (!link.ChipVersion.isEmpty())
+                chipVersion_ = link.ChipVersion;
+            failed = !link.Ok();
         }
-        repaint();
 
         // The service steps report no failure of their own: an ECU that answered
         // "0100" but nothing later leaves the pages empty, and the lines keep
         // their ticks.
         if (!failed) {
-            if (CheckEcuPresent()) {
-                line(QStringLiteral("Connection to ECU: OK"), true);
-                ECU_Led->SetLedOn(true);
-
-                for (const TServiceStep& step : ServiceSteps()) {
-                    step.run();
-                    line(step.line, true);
-                    repaint();
-                }
-            } else {
-                // The chip's own answer tells the user why (for example "NO DATA").
-                // Exchange keeps the pair whole under the exchange lock.
-                line(Exchange(QStringLiteral("0100")), false);
-                ECU_Led->SetLedOn(false);
-                failed = true;
+            for (const TServiceStep& step : ServiceSteps()) {
+                step.run();
+                line(step.line, true);
+                repaint();
             }
         }
 

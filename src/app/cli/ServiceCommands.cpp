@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <functional>
 
+#include "j1979/BringUp.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
 #include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
-#include "link/OBD_ELM.h"
 
 std::atomic<bool> CliInterrupted{false};
 
@@ -28,32 +28,29 @@ struct TCommand {
     int (*Run)(const TCliOptions& options, QTextStream& out, QTextStream& err);
 };
 
-// Demo mode without a port has no chip to set up; the demo table still
-// answers the ECU check.
+// The window's bring-up, told as text. Demo mode without a port has no chip
+// to set up; the demo table still answers the ECU check.
 int PrepareLink(QTextStream& err) {
     const bool portlessDemo = DemoMode && (ComPort == nullptr || !ComPort->Connected());
-    if (!portlessDemo) {
-        // The chip names itself at the reset, so no version query is needed
-        // to know how to read its replies.
-        // An adapter silent at the port's speed is looked for at the others.
-        TSpeedSearch speed;
-        const QString identity = ElmResetAtAnySpeed(speed, &ElmResetIdentity);
-        if (speed.Found > 0)
-            err << "torqlyn-cli: the interface answers at " << speed.Found << " baud" << Qt::endl;
-        if (identity == strError || ElmEcho(false) == strError || ElmLinefeeds(false) == strError) {
-            err << "Interface is not responding" << Qt::endl;
-            if (speed.Searched && speed.Found == 0)
-                err << NoUsualSpeedText() << Qt::endl;
-            return InterfaceSilent;
-        }
-        IdentifyChip(identity);
-        SetUpProtocol();
-    }
-    if (!CheckEcuPresent()) {
-        err << "ECU is not responding" << Qt::endl;
-        return EcuSilent;
-    }
-    return Ok;
+    bool noUsualSpeed = false;
+    const TBringUpOutcome link = BringUpLink(
+        [&](const TBringUpReport& report) {
+            if (report.Step == TBringUpStep::PortSpeed) {
+                if (report.Ok)
+                    err << "torqlyn-cli: the interface answers at " << report.Baud << " baud" << Qt::endl;
+                noUsualSpeed = !report.Ok;
+            } else if (report.Step == TBringUpStep::Interface && !report.Ok) {
+                err << "Interface is not responding" << Qt::endl;
+                if (noUsualSpeed)
+                    err << NoUsualSpeedText() << Qt::endl;
+            } else if (report.Step == TBringUpStep::Ecu && !report.Ok && !report.PortError) {
+                err << "ECU is not responding" << Qt::endl;
+            }
+        },
+        !portlessDemo);
+    if (!link.InterfaceReady)
+        return InterfaceSilent;
+    return link.EcuAnswered ? Ok : EcuSilent;
 }
 
 QString YesNo(bool flag) {

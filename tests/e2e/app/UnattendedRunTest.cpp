@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "sim/Simulator.h"
 
@@ -203,4 +206,77 @@ TEST(UnattendedRun, AnElm323GetsTodaysRequestsInTheirOrder) {
                                "0900",   "0901",   "0902",   "0904",   "0906"};
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(received, expected.size()) << "each request has its reply line";
+}
+
+namespace {
+
+// The requests a simulator received, in their order.
+struct TRequestTrace {
+    std::mutex lock;
+    QStringList requests;
+
+    void Add(std::string_view line) {
+        if (line.substr(0, 2) != "> ")
+            return;
+        std::lock_guard guard(lock);
+        requests << QString::fromLatin1(line.substr(2).data(), static_cast<qsizetype>(line.size() - 2))
+                        .section(QLatin1Char(' '), 0, 0);
+    }
+    QStringList Take() {
+        std::lock_guard guard(lock);
+        return std::exchange(requests, {});
+    }
+};
+
+}  // namespace
+
+// Both programs bring the link up with the same requests in the same order:
+// the companion's "status" (the set-up, the ECU check, the monitor status) is
+// where the window's initialisation begins, and where no ECU answers both
+// stop at the same request.
+TEST(UnattendedRun, TheCompanionBringsTheLinkUpWithTheWindowsRequests) {
+    struct Case {
+        const char* name;
+        const char* chip;
+        const char* scenario;
+        int windowExit;
+        int cliExit;
+    };
+    const Case cases[] = {
+        {"ELM323 on the K-line", "elm323", "", 0, 0},
+        {"ELM327 on CAN", "elm327", "", 0, 0},
+        {"ignition off", "elm323", "[drive]\nignition = off\n", 1, 4},
+        {"ELM327, ignition off", "elm327", "[drive]\nignition = off\n", 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRequestTrace trace;
+        elmsim::Options options;
+        options.fast = true;
+        options.chip = c.chip;
+        options.scenarioText = c.scenario;
+        options.trace = [&trace](std::string_view line) { trace.Add(line); };
+        elmsim::Simulator sim(std::move(options));
+        std::string error;
+        ASSERT_TRUE(sim.start(&error)) << error;
+
+        TProgramFolder folder;
+        const TRun window = folder.run({QStringLiteral("--port"), PortOf(sim)});
+        EXPECT_EQ(window.exitCode, c.windowExit) << window.out.toStdString() << window.err.toStdString();
+        const QStringList windowRequests = trace.Take();
+
+        QProcess cli;
+        cli.start(QStringLiteral(TORQLYN_CLI_PATH),
+                  {QStringLiteral("--port"), PortOf(sim), QStringLiteral("status")});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), c.cliExit) << cli.readAllStandardError().toStdString();
+        const QStringList cliRequests = trace.Take();
+
+        ASSERT_GE(cliRequests.size(), 5);
+        EXPECT_EQ(cliRequests.mid(0, 4), QStringList({"ATZ", "ATE0", "ATL0", "ATI"}));
+        if (c.cliExit == 0)
+            EXPECT_EQ(windowRequests.mid(0, cliRequests.size()), cliRequests);
+        else
+            EXPECT_EQ(windowRequests, cliRequests);
+    }
 }

@@ -289,8 +289,8 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
         const std::string what = ExpectShows(c, run);
         EXPECT_FALSE(run.out.contains("Error")) << what;
         // The chip is set to find the protocol and asked which it found.
-        EXPECT_EQ(traced.Requests().mid(0, 7),
-                  QStringList({"ATZ", "ATE0", "ATL0", "ATSP0", "0100", "ATDPN", "0100"}))
+        EXPECT_EQ(traced.Requests().mid(0, 8),
+                  QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "0100"}))
             << what;
         // Live values are the car's own, not another PID's or another ECU's.
         if (c.args.first() == QLatin1String("read")) {
@@ -347,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CliCan, ::testing::Values(false, true),
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
 
-// The ELM323 gets the requests it always got, in the same order, from every
-// command that it had before the ELM327 was known.
+// The ELM323 gets the window's set-up and ECU check, then each command's own
+// requests in their order.
 TEST(CliLink, AnElm323GetsTodaysRequests) {
     TTracedSim traced({});
     std::string error;
@@ -356,7 +356,7 @@ TEST(CliLink, AnElm323GetsTodaysRequests) {
     struct Case {
         QStringList args;
         const char* shows;
-        QStringList requests;  // after the set-up, ATZ ATE0 ATL0 and the ECU check
+        QStringList requests;  // after the set-up, ATZ ATE0 ATL0 ATI and the ECU check
     };
     const QStringList freeze{"020000", "020200", "020300", "020400", "020500", "020600", "020700", "020800",
                              "020900", "020B00", "020C00", "020D00", "020E00", "020F00", "021000", "021100"};
@@ -376,7 +376,8 @@ TEST(CliLink, AnElm323GetsTodaysRequests) {
             c.args.join(' ').toStdString() + "\n" + run.out.toStdString() + run.err.toStdString();
         EXPECT_EQ(run.exitCode, 0) << what;
         EXPECT_TRUE(run.out.contains(QLatin1String(c.shows))) << what;
-        EXPECT_EQ(traced.Requests(), QStringList({"ATZ", "ATE0", "ATL0", "0100"}) + c.requests) << what;
+        EXPECT_EQ(traced.Requests(), QStringList({"ATZ", "ATE0", "ATL0", "ATI", "0100"}) + c.requests)
+            << what;
     }
 }
 
