@@ -42,7 +42,7 @@ TMonitorTest NotRead(int service, const QString& monitor, const QString& test, c
     t.Monitor = monitor;
     t.Test = test;
     t.Read = false;
-    t.Value = strNotRead;
+    t.Value = strTestNotRead;
     t.Note = why;
     return t;
 }

@@ -43,7 +43,7 @@ struct TMonitorTests {
     int Count(TTestVerdict verdict) const;
 };
 
-inline const QString strNotRead = QStringLiteral("not read");
+inline const QString strTestNotRead = QStringLiteral("not read");
 QString VerdictText(TTestVerdict verdict);  // "PASS", "FAIL" or empty
 
 // One O2 sensor as PID $13 or $1D names it: its number in service $05

@@ -51,7 +51,7 @@ void CheckTests(const QList<TMonitorTest>& tests) {
             Check(t.Read && !t.Value.isEmpty() && !(t.Minimum.isEmpty() && t.Maximum.isEmpty()),
                   "verdict with limits");
         }
-        Check(t.Read || (t.Value == strNotRead && t.Minimum.isEmpty() && t.Maximum.isEmpty()),
+        Check(t.Read || (t.Value == strTestNotRead && t.Minimum.isEmpty() && t.Maximum.isEmpty()),
               "test not read");
     }
 }

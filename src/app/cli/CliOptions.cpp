@@ -14,18 +14,22 @@ namespace {
 // its words, so that "watch -- 0C --count 2" counts as "watch 0C --count 2".
 struct TCommandOption {
     const char* name;
-    const char* command;
+    const char* command;    // the commands it belongs to, separated by blanks
     const char* valueName;  // none: a switch
     const char* help;
 };
 
 const TCommandOption kCommandOptions[] = {
-    {"csv", "watch", nullptr, "watch: print comma-separated values."},
+    {"csv", "watch tests", nullptr, "watch, tests: print comma-separated values."},
     {"count", "watch", "N", "watch: stop after N cycles instead of at Ctrl+C."},
     {"interval", "watch", "MS", "watch: pause MS milliseconds between cycles (default none)."},
     {"pdf", "report", "FILE", "report: the PDF file to write."},
     {"customer", "report", "NR", "report: the customer number to name in the report."},
 };
+
+bool BelongsTo(const TCommandOption& o, const QString& command) {
+    return QString::fromLatin1(o.command).split(QLatin1Char(' ')).contains(command);
+}
 
 QCommandLineOption MakeOption(const TCommandOption& o) {
     const QString name = QString::fromLatin1(o.name);
@@ -42,8 +46,7 @@ QStringList TakeCommandOptions(const QString& command, const QStringList& words,
     for (qsizetype i = 0; i < words.size(); ++i) {
         const TCommandOption* found = nullptr;
         for (const TCommandOption& o : kCommandOptions) {
-            if (command == QLatin1String(o.command) &&
-                words[i] == QStringLiteral("--") + QLatin1String(o.name))
+            if (BelongsTo(o, command) && words[i] == QStringLiteral("--") + QLatin1String(o.name))
                 found = &o;
         }
         if (found == nullptr) {
@@ -177,9 +180,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         const TCommandOption& o = kCommandOptions[i];
         if (!parser.isSet(commandOptions[i]))
             continue;
-        if (options.command != QLatin1String(o.command)) {
-            err << "torqlyn-cli: --" << o.name << " is an option of " << o.command << " (try --help)"
-                << Qt::endl;
+        if (!BelongsTo(o, options.command)) {
+            err << "torqlyn-cli: --" << o.name << " is an option of "
+                << QString::fromLatin1(o.command).replace(QLatin1Char(' '), QStringLiteral(" and "))
+                << " (try --help)" << Qt::endl;
             return std::nullopt;
         }
         given.insert(QString::fromLatin1(o.name), parser.value(commandOptions[i]));

@@ -22,8 +22,8 @@ struct TCliOptions {
     qint32 baud = 0;
     int timeoutMs = 5000;
     bool assumeYes = false;  // clear without asking
+    bool csv = false;        // watch, tests
     // watch
-    bool csv = false;
     long long cycles = -1;  // -1: until Ctrl+C
     int intervalMs = 0;     // pause between cycles
     // report

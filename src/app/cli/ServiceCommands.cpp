@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "j1979/BringUp.h"
@@ -148,6 +149,75 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
+        return text;
+    }
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString TestsSummary(const TMonitorTests& tests) {
+    return QStringLiteral("%1 passed, %2 failed")
+        .arg(tests.Count(TTestVerdict::Pass))
+        .arg(tests.Count(TTestVerdict::Fail));
+}
+
+void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
+    const QStringList heads{QStringLiteral("Test"),    QStringLiteral("Value"), QStringLiteral("Minimum"),
+                            QStringLiteral("Maximum"), QStringLiteral("Unit"),  QStringLiteral("Result")};
+    QList<QStringList> rows;
+    for (const TMonitorTest& t : tests.Tests)
+        rows.append({t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict)});
+    QList<qsizetype> widths;
+    for (qsizetype c = 0; c < heads.size(); ++c) {
+        qsizetype w = heads[c].size();
+        for (const QStringList& row : rows) w = std::max(w, row[c].size());
+        widths.append(w);
+    }
+    const auto line = [&](const QStringList& cells, const QString& note) {
+        QString text = QStringLiteral("  ");
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            // Numbers right-aligned, names and units left.
+            const bool number = c >= 1 && c <= 3;
+            const int w = static_cast<int>(widths[c]);
+            text += (number ? cells[c].rightJustified(w) : cells[c].leftJustified(w)) + QStringLiteral("  ");
+        }
+        text = text.trimmed().prepend(QStringLiteral("  "));
+        if (!note.isEmpty())
+            text += QStringLiteral("  (") + note + QLatin1Char(')');
+        out << text << Qt::endl;
+    };
+    line(heads, QString());
+    for (qsizetype i = 0; i < rows.size(); ++i) line(rows[i], tests.Tests[i].Note);
+}
+
+int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+    // Which O2 sensors there are comes from PIDs $13 or $1D, as the bitmap has them.
+    ReadSupportedPids(QStringLiteral("01"), QStringLiteral("00"), Mode01->SupportedPids);
+    const TMonitorTests tests = ReadMonitorTests();
+    if (options.csv) {
+        out << "test,value,minimum,maximum,unit,result,note" << Qt::endl;
+        for (const TMonitorTest& t : tests.Tests) {
+            QStringList fields{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict),
+                               t.Note};
+            for (QString& f : fields) f = CsvField(f);
+            out << fields.join(QLatin1Char(',')) << Qt::endl;
+        }
+    } else if (tests.Read && tests.Tests.isEmpty()) {
+        out << "Monitor tests: the car reports none" << Qt::endl;
+    } else {
+        out << "Monitor tests (" << TestsSummary(tests) << "):" << Qt::endl;
+        PrintTestsTable(tests, out);
+    }
+    if (!tests.Read) {
+        // What came is shown, but it may not be all the car has.
+        err << "tests: not read: " << tests.Reason << Qt::endl;
+        return Failed;
+    }
+    return Ok;
+}
+
 bool Confirmed(QTextStream& out) {
     out << strClearWarning << Qt::endl << Qt::endl << "Clear the trouble codes? [y/N] " << Qt::flush;
     QTextStream in(stdin);
@@ -243,14 +313,6 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
-        return text;
-    }
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 // The same polling thread as the window's "Read": the cycle's requests in the
 // thread, the line written in the hand-over. Ctrl+C asks it to stop, as the
 // window's "Stop" does: the cycle in progress still makes its requests, and a
@@ -332,6 +394,8 @@ const TCommand kCommands[] = {
     {"clear", "clear", "clear the trouble codes (asks first unless --yes)", RunClear},
     {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
     {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},
+    {"tests", "tests [--csv]", "the on-board monitor tests ($05, $06): value, limits, unit and PASS or FAIL",
+     RunTests},
     {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
     {"watch", "watch PID... [--csv] [--count N] [--interval MS]",
      "poll the PIDs without a pause (or MS between cycles), one line per cycle, until Ctrl+C", RunWatch},

@@ -444,3 +444,47 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
         }
     }
 }
+
+// The monitor tests through the real port: on the K-line $05 for every O2
+// sensor and $06 with one limit a test, on CAN $06 by MIDs and no $05; the
+// failing catalyst test and the misfires of cylinder 3 show, and the CSV has
+// one line a test.
+TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
+    struct TChipCase {
+        const char* chip;
+        QStringList expected;
+        QString csvLine;
+        bool asksServiceFive;
+    };
+    const TChipCase cases[] = {
+        {"elm323",
+         {"Monitor tests (18 passed, 1 failed):",
+          "O2 Sensor Bank 1 - Sensor 1 - Rich to lean sensor switch time        0.072    0.000    0.100  s   "
+          "  PASS",
+          "O2 Sensor Bank 2 - Sensor 2 - Maximum sensor voltage for test cycle  0.900    0.700    1.275  V   "
+          "  PASS",
+          "Test $03 - Component $01                                               200      300               "
+          "  FAIL"},
+         "Test $0B - Component $03,37,,255,,PASS,scaled by the manufacturer: raw values",
+         true},
+        {"elm327",
+         {"Monitor tests (12 passed, 1 failed):", "Catalyst Monitor Bank 1 - Test $80",
+          "0.750    0.000    0.500  ratio   FAIL", "EGR Monitor Bank 1 - Test $81",
+          "-2.00   -10.00    10.00  %       PASS"},
+         "Misfire Cylinder 3 Data - EWMA misfire counts for last ten driving cycles,37,0,65535,counts,PASS,",
+         false},
+    };
+    for (const TChipCase& c : cases) {
+        SCOPED_TRACE(c.chip);
+        elmsim::Options options;
+        options.chip = c.chip;
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        ExpectShows({{"tests"}, c.expected}, traced.Run({"tests"}));
+        EXPECT_EQ(traced.Requests().filter(QRegularExpression("^05")).isEmpty(), !c.asksServiceFive);
+        const TRun csv = traced.Run({"tests", "--csv"});
+        ExpectShows({{"tests", "--csv"}, {"test,value,minimum,maximum,unit,result,note\n", c.csvLine + "\n"}},
+                    csv);
+    }
+}
