@@ -1,5 +1,8 @@
 #include "j1979/SensorPolling.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "j1979/ServiceObjects.h"
 #include "link/LinkTexts.h"
 
@@ -10,15 +13,20 @@ void StoreValue(TSensorData& row, const QString& value) {
     row.Value = value;
 }
 
-void ReadRow(TSensorData& row) {
-    QString value;
-    try {
-        Mode01->ReadCurrentData(QStringLiteral("01"), row.PIDText, value);
-    } catch (...) {
-        StoreValue(row, strError);
-        throw;
+// Reads the rows in turn. When a read raises, its row and every row after it
+// read "Error": none of them was read, and an old value must not pass for a
+// new one once polling has ended.
+void ReadRows(const std::vector<TSensorData*>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QString value;
+        try {
+            Mode01->ReadCurrentData(QStringLiteral("01"), rows[i]->PIDText, value);
+        } catch (...) {
+            for (std::size_t j = i; j < rows.size(); ++j) StoreValue(*rows[j], strError);
+            throw;
+        }
+        StoreValue(*rows[i], value);
     }
-    StoreValue(row, value);
 }
 
 }  // namespace
@@ -39,35 +47,31 @@ QString RowValue(const TSensorData& row) {
 }
 
 int PollSensorTable(TSensorTable& table) {
-    int requests = 0;
+    std::vector<TSensorData*> rows;
     for (TSensorData& row : table) {
         // Listed never changes after start-up.
         if (!row.Listed)
             continue;
-        if (!RowEnabled(row)) {
+        if (RowEnabled(row))
+            rows.push_back(&row);
+        else
             StoreValue(row, QStringLiteral("N/A"));
-            continue;
-        }
-        ++requests;
-        ReadRow(row);
     }
-    return requests;
+    ReadRows(rows);
+    return static_cast<int>(rows.size());
 }
 
 int PollSensorPids(TSensorTable& table, const QStringList& pids) {
-    int requests = 0;
-    QStringList asked;
+    std::vector<TSensorData*> rows;
     for (const QString& pid : pids) {
-        if (asked.contains(pid))
-            continue;
-        asked << pid;
         for (TSensorData& row : table) {
-            if (row.PIDText != pid)
-                continue;
-            ++requests;
-            ReadRow(row);
-            break;
+            if (row.PIDText == pid) {
+                if (std::find(rows.begin(), rows.end(), &row) == rows.end())
+                    rows.push_back(&row);
+                break;
+            }
         }
     }
-    return requests;
+    ReadRows(rows);
+    return static_cast<int>(rows.size());
 }

@@ -9,8 +9,9 @@
 
 // Runs in the polling thread. Each row's Enabled flag is read once, and each
 // value text replaced whole, under SensorValueLock(); the request itself is
-// made without it. A conversion or port error ends the cycle at that row,
-// whose text is then "Error", as the read left it. Returns the number of
+// made without it. A conversion or port error ends the cycle at that row; its
+// text and those of the rows the cycle did not reach are then "Error", the
+// rows read before it keep their new texts. Returns the number of
 // requests made, so that a cycle with nothing to ask can wait instead.
 int PollSensorTable(TSensorTable& table);
 // Reads the rows of pids ("0C"), each once and in the order given, whether

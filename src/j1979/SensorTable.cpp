@@ -169,7 +169,8 @@ void InitSensorTable(TSensorTable& table) {
         row.PIDText = QStringLiteral("%1").arg(info.Pid, 2, 16, QLatin1Char('0')).toUpper().left(2);
         row.Name = info.Name->left(127);
         row.Unit = info.Unit->left(10);
-        row.Value = QStringLiteral("0");
+        // Never read: shown empty, so that no start value passes for a measurement.
+        row.Value.clear();
         row.Listed = info.Listed;
         row.Enabled = false;
         row.Supported = false;

@@ -15,7 +15,7 @@ struct TSensorData {
     QString PIDText;  // at most 2 characters
     QString Name;     // at most 127
     QString Unit;     // at most 10
-    QString Value = QStringLiteral("0");
+    QString Value;    // empty until the row has been read
     bool Listed = false;
     bool Enabled = false;
     bool Supported = false;

@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "j1979/DashBoard.h"
+#include "j1979/Helpers.h"
+#include "link/LinkTexts.h"
 #include "pages/LcdReadout.h"
 #include "pages/TextToNumber.h"
 #include "widgets/Dialogs.h"
@@ -226,28 +228,50 @@ void TDashBoardView::SwitchOff(QCheckBox* box, void (TDashBoardView::*click)()) 
     (this->*click)();
 }
 
+template <class F>
+void TDashBoardView::Converting(const char* quantity, const char* pid, const QString& text, F&& show) {
+    // Not read yet (ticked again in the middle of a cycle): nothing to show.
+    if (text.trimmed().isEmpty())
+        return;
+    try {
+        show();
+    } catch (const EConvertError&) {
+        const QString what = QLatin1String(quantity) + QStringLiteral(" (PID ") + QLatin1String(pid) + ')';
+        lastFailure_ = text == strError
+                           ? what + QStringLiteral(" was not answered")
+                           : what + QStringLiteral(" read \"%1\", which is no number").arg(text.trimmed());
+        throw;
+    }
+}
+
 void TDashBoardView::UpdateDashBoard() {
+    lastFailure_.clear();
     // One copy: the polling thread waits during the hand-over, so the four
     // texts belong to the same cycle.
     const TDashBoardValues v = DashBoard->Values();
     if (v.RpmOn) {
         labDB_LCD_RPM->SetText(v.RpmValue);
-        labBD_ANALOG_RPM->SetPosition(static_cast<double>(TextToInt(v.RpmValue)) / 1000.0);
+        Converting("engine speed", "0C", v.RpmValue, [&] {
+            labBD_ANALOG_RPM->SetPosition(static_cast<double>(TextToInt(v.RpmValue)) / 1000.0);
+        });
     } else {
         SwitchOff(cbBD_ANALOG_RPM, &TDashBoardView::cbBD_ANALOG_RPMClick);
     }
     if (v.KmhOn) {
         labDB_LCD_KMH->SetText(v.KmhValue);
-        labBD_ANALOG_KMH->SetPosition(static_cast<double>(TextToInt(v.KmhValue)));
+        Converting("vehicle speed", "0D", v.KmhValue,
+                   [&] { labBD_ANALOG_KMH->SetPosition(static_cast<double>(TextToInt(v.KmhValue))); });
     } else {
         SwitchOff(cbBD_ANALOG_KMH, &TDashBoardView::cbBD_ANALOG_KMHClick);
     }
     if (v.WaterOn)
-        labBD_ANALOG_WATER->SetPosition(static_cast<double>(TextToInt(v.WaterValue)));
+        Converting("coolant temperature", "05", v.WaterValue,
+                   [&] { labBD_ANALOG_WATER->SetPosition(static_cast<double>(TextToInt(v.WaterValue))); });
     else
         SwitchOff(cbBD_ANALOG_WATER, &TDashBoardView::cbBD_ANALOG_WATERClick);
     if (v.LoadOn)
-        labBD_ANALOG_LOAD->SetPosition(TextToFloat(v.LoadValue));
+        Converting("engine load", "04", v.LoadValue,
+                   [&] { labBD_ANALOG_LOAD->SetPosition(TextToFloat(v.LoadValue)); });
     else
         SwitchOff(cbBD_ANALOG_LOAD, &TDashBoardView::cbBD_ANALOG_LOADClick);
 }

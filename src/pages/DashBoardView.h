@@ -16,8 +16,12 @@ class TDashBoardView : public QWidget {
 
     // The hand-over's part for the dashboard, in the order engine speed,
     // vehicle speed, coolant, load. A text that does not convert raises
-    // EConvertError and the steps after it do not run.
+    // EConvertError and the steps after it do not run; a quantity never read
+    // (its text empty) shows an empty read-out and leaves its needle.
     void UpdateDashBoard();
+    // Why the last update failed ("engine speed (PID 0C) was not answered"),
+    // or empty.
+    QString LastFailure() const { return lastFailure_; }
 
     TGauge* labBD_ANALOG_KMH = nullptr;
     TGauge* labBD_ANALOG_RPM = nullptr;
@@ -39,4 +43,10 @@ class TDashBoardView : public QWidget {
   private:
     // Clears a box that is still ticked and runs its click handling.
     void SwitchOff(QCheckBox* box, void (TDashBoardView::*click)());
+    // Runs show, which converts text; a conversion error is noted for
+    // LastFailure and raised again.
+    template <class F>
+    void Converting(const char* quantity, const char* pid, const QString& text, F&& show);
+
+    QString lastFailure_;
 };

@@ -13,10 +13,12 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTime>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "j1979/DashBoard.h"
+#include "j1979/Helpers.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
@@ -24,11 +26,11 @@
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
+#include "pages/RealTimeView.h"
 #include "widgets/Dialogs.h"
 
 namespace {
 
-const QColor kHeaderColor(0xFF, 0xD1, 0x57);
 const QColor kCellColor(0xF0, 0xF0, 0xF0);
 const QColor kPanelColor(0xFF, 0xF8, 0xB3);
 constexpr int kRowHeight = 17;
@@ -108,14 +110,22 @@ TSensorDataPage::TSensorDataPage(const TBitmapSet& bitmaps, QWidget* parent)
     nbSensordata = new QStackedWidget(this);
     nbSensordata->setObjectName(QStringLiteral("nbSensordata"));
     nbSensordata->addWidget(BuildTablePage());
-    nbSensordata->addWidget(BuildRealTimePage());
+    RealTimeView = new TRealTimeView(nbSensordata);
+    nbSensordata->addWidget(RealTimeView);
     DashBoardView = new TDashBoardView(nbSensordata);
     nbSensordata->addWidget(DashBoardView);
     layout->addWidget(nbSensordata, 1);
+    layout->addWidget(BuildStoppedLine());
     layout->addWidget(BuildStrip());
+    clock_.start();
 
     connect(tcSensordata, &QTabBar::currentChanged, this,
             [this] { RunAction([this] { tcSensordataTabChanged(); }); });
+    connect(RealTimeView, &TRealTimeView::SensorsChosen, this, [this] {
+        const QStringList pids = RealTimeView->ChosenPids();
+        std::lock_guard lock(realTimeLock_);
+        realTimePids_ = pids;
+    });
 
     SensorThread = new TSensorThread(this);
     SensorThread->setObjectName(QStringLiteral("SensorThread"));
@@ -193,44 +203,29 @@ QWidget* TSensorDataPage::BuildTablePage() {
     return table;
 }
 
-QWidget* TSensorDataPage::BuildRealTimePage() {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("Einzeln"));
-    QFont bold = font();
-    bold.setBold(true);
-    QFont big = font();
-    big.setBold(true);
-    big.setPixelSize(48);
-    auto panel = [&](int x, const QString& listName, const QString& spoken, const QString& valueName,
-                     QComboBox*& list, QLabel*& value) {
-        auto* frame = new QWidget(page);
-        frame->setGeometry(x, 8, 221, 105);
-        frame->setAutoFillBackground(true);
-        QPalette pal = frame->palette();
-        pal.setColor(QPalette::Window, kHeaderColor);
-        frame->setPalette(pal);
-        list = new QComboBox(frame);
-        list->setObjectName(listName);
-        list->setAccessibleName(spoken);
-        list->setEditable(false);
-        list->setGeometry(8, 8, 205, 21);
-        list->setFont(bold);
-        list->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8B3; }"));
-        value = new QLabel(QStringLiteral("0,0"), frame);
-        value->setObjectName(valueName);
-        value->setGeometry(8, 36, 205, 61);
-        value->setAlignment(Qt::AlignCenter);
-        value->setFont(big);
-        value->setAutoFillBackground(true);
-        QPalette valuePal = value->palette();
-        valuePal.setColor(QPalette::Window, kPanelColor);
-        value->setPalette(valuePal);
-    };
-    panel(8, QStringLiteral("cbSD1"), QStringLiteral("First sensor"), QStringLiteral("FlatPanel23"), cbSD1,
-          FlatPanel23);
-    panel(8 + 221 + 8, QStringLiteral("cbSD2"), QStringLiteral("Second sensor"),
-          QStringLiteral("FlatPanel29"), cbSD2, FlatPanel29);
-    return page;
+QWidget* TSensorDataPage::BuildStoppedLine() {
+    PanelPollingStopped = new QWidget(this);
+    PanelPollingStopped->setObjectName(QStringLiteral("PanelPollingStopped"));
+    PanelPollingStopped->setMinimumHeight(21);
+    PanelPollingStopped->setAutoFillBackground(true);
+    QPalette pal = PanelPollingStopped->palette();
+    pal.setColor(QPalette::Window, kPanelColor);
+    PanelPollingStopped->setPalette(pal);
+    auto* row = new QHBoxLayout(PanelPollingStopped);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    imgPollingStopped = new QLabel(PanelPollingStopped);
+    imgPollingStopped->setObjectName(QStringLiteral("imgPollingStopped"));
+    imgPollingStopped->setFixedSize(15, 13);
+    labPollingStopped = new QLabel(PanelPollingStopped);
+    labPollingStopped->setObjectName(QStringLiteral("labPollingStopped"));
+    labPollingStopped->setAccessibleName(QStringLiteral("Polling state"));
+    // A long reason (a port's own text) takes a second line.
+    labPollingStopped->setWordWrap(true);
+    row->addWidget(imgPollingStopped, 0, Qt::AlignTop);
+    row->addWidget(labPollingStopped, 1);
+    PanelPollingStopped->hide();
+    return PanelPollingStopped;
 }
 
 QWidget* TSensorDataPage::BuildStrip() {
@@ -269,6 +264,8 @@ void TSensorDataPage::SetColumnHeads() {
 }
 
 void TSensorDataPage::FillSensorGrid() {
+    // The view's lists offer what the grid's supported rows show.
+    RealTimeView->FillSensorLists(*SensorTable);
     const bool all = cbShowNotSupported->isChecked();
     std::vector<const TSensorData*> shown;
     for (const TSensorData& row : *SensorTable)
@@ -393,11 +390,61 @@ void TSensorDataPage::dxButton1Click() {
 void TSensorDataPage::SensorThreadStart() {
     btnSensorsRead->setEnabled(false);
     btnSensorsStop->setEnabled(true);
+    PanelPollingStopped->hide();
+    handOverFailure_.clear();
 }
 
 void TSensorDataPage::SensorThreadTerminate() {
     btnSensorsRead->setEnabled(true);
     btnSensorsStop->setEnabled(false);
+    // Stop and a page change end polling without an error: nothing to say.
+    const std::exception_ptr error = SensorThread->Error();
+    if (!error)
+        return;
+    const QString since = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    const QString line =
+        QStringLiteral("Polling stopped at %1: %2. The values shown are not updated since then.")
+            .arg(since, StopReason(error));
+    imgPollingStopped->setPixmap(bitmaps_.error);
+    labPollingStopped->setText(line);
+    PanelPollingStopped->show();
+    // The rows the ended cycle could not read now say "Error" instead of
+    // keeping a value of an earlier cycle.
+    switch (tcSensordata->currentIndex()) {
+        case TableTab:
+            FillSensorGrid();
+            break;
+        case RealTimeTab:
+            RealTimeView->UpdateRealTime(*SensorTable, ChartTime());
+            break;
+        default:
+            break;
+    }
+}
+
+QString TSensorDataPage::StopReason(const std::exception_ptr& error) const {
+    if (!handOverFailure_.isEmpty())
+        return handOverFailure_;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EConvertError& e) {
+        return QStringLiteral("a reply could not be read (%1)").arg(QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        QString text = QString::fromStdString(e.what());
+        while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        return text;
+    } catch (...) {
+        return QStringLiteral("an unexpected error");
+    }
+}
+
+qint64 TSensorDataPage::ChartTime() const {
+    return ChartClock ? ChartClock() : clock_.elapsed();
+}
+
+QStringList TSensorDataPage::RealTimePids() const {
+    std::lock_guard lock(realTimeLock_);
+    return realTimePids_;
 }
 
 void TSensorDataPage::SensorThreadExecute(TSensorThread& thread) {
@@ -418,7 +465,7 @@ void TSensorDataPage::SensorThreadExecute(TSensorThread& thread) {
                     break;
                 }
                 default:
-                    // "Real Time Data" shows nothing that could be read.
+                    requests = PollSensorPids(*SensorTable, RealTimePids());
                     break;
             }
             if (requests == 0)
@@ -433,9 +480,15 @@ void TSensorDataPage::NotifyEvent1() {
             FillSensorGrid();
             break;
         case DashBoardTab:
-            DashBoardView->UpdateDashBoard();
+            try {
+                DashBoardView->UpdateDashBoard();
+            } catch (...) {
+                handOverFailure_ = DashBoardView->LastFailure();
+                throw;
+            }
             break;
         default:
+            RealTimeView->UpdateRealTime(*SensorTable, ChartTime());
             break;
     }
     ++counter_;

@@ -1,11 +1,17 @@
 // The "Sensordaten" page: the tabs "Table Data", "Real Time Data" and
 // "Dashboard" over the notebook nbSensordata, and the strip with "Read",
-// "Stop", "Reset" and the cycle counter that drive live polling. The grid
-// shows what SensorTable holds; requests are made only by the polling thread.
+// "Stop", "Reset" and the cycle counter that drive live polling, over which a
+// line says why polling ended when it ended by itself. The grid shows what
+// SensorTable holds; requests are made only by the polling thread.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
 
 #include "pages/PageBitmaps.h"
 
@@ -19,6 +25,7 @@ class QTabBar;
 class QTableWidget;
 class TDashBoardView;
 class TLcdReadout;
+class TRealTimeView;
 class TSensorThread;
 
 class TSensorDataPage : public QWidget {
@@ -50,12 +57,13 @@ class TSensorDataPage : public QWidget {
     QLabel* labLegendSupported = nullptr;
     QCheckBox* cbShowNotSupported = nullptr;
     // "Real Time Data"
-    QComboBox* cbSD1 = nullptr;
-    QComboBox* cbSD2 = nullptr;
-    QLabel* FlatPanel23 = nullptr;
-    QLabel* FlatPanel29 = nullptr;
+    TRealTimeView* RealTimeView = nullptr;
     // "Dashboard"
     TDashBoardView* DashBoardView = nullptr;
+    // The line over the strip, shown when polling has ended by itself.
+    QWidget* PanelPollingStopped = nullptr;
+    QLabel* imgPollingStopped = nullptr;
+    QLabel* labPollingStopped = nullptr;
     // The strip
     QWidget* Panel9 = nullptr;
     QPushButton* btnSensorsRead = nullptr;
@@ -64,6 +72,9 @@ class TSensorDataPage : public QWidget {
     TLcdReadout* labCounter = nullptr;
 
     TSensorThread* SensorThread = nullptr;
+    // The strip chart's time in milliseconds; empty: a steady clock. Tests
+    // that draw minutes of driving in a moment set their own.
+    std::function<qint64()> ChartClock;
 
   public Q_SLOTS:
     void btnSensorsReadClick();
@@ -73,8 +84,12 @@ class TSensorDataPage : public QWidget {
 
   private:
     QWidget* BuildTablePage();
-    QWidget* BuildRealTimePage();
+    QWidget* BuildStoppedLine();
     QWidget* BuildStrip();
+    // The two PIDs of the "Real Time Data" view, as the polling thread asks them.
+    QStringList RealTimePids() const;
+    // What ended polling, in a user's words.
+    QString StopReason(const std::exception_ptr& error) const;
 
     // Handlers of SensorThread; Execute runs in the polling thread.
     void SensorThreadStart();
@@ -85,5 +100,12 @@ class TSensorDataPage : public QWidget {
     const TBitmapSet& bitmaps_;
     // The polling thread follows the tab from one cycle to the next.
     std::atomic<int> activeTab_{0};
+    mutable std::mutex realTimeLock_;
+    QStringList realTimePids_;
     int counter_ = 0;
+    qint64 ChartTime() const;
+
+    QElapsedTimer clock_;
+    // Why the last hand-over failed, where the dashboard could tell.
+    QString handOverFailure_;
 };

@@ -19,14 +19,17 @@
 #include "j1979/DashBoard.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
+#include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "shell/StartPage.h"
 #include "support/AnsweringPort.h"
 #include "widgets/Gauge.h"
+#include "widgets/StripChart.h"
 
 namespace {
 
@@ -216,19 +219,64 @@ TEST_F(SensorPageTest, DisabledRowReadsNotAvailableAndIsNoLongerRequested) {
     ASSERT_TRUE(WaitStopped());
 }
 
-TEST_F(SensorPageTest, RealTimeDataTabRequestsNothingWhileTheCounterRises) {
+// The "Real Time Data" view offers the supported sensors, asks for its two
+// only, shows them with their units and draws them; another choice is asked
+// for from the next cycle on, and one sensor chosen twice is asked once.
+TEST_F(SensorPageTest, RealTimeDataViewPollsOnlyItsTwoSensors) {
     TSensorDataPage& page = OpenPage();
-    StartPolling();
+    TRealTimeView& view = *page.RealTimeView;
+    // The car's five sensors by their names, in PID order.
+    QStringList names;
+    for (int pid : {0x04, 0x05, 0x0C, 0x0D, 0x0F})
+        names << (*SensorTable)[static_cast<std::size_t>(pid - 1)].Name;
+    for (const QComboBox* list : {view.cbSD1, view.cbSD2}) {
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+        EXPECT_EQ(offered, names);
+    }
+    EXPECT_EQ(view.ChosenPids(), (QStringList{"0C", "0D"}));
     page.tcSensordata->setCurrentIndex(1);
-    EXPECT_EQ(page.nbSensordata->currentWidget()->objectName(), QStringLiteral("Einzeln"));
+    EXPECT_EQ(page.nbSensordata->currentWidget(), &view);
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(1));
+    qsizetype from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(3));
+    QStringList pids = car_.PidRequests(from);
+    ASSERT_GE(pids.size(), 4);
+    const qsizetype start = pids.indexOf(QStringLiteral("010C"));
+    for (qsizetype i = start; i < pids.size(); ++i)
+        EXPECT_EQ(pids[i], (QStringList{"010C", "010D"})[(i - start) % 2]) << i;
+    EXPECT_EQ(view.FlatPanel23->text(), QStringLiteral("750"));
+    EXPECT_EQ(view.labSD1Unit->text(), QStringLiteral("U/min"));
+    EXPECT_EQ(view.FlatPanel29->text(), QStringLiteral("50"));
+    EXPECT_EQ(view.labSD2Unit->text(), QStringLiteral("km/h"));
+    EXPECT_GE(view.chtRealTime->SampleCount(0), 3);
+    EXPECT_EQ(view.chtRealTime->LastValue(0), 750.0);
+    EXPECT_EQ(view.chtRealTime->LastValue(1), 50.0);
+    EXPECT_EQ(view.chtRealTime->SeriesUnit(1), QStringLiteral("km/h"));
+
+    // The second list now shows the coolant: it alone replaces vehicle speed.
+    view.cbSD2->setCurrentIndex(view.cbSD2->findData(QStringLiteral("05")));
+    EXPECT_EQ(view.FlatPanel29->text(), QString());
+    EXPECT_EQ(view.chtRealTime->SampleCount(1), 0);
     ASSERT_TRUE(WaitCycles(2));
-    const qsizetype from = car_.RequestCount();
-    ASSERT_TRUE(WaitCycles(5));
-    EXPECT_EQ(car_.RequestCount(), from);
-    // Its view stays as laid out.
-    for (const QComboBox* list : {page.cbSD1, page.cbSD2}) EXPECT_EQ(list->count(), 0);
-    for (const QLabel* value : {page.FlatPanel23, page.FlatPanel29})
-        EXPECT_EQ(value->text(), QStringLiteral("0,0"));
+    from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(2));
+    pids = car_.PidRequests(from);
+    EXPECT_FALSE(pids.contains(QStringLiteral("010D"))) << pids.join(' ').toStdString();
+    EXPECT_TRUE(pids.contains(QStringLiteral("0105")));
+    EXPECT_EQ(view.FlatPanel29->text(), QStringLiteral("50"));
+    EXPECT_EQ(view.labSD2Unit->text(), QString::fromUtf8("\u00B0C"));
+
+    // Both lists on engine speed: one request a cycle.
+    view.cbSD2->setCurrentIndex(view.cbSD2->findData(QStringLiteral("0C")));
+    ASSERT_TRUE(WaitCycles(2));
+    from = car_.RequestCount();
+    ASSERT_TRUE(WaitCycles(3));
+    pids = car_.PidRequests(from);
+    EXPECT_FALSE(pids.isEmpty());
+    EXPECT_EQ(pids, QStringList(pids.size(), QStringLiteral("010C")));
+    EXPECT_GE(Counter(), pids.size());
     page.btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
 }
@@ -332,25 +380,31 @@ TEST_F(SensorPageTest, DashboardQuantityReadAsNotAvailableIsSwitchedOff) {
     ASSERT_TRUE(WaitStopped());
 }
 
-TEST_F(SensorPageTest, FailuresEndPollingSilentlyAndReadWorksAgain) {
+// A failure ends polling without a message box; the line over the strip says
+// why and since when the values are old, the grid's rows the ended cycle could
+// not read say "Error", and the next Read takes the line away.
+TEST_F(SensorPageTest, FailuresEndPollingWithALineSayingWhy) {
     struct Case {
         const char* what;
         int tab;
         const char* pid;
         QByteArray answer;
+        const char* reason;
     };
     const Case cases[] = {
         // The dashboard update cannot convert "Error" for the coolant.
-        {"unanswered dashboard PID", 2, "05", QByteArray()},
+        {"unanswered dashboard PID", 2, "05", QByteArray(), "coolant temperature (PID 05) was not answered"},
         // A reply too short for its two bytes raises the conversion error in the cycle.
-        {"truncated table reply", 0, "0C", "41 0C 0B"},
-        {"truncated dashboard reply", 2, "0D", "41 0D"},
+        {"truncated table reply", 0, "0C", "41 0C 0B", "a reply could not be read"},
+        {"truncated dashboard reply", 2, "0D", "41 0D", "a reply could not be read"},
     };
     TSensorDataPage& page = OpenPage();
+    EXPECT_TRUE(page.PanelPollingStopped->isHidden());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         page.tcSensordata->setCurrentIndex(c.tab);
         StartPolling();
+        EXPECT_TRUE(page.PanelPollingStopped->isHidden());
         const int counter = Counter();
         car_.SetAnswer(QLatin1String(c.pid), c.answer);
         ASSERT_TRUE(WaitStopped());
@@ -358,6 +412,19 @@ TEST_F(SensorPageTest, FailuresEndPollingSilentlyAndReadWorksAgain) {
         EXPECT_LE(Counter(), counter + 1);
         const int ended = Counter();
         EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+        EXPECT_FALSE(page.PanelPollingStopped->isHidden());
+        const QString line = page.labPollingStopped->text();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Polling stopped at "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.reason))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QStringLiteral("The values shown are not updated since then.")))
+            << line.toStdString();
+        if (c.tab == 0) {
+            // The rows before the failed one were read in the last cycle; it
+            // and those after it were not.
+            EXPECT_EQ(GridValue(page, "04"), QStringLiteral("50.2"));
+            EXPECT_EQ(GridValue(page, "05"), QStringLiteral("50"));
+            for (const char* pid : {"0C", "0D", "0F"}) EXPECT_EQ(GridValue(page, pid), strError) << pid;
+        }
         // Nothing more happens by itself.
         const qsizetype requests = car_.RequestCount();
         QCoreApplication::processEvents();
@@ -367,6 +434,11 @@ TEST_F(SensorPageTest, FailuresEndPollingSilentlyAndReadWorksAgain) {
         car_.SetAnswer(QStringLiteral("0C"), "41 0C 0B B8");
         car_.SetAnswer(QStringLiteral("0D"), "41 0D 32");
     }
+    StartPolling();
+    EXPECT_TRUE(page.PanelPollingStopped->isHidden());
+    page.btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(page.PanelPollingStopped->isHidden());
 }
 
 TEST_F(SensorPageTest, PageSwitchStopsPolling) {
@@ -376,6 +448,8 @@ TEST_F(SensorPageTest, PageSwitchStopsPolling) {
     EXPECT_EQ(window_->ActivePageName(), QStringLiteral("Start"));
     ASSERT_TRUE(WaitStopped());
     EXPECT_TRUE(ButtonsStopped(page));
+    // Ended on purpose: nothing to explain.
+    EXPECT_TRUE(page.PanelPollingStopped->isHidden());
 }
 
 TEST_F(SensorPageTest, ClosingWhilePollingWaitsForTheThreadThenClosesThePort) {

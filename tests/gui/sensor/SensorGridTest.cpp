@@ -72,7 +72,8 @@ TEST_F(SensorPageTest, GridAfterInitialisationListsTheSupportedRowsEnabled) {
     EXPECT_EQ(Column(grid, 2), (QStringList{"04", "05", "0C", "0D", "0F"}));
     EXPECT_EQ(Column(grid, 0), QStringList(5, QStringLiteral("1")));
     EXPECT_EQ(Column(grid, 1), QStringList(5, QStringLiteral("1")));
-    EXPECT_EQ(Column(grid, 4), QStringList(5, QStringLiteral("0")));
+    // Not read yet: empty, not a "0" that would pass for a measurement.
+    EXPECT_EQ(Column(grid, 4), QStringList(5, QString()));
     EXPECT_EQ(Column(grid, 5), (QStringList{"%", QString::fromUtf8("\u00B0C"), "U/min", "km/h", "°C"}));
 
     // With the unsupported ones: their S is a cross and E empty.
@@ -96,8 +97,8 @@ TEST_F(SensorPageTest, ECellClickTogglesTheRowAndNothingElseReacts) {
     MouseUpOn(grid, 3, 0);
     EXPECT_EQ(grid.item(3, 0)->text(), QStringLiteral("0"));
     EXPECT_FALSE(RowEnabled(row0D));
-    // Not refilled by the click: the value stays until the next fill.
-    EXPECT_EQ(grid.item(3, 4)->text(), QStringLiteral("0"));
+    // Not refilled by the click: the value (none read yet) stays until the next fill.
+    EXPECT_EQ(grid.item(3, 4)->text(), QString());
     // Any button.
     MouseUpOn(grid, 3, 0, Qt::RightButton);
     EXPECT_EQ(grid.item(3, 0)->text(), QStringLiteral("1"));

@@ -14,9 +14,11 @@
 #include "SensorPageFixture.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
+#include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "widgets/Gauge.h"
+#include "widgets/StripChart.h"
 
 namespace {
 
@@ -51,10 +53,15 @@ TEST_F(SensorPageTest, TabsNameTheirViewsOverTheNotebookPages) {
     EXPECT_EQ(page.cbShowNotSupported->text(), QStringLiteral("Show not Supported"));
 }
 
-TEST_F(SensorPageTest, RealTimeDataViewHasTwoEmptyPanelsShowingZero) {
+// Before the car is known the lists offer nothing and the panels show no
+// value; the chart fills the page below them.
+TEST_F(SensorPageTest, RealTimeDataViewHasTwoEmptyPanelsOverTheChart) {
     TfMain& w = Open();
+    ClickNavigation("btnSensorData");
     TSensorDataPage& page = *w.SensorDataPage;
-    for (QComboBox* list : {page.cbSD1, page.cbSD2}) {
+    page.tcSensordata->setCurrentIndex(1);
+    TRealTimeView& view = *page.RealTimeView;
+    for (QComboBox* list : {view.cbSD1, view.cbSD2}) {
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_EQ(list->count(), 0);
         EXPECT_FALSE(list->isEditable());
@@ -65,18 +72,27 @@ TEST_F(SensorPageTest, RealTimeDataViewHasTwoEmptyPanelsShowingZero) {
         EXPECT_EQ(panel->size(), QSize(221, 105));
         EXPECT_EQ(panel->palette().color(QPalette::Window), kGold);
     }
-    for (QLabel* value : {page.FlatPanel23, page.FlatPanel29}) {
+    for (QLabel* value : {view.FlatPanel23, view.FlatPanel29}) {
         SCOPED_TRACE(value->objectName().toStdString());
-        EXPECT_EQ(value->text(), QStringLiteral("0,0"));
+        EXPECT_EQ(value->text(), QString());
         EXPECT_EQ(value->size(), QSize(205, 61));
         EXPECT_EQ(value->font().pixelSize(), 48);
         EXPECT_TRUE(value->font().bold());
         EXPECT_EQ(value->palette().color(QPalette::Window), kPale);
     }
-    EXPECT_NE(page.cbSD1->accessibleName(), page.cbSD2->accessibleName());
-    // The two panels stand side by side.
-    EXPECT_EQ(page.cbSD1->parentWidget()->y(), page.cbSD2->parentWidget()->y());
-    EXPECT_GE(page.cbSD2->parentWidget()->x(), page.cbSD1->parentWidget()->geometry().right());
+    EXPECT_NE(view.cbSD1->accessibleName(), view.cbSD2->accessibleName());
+    // The two panels stand side by side, the chart under them as wide as both.
+    const QRect first = view.cbSD1->parentWidget()->geometry();
+    const QRect second = view.cbSD2->parentWidget()->geometry();
+    EXPECT_EQ(first.y(), second.y());
+    EXPECT_GE(second.x(), first.right());
+    const QRect chart(view.chtRealTime->mapTo(&view, QPoint(0, 0)), view.chtRealTime->size());
+    const QPoint firstTop = view.cbSD1->parentWidget()->mapTo(&view, QPoint(0, 0));
+    EXPECT_GT(chart.top(), firstTop.y() + first.height());
+    EXPECT_GE(chart.width(), second.right() - first.left());
+    EXPECT_GT(chart.height(), 100);
+    EXPECT_LE(chart.bottom(), view.height());
+    EXPECT_EQ(view.chtRealTime->SampleCount(0), 0);
 }
 
 TEST_F(SensorPageTest, StripStartsStoppedWithTheCounterAtZero) {

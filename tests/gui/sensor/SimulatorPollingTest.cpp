@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <cmath>
 
 #include "SensorPageFixture.h"
 #include "SimulatorWindow.h"
@@ -17,10 +18,12 @@
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
+#include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "tools/GeneralOptionsPage.h"
 #include "widgets/Gauge.h"
+#include "widgets/StripChart.h"
 #include "widgets/TVandrelLed.h"
 
 namespace {
@@ -111,6 +114,73 @@ TEST_F(SensorPageTest, PollingTheSimulatedCarOverTheRealPort) {
     }
     EXPECT_TRUE(pending.isEmpty());
     EXPECT_GT(pairs, 10);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+// The "Real Time Data" view follows the simulated car: its two panels show the
+// car's engine and road speed, the chart draws them, and nothing but these two
+// PIDs goes on the line while the view is shown.
+TEST_F(SensorPageTest, RealTimeDataViewFollowsTheSimulatedCar) {
+    elmsim::Simulator sim(FastSimulator());
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    TRealTimeView& view = *page_->RealTimeView;
+    ASSERT_EQ(view.ChosenPids(), (QStringList{"0C", "0D"}));
+    page_->tcSensordata->setCurrentIndex(1);
+    const qsizetype from = LogEvents().size();
+    // The chart's clock goes with the car's, a second a step.
+    qint64 chartMs = 0;
+    page_->ChartClock = [&chartMs] { return chartMs; };
+
+    // The car at two moments of its drive: the panels follow it.
+    sim.setDriveTime(120);
+    StartPolling();
+    for (double seconds : {120.0, 300.0}) {
+        sim.setDriveTime(seconds);
+        const elmsim::CarState car = sim.carState();
+        // The reply carries whole steps of the car's figures.
+        const auto near = [](const QLabel* panel, double value) {
+            bool ok = false;
+            const double shown = panel->text().toDouble(&ok);
+            return ok && std::abs(shown - value) <= 1;
+        };
+        ASSERT_TRUE(WaitUntil(
+            [&] { return near(view.FlatPanel23, car.rpm) && near(view.FlatPanel29, car.speedKmh); }, 30000))
+            << seconds << " s: " << view.FlatPanel23->text().toStdString() << " and "
+            << view.FlatPanel29->text().toStdString() << ", the car " << car.rpm << " and " << car.speedKmh;
+    }
+    // A stretch of the drive, a second of it to each cycle: the chart keeps
+    // what its two minutes hold and ends at the latest values.
+    for (int second = 0; second < 150; ++second) {
+        chartMs = second * 1000;
+        sim.setDriveTime(150 + second);
+        ASSERT_TRUE(WaitCycles(1, 30000));
+    }
+    ASSERT_TRUE(WaitCycles(1, 30000));
+    EXPECT_GE(view.chtRealTime->SampleCount(0), 100);
+    EXPECT_EQ(view.chtRealTime->LastValue(0), view.FlatPanel23->text().toDouble());
+    EXPECT_EQ(view.chtRealTime->LastValue(1), view.FlatPanel29->text().toDouble());
+    Screenshot(w, QStringLiteral("real-time-polling.png"));
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+
+    // After the ECU check, engine and road speed only.
+    QStringList sent;
+    for (const QString& e : LogEvents().mid(from))
+        if (e.startsWith(QStringLiteral(" - S: ")))
+            sent << e.mid(6);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first(), QStringLiteral("0100"));
+    sent.removeFirst();
+    EXPECT_GT(sent.size(), 4);
+    for (const QString& request : sent)
+        EXPECT_TRUE(request == QLatin1String("010C") || request == QLatin1String("010D"))
+            << request.toStdString();
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
 }
 
@@ -231,7 +301,8 @@ struct TLineFault {
     int count;  // 0: from then on
     int tab;
     bool endsPolling;
-    bool linkLost;  // Read is then refused by the guard
+    bool linkLost;       // Read is then refused by the guard
+    const char* reason;  // in the line that says polling has stopped
 };
 
 void PrintTo(const TLineFault& fault, std::ostream* os) {
@@ -276,6 +347,23 @@ TEST_P(SimulatorLineFaultTest, PollingTakesTheFaultAndTheWindowStillClosesCleanl
         EXPECT_TRUE(page_->btnSensorsRead->isEnabled());
         EXPECT_FALSE(page_->btnSensorsStop->isEnabled());
         EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+        // The line over the strip says why, and that the values are old.
+        EXPECT_FALSE(page_->PanelPollingStopped->isHidden());
+        const QString line = page_->labPollingStopped->text();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Polling stopped at "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(fault.reason))) << line.toStdString();
+        if (fault.tab == 0) {
+            // The row whose request failed, and the rows after it, were not read.
+            bool reached = false;
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                reached = reached || grid.item(r, 2)->text() == QLatin1String("0D");
+                if (reached) {
+                    EXPECT_EQ(grid.item(r, 4)->text(), strError) << grid.item(r, 2)->text().toStdString();
+                }
+            }
+            EXPECT_TRUE(reached);
+            Screenshot(w, QStringLiteral("polling-stopped.png"));
+        }
     } else {
         // The silent request reads "Error" and the cycles go on past it; once
         // the chip answers again the value is a number again.
@@ -312,10 +400,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SimulatorLineFaultTest,
     ::testing::Values(
         // Unanswered table rows read "Error"; polling goes on.
-        TLineFault{"SilentChipOnTheTable", elmsim::FaultKind::Silence, "010D", 2, 0, false, false},
+        TLineFault{"SilentChipOnTheTable", elmsim::FaultKind::Silence, "010D", 2, 0, false, false, ""},
         // "Error" for engine speed does not convert on the dashboard.
-        TLineFault{"SilentChipOnTheDashboard", elmsim::FaultKind::Silence, "010C", 1, 2, true, false},
+        TLineFault{"SilentChipOnTheDashboard", elmsim::FaultKind::Silence, "010C", 1, 2, true, false,
+                   "engine speed (PID 0C) was not answered"},
         // The port's error inside a cycle ends the thread; the link is lost.
-        TLineFault{"DeviceDisappearsOnTheTable", elmsim::FaultKind::Disappear, "010D", 1, 0, true, true},
-        TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true}),
+        TLineFault{"DeviceDisappearsOnTheTable", elmsim::FaultKind::Disappear, "010D", 1, 0, true, true,
+                   "is no longer there"},
+        TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true,
+                   "is no longer there"}),
     [](const ::testing::TestParamInfo<TLineFault>& info) { return std::string(info.param.name); });

@@ -45,7 +45,8 @@ TEST(InitSensorTable, FillsBothTablesWithTheInitialRows) {
         EXPECT_EQ(rpm.PIDText, "0C");
         EXPECT_EQ(rpm.Name, "Engine RPM");
         EXPECT_EQ(rpm.Unit, "U/min");
-        EXPECT_EQ(rpm.Value, "0");
+        // Empty until read: a start value of "0" would pass for a measurement.
+        EXPECT_TRUE(rpm.Value.isEmpty());
         EXPECT_TRUE(rpm.Listed);
         EXPECT_FALSE(rpm.Enabled);
         EXPECT_FALSE(rpm.Supported);

@@ -1,0 +1,51 @@
+// The "Real Time Data" page of the sensor data notebook: two lists offering
+// the sensors the ECU supports, under each a panel with the chosen sensor's
+// value, large, and its unit, and below them a strip chart of both values over
+// the last minutes. While it is shown, polling asks for these two PIDs only.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "j1979/SensorTable.h"
+
+class QComboBox;
+class QLabel;
+class TStripChart;
+
+class TRealTimeView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TRealTimeView(QWidget* parent = nullptr);
+
+    // Offers the listed rows of table that the ECU supports, in PID order.
+    // Each list keeps its choice while that sensor is still offered; a list
+    // without one takes engine speed, vehicle speed or else the first ones.
+    void FillSensorLists(const TSensorTable& table);
+    // The PIDs chosen in cbSD1 and cbSD2 ("0C"); an empty text for a list
+    // with nothing to choose.
+    QStringList ChosenPids() const;
+    // The hand-over's part: the chosen rows' value texts in the panels and
+    // on the chart, taken at timeMs (a steady clock's milliseconds).
+    void UpdateRealTime(const TSensorTable& table, qint64 timeMs);
+
+    QComboBox* cbSD1 = nullptr;
+    QComboBox* cbSD2 = nullptr;
+    QLabel* FlatPanel23 = nullptr;
+    QLabel* FlatPanel29 = nullptr;
+    QLabel* labSD1Unit = nullptr;
+    QLabel* labSD2Unit = nullptr;
+    TStripChart* chtRealTime = nullptr;
+
+  Q_SIGNALS:
+    // A list's choice changed (by the user or by a new fill).
+    void SensorsChosen();
+
+  private:
+    void SensorChosen(int list);
+    // The value text in its panel, made smaller where it would not fit beside the unit.
+    void ShowValue(int list, const QString& text);
+
+    // What each list offers, as the table's rows (names and units) stood.
+    const TSensorTable* table_ = nullptr;
+};
