@@ -2,7 +2,9 @@
 
 #include <QStringList>
 #include <QStringLiteral>
+#include <limits>
 
+#include "records/DbfErrors.h"
 #include "records/DbfTable.h"
 
 namespace {
@@ -33,8 +35,14 @@ std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     // The options table's current record is always its first; on an empty one
     // the counter reads 0.
     int number = options.fieldByName(kCounter).asInteger();
-    if (const std::optional<int> highest = highestNumber(customer); highest && *highest >= number)
-        number = *highest + 1;
+    const std::optional<int> highest = highestNumber(customer);
+    if (highest && *highest >= number)
+        number = *highest == std::numeric_limits<int>::max() ? *highest : *highest + 1;
+    // The number given must leave the counter somewhere to go: refused here,
+    // before the customer is written, rather than after it is on disk with a
+    // counter that overflowed.
+    if (number == std::numeric_limits<int>::max())
+        throw EDbfError::counterAtEnd(kCounter, number);
     customer.fieldByName(kNumber).setAsInteger(number);
     return number;
 }

@@ -59,6 +59,13 @@ class EDbfError : public std::runtime_error {
                              .arg(std::numeric_limits<int>::min())
                              .arg(std::numeric_limits<int>::max()));
     }
+    // The counter of options.dbf has no number after this one to move on to.
+    static EDbfError counterAtEnd(const QString& field, int number) {
+        return EDbfError(QStringLiteral("The customer counter '%1' has reached %2, the highest number it can "
+                                        "hold: no new customer can be numbered, nothing was saved")
+                             .arg(field)
+                             .arg(number));
+    }
     static EDbfError invalidDate(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <optional>
 
 #include "TableFixture.h"
@@ -109,6 +110,43 @@ TEST_F(CustomerNumberingTest, ACounterLeftBehindIsSteppedOver) {
     addCustomer(QStringLiteral("Third"));
     EXPECT_EQ(number(), 3) << "the deleted customer's number is not given again";
     EXPECT_EQ(counterOnDisk(), 4);
+}
+
+// At the counter's end the new customer is refused before anything is
+// written, whether the counter or the highest stored number got there.
+TEST_F(CustomerNumberingTest, CounterAtItsEndRefusesTheNewCustomerAndWritesNothing) {
+    constexpr int kLast = std::numeric_limits<int>::max();
+    openTables(kLast - 1);
+    addCustomer(QStringLiteral("Second to last"));
+    EXPECT_EQ(number(), kLast - 1);
+    EXPECT_EQ(counterOnDisk(), kLast);
+
+    const QDir folder(dir.path());
+    auto refused = [&](const QString& name) {
+        const QByteArray customersBefore = readAll(folder.filePath(TTableLayouts::kCustomerFile));
+        const QByteArray optionsBefore = readAll(folder.filePath(TTableLayouts::kOptionsFile));
+        try {
+            addCustomer(name);
+            ADD_FAILURE() << "a customer was numbered past the counter's end";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The customer counter 'CUSTOMERNR' has reached 2147483647, "
+                                                  "the highest number it can hold: no new customer can be "
+                                                  "numbered, nothing was saved"));
+        }
+        EXPECT_EQ(tables.tCustomer.state(), TDbfTable::State::Insert) << "the customer stays pending";
+        tables.tCustomer.cancel();
+        EXPECT_EQ(readAll(folder.filePath(TTableLayouts::kCustomerFile)), customersBefore);
+        EXPECT_EQ(readAll(folder.filePath(TTableLayouts::kOptionsFile)), optionsBefore);
+    };
+    refused(QStringLiteral("Last"));
+    EXPECT_EQ(tables.tCustomer.recordCount(), 1);
+
+    // A customer typed in with the highest number (the grid lets one be
+    // given) leaves the next one nowhere to go either.
+    tables.tCustomer.edit();
+    tables.tCustomer.fieldByName(QStringLiteral("CUST_NR")).setAsInteger(kLast);
+    tables.tCustomer.post();
+    refused(QStringLiteral("After the highest"));
 }
 
 // A foreign or damaged options table whose counter is a number with decimals
