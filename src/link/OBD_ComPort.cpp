@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/LinkTexts.h"
 #include "link/PortErrors.h"
@@ -254,6 +255,7 @@ namespace {
 // More than any chip sends for one request: a peer that babbles on without a
 // prompt cannot fill the memory before the time bound ends the reply.
 constexpr qsizetype kMaxReplyBytes = 1 << 20;
+constexpr qsizetype kLoggedDiscardBytes = 256;
 
 qint64 nowMs() {
     if (ExchangeTiming.clock)
@@ -310,8 +312,12 @@ void resync() {
     readUntilPrompt(dropped, std::min(ExchangeTiming.resyncQuietMs, ExchangeTiming.waitMs));
     ComPort->ClearBuffer();
     ComPort->OutOfStep = false;
+    // A babbling adapter can leave a megabyte: the log keeps its start and
+    // how much there was.
     if (!dropped.isEmpty())
-        WriteLogEvent(QStringLiteral(" - Discarded: ") + printable(dropped));
+        WriteLogEvent(QStringLiteral(" - Discarded: ") + printable(dropped.left(kLoggedDiscardBytes)) +
+                      (dropped.size() > kLoggedDiscardBytes ? QStringLiteral(" ...") : QString()) +
+                      QStringLiteral(" (%1 bytes)").arg(dropped.size()));
 }
 
 TElmReply receiveLive() {
@@ -337,6 +343,10 @@ QString logText(const TElmReply& reply) {
 }  // namespace
 
 void SendCommand(const QString& command) {
+    // The chip ends a command at its carriage return: a command holding one
+    // would go out as two (a reset slipped in behind a harmless request).
+    if (const QString refusal = CommandRefusal(command); !refusal.isEmpty())
+        throw ECommandError(refusal.toStdString());
     WriteLogEvent(QStringLiteral(" - S: ") + command);
     if (DemoMode) {
         std::lock_guard guard(ExchangeLock());

@@ -7,6 +7,7 @@
 
 #include "BuiltInSimulator.h"
 #include "cli/ServiceCommands.h"
+#include "link/CommandText.h"
 
 namespace {
 
@@ -190,5 +191,15 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     }
     if (!ReadCommandOptions(given, options, err))
         return std::nullopt;
+    // Every command is looked at before the first goes out: a refused one
+    // leaves nothing half done on the chip.
+    if (options.command == QLatin1String("send")) {
+        for (const QString& command : options.words) {
+            if (const QString refusal = CommandRefusal(command); !refusal.isEmpty()) {
+                err << "torqlyn-cli: " << refusal << Qt::endl;
+                return std::nullopt;
+            }
+        }
+    }
     return options;
 }

@@ -170,6 +170,30 @@ TEST_F(TerminalTest, AUserCommandGoesOutUnchangedAndItsReplyOnlyToFlatEdit2) {
     EXPECT_TRUE(page_->FlatEdit3->text().isEmpty());
 }
 
+// A pasted command that holds a line break would go out as two commands (a
+// reset behind a harmless request): both send buttons refuse it with a box
+// that says why, and nothing goes out or changes.
+TEST_F(TerminalTest, ACommandWithALineBreakIsRefusedWithAMessageAndNothingSent) {
+    page_->FlatMemo1->setPlainText(QStringLiteral("kept"));
+    page_->FlatEdit2->setText(QStringLiteral("before"));
+    page_->FlatEdit1->setText(QStringLiteral("ATI\rATZ"));
+    page_->dxButton2->click();
+    page_->FlatComboBox1->setEditText(QStringLiteral("01\n"));
+    page_->FlatComboBox2->setEditText(QStringLiteral("00"));
+    page_->dxButton3->click();
+    EXPECT_EQ(
+        DialogTexts(),
+        (QStringList{QStringLiteral("The command \"ATI\\rATZ\" holds the control character \\r: a command "
+                                    "is one line of text without control characters, nothing was sent."),
+                     QStringLiteral("The command \"01\\n00\" holds the control character \\n: a command "
+                                    "is one line of text without control characters, nothing was sent.")}));
+    for (const TRecordedDialog& d : dialogs_->Dialogs()) EXPECT_EQ(d.kind, TMsgKind::Error);
+    EXPECT_EQ(Written(), QByteArray());
+    EXPECT_EQ(page_->FlatEdit2->text(), QStringLiteral("before"));
+    EXPECT_EQ(page_->FlatMemo1->toPlainText(), QStringLiteral("kept"));
+    EXPECT_TRUE(page_->FlatEdit3->text().isEmpty());
+}
+
 TEST_F(TerminalTest, APortErrorIsShownAndChangesNothing) {
     page_->FlatMemo1->setPlainText(QStringLiteral("kept"));
     ComPort->Close();

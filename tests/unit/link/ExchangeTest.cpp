@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "LinkFixture.h"
+#include "link/CommandText.h"
 #include "link/LinkTexts.h"
 
 namespace {
@@ -47,6 +48,52 @@ TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
     port->script << chunk("OK\r>");
     Exchange("ATE0");
     EXPECT_EQ(record->written, QByteArray("ATE0\r"));
+}
+
+// The chip ends a command at its carriage return: a command holding any
+// control character is refused before anything is logged or sent, in demo
+// mode too, and the link stays as it was.
+TEST_F(LinkTest, CommandWithAControlCharacterIsRefusedAndNothingIsSent) {
+    const struct {
+        QString command;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("ATI\rATZ"), QStringLiteral("\"ATI\\rATZ\" holds the control character \\r")},
+        {QStringLiteral("0100\n"), QStringLiteral("\"0100\\n\" holds the control character \\n")},
+        {QString::fromLatin1("01\0"
+                             "00",
+                             5),
+         QStringLiteral("\"01\\000\" holds the control character \\0")},
+        {QStringLiteral("\tATZ"), QStringLiteral("holds the control character \\t")},
+        {QStringLiteral("AT\x1b"
+                        "Z"),
+         QStringLiteral("holds the control character \\x1B")},
+        {QStringLiteral("AT\x7f"), QStringLiteral("holds the control character \\x7F")},
+        {QStringLiteral("AT\u0085Z"), QStringLiteral("holds the control character \\x85")},
+        {QStringLiteral("ATI") + QString(100000, QLatin1Char('0')) + QStringLiteral("\r"),
+         QStringLiteral("\"ATI") + QString(57, QLatin1Char('0')) + QStringLiteral("...\" holds")},
+    };
+    LinkFailed = false;
+    for (const bool demo : {false, true}) {
+        DemoMode = demo;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.shown.toStdString());
+            try {
+                Exchange(c.command);
+                ADD_FAILURE() << "sent";
+            } catch (const ECommandError& e) {
+                const QString message = QString::fromStdString(e.what());
+                EXPECT_TRUE(message.contains(c.shown)) << e.what();
+                EXPECT_TRUE(
+                    message.endsWith(QStringLiteral("a command is one line of text without control "
+                                                    "characters, nothing was sent")))
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(record->written, QByteArray());
+    EXPECT_EQ(logLines(), QStringList());
+    EXPECT_FALSE(LinkFailed) << "a refused command says nothing about the link";
 }
 
 // The waits bound the silence, not the bytes: a reply that keeps trickling is

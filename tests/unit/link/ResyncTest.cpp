@@ -22,10 +22,10 @@ TEST_F(LinkTest, LateReplyIsDrainedAndTheNextRequestGetsItsOwnAnswer) {
     };
     EXPECT_EQ(Exchange("0100"), strError);
     EXPECT_EQ(Exchange("0101"), "410181076504");
-    EXPECT_EQ(logLines(),
-              QStringList({" - S: 0100", " - R: Error", " - S: 0101", " - Discarded: 41 00 BE 1F E8 11 >",
-                           " - R: 4101810765"
-                           "04"}));
+    EXPECT_EQ(logLines(), QStringList({" - S: 0100", " - R: Error", " - S: 0101",
+                                       " - Discarded: 41 00 BE 1F E8 11 > (20 bytes)",
+                                       " - R: 4101810765"
+                                       "04"}));
     EXPECT_EQ(record->written, QByteArray("0100\r0101\r"));
 }
 
@@ -57,6 +57,22 @@ TEST_F(LinkTest, ChipThatBabblesOnDuringTheResyncIsCutOffAtTheTotalTime) {
     port->endless = [] { return chunk("x", 4); };
     EXPECT_EQ(Exchange("0100"), strError);
     EXPECT_LE(record->clockMs - before, 2 * 200 + 8) << "the drain and the reply each end at their bound";
+}
+
+// A babbling adapter can leave a megabyte behind a request: the log keeps
+// the first few hundred characters of it and its length.
+TEST_F(LinkTest, DrainOfABabblingAdapterLogsItsStartAndItsLength) {
+    port->script << chunk("41 00") << silence();
+    EXPECT_EQ(Exchange("0100"), strError);
+    QByteArray babble;
+    for (int i = 0; babble.size() < 200000; ++i) babble += QByteArray::number(i % 10) + ' ';
+    port->script << chunk(babble) << chunk("\r>");
+    port->endless = [this] { return lastCommand(*record) == "ATI" ? chunk("ELM323 v2.0\r>") : silence(); };
+    EXPECT_EQ(Exchange("ATI"), "ELM323 v2.0");
+    const QString line = logLines().filter(" - Discarded: ").value(0);
+    EXPECT_TRUE(line.startsWith(" - Discarded: 0 1 2 3 4 5 6 7 8 9 0 1 ")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(" ... (200002 bytes)")) << line.toStdString();
+    EXPECT_LE(line.size(), 300);
 }
 
 TEST_F(LinkTest, FreshlyOpenedPortIsInStep) {

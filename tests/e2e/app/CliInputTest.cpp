@@ -1,0 +1,85 @@
+// torqlyn-cli given what a hostile or unlucky user gives it: commands that hold
+// line breaks and a disk with no room for its log. Each run uses a copy of the
+// companion in a folder of its own, so its log is that run's alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "support/LogFile.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class CliInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.filePath(QStringLiteral("torqlyn-cli"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_CLI_PATH), program));
+    }
+
+    TRun run(const QStringList& args) const {
+        QProcess cli;
+        cli.start(program, args);
+        EXPECT_TRUE(cli.waitForStarted());
+        cli.closeWriteChannel();
+        EXPECT_TRUE(cli.waitForFinished(60000)) << args.join(' ').toStdString();
+        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                QString::fromUtf8(cli.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+    QString program;
+};
+
+}  // namespace
+
+// `send "$(printf 'ATI\rATZ')"` would reset the chip behind a harmless ATI:
+// refused before anything goes out, the commands before it included.
+TEST_F(CliInputTest, ACommandWithAControlCharacterIsRefusedAndNothingIsSent) {
+    const struct {
+        QString command;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("ATI\rATZ"), QStringLiteral("\"ATI\\rATZ\" holds the control character \\r")},
+        {QStringLiteral("0100\n"), QStringLiteral("\"0100\\n\" holds the control character \\n")},
+        {QStringLiteral("AT\x1b"
+                        "Z"),
+         QStringLiteral("\"AT\\x1BZ\" holds the control character \\x1B")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        const TRun r =
+            run({QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("ATI"), c.command});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString()) << "not even the ATI before it went out";
+        EXPECT_EQ(r.err,
+                  QStringLiteral("torqlyn-cli: The command ") + c.shown +
+                      QStringLiteral(": a command is one line of text without control characters, nothing "
+                                     "was sent\n"));
+    }
+    EXPECT_TRUE(ReadLogEvents(dir.path()).filter(QStringLiteral(" - S: ")).isEmpty());
+}
+
+// A disk with no room left: the system's reason, exit status 1, no reply
+// shown as if all had gone well.
+TEST_F(CliInputTest, AFullDiskForTheLogSaysSoAndEndsWithStatusOne) {
+    const QString log = dir.filePath(QStringLiteral("LogFile.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+    const TRun r = run({QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("ATI")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    // (/dev/full stands in for the disk; Qt warns that it cannot seek to its end.)
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("\ntorqlyn-cli: I/O error writing ") +
+                               QDir::toNativeSeparators(log) + QStringLiteral(": No space left on device\n")))
+        << r.err.toStdString();
+}
