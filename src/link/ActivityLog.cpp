@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <mutex>
 
+#include "link/CommandText.h"
 #include "link/LinkTexts.h"
 #include "text/Windows1252.h"
 
@@ -24,17 +26,32 @@ TLogFile& logFile() {
 
 const QString kAsterisks = QString(49, QLatin1Char('*')) + QLatin1Char(' ');
 
-// Caller holds the lock. Each line goes out in one write and is flushed, so a
+// Caller holds the lock. Each line goes out in one unbuffered write, so a
 // crash loses nothing and two threads never mix their lines.
 void writeLocked(TLogFile& log, const QString& line) {
     if (!log.file.isOpen())
         throw ELogError("I/O error: the log file is not open");
-    QByteArray bytes = Windows1252::encode(line);
+    // A control character written raw could end the line early and forge the
+    // next one: it goes in as its escape.
+    QByteArray bytes = Windows1252::encode(EscapeControls(line));
     bytes += "\r\n";
-    if (log.file.write(bytes) != bytes.size() || !log.file.flush())
-        throw ELogError(QStringLiteral("I/O error writing %1: %2")
-                            .arg(QDir::toNativeSeparators(log.file.fileName()), log.file.errorString())
-                            .toStdString());
+    // A device (a pipe, /dev/full) has no size to go back to.
+    const bool sized = !log.file.isSequential();
+    const qint64 before = sized ? log.file.size() : 0;
+    const qint64 written = log.file.write(bytes);
+    if (written == bytes.size() && log.file.flush())
+        return;
+    // A write cut short by a full disk reports no error of its own; the rest
+    // of the line, tried once more, gets the system's reason.
+    if (written >= 0 && written < bytes.size())
+        log.file.write(bytes.mid(written));
+    const QString why = log.file.errorString();
+    // Whole lines or none: the part of the line that got out is taken back.
+    if (sized)
+        log.file.resize(before);
+    throw ELogError(QStringLiteral("I/O error writing %1: %2")
+                        .arg(QDir::toNativeSeparators(log.file.fileName()), why)
+                        .toStdString());
 }
 
 }  // namespace
@@ -58,13 +75,19 @@ void OpenLogFile(const QString& folder) {
     if (log.file.isOpen())
         log.file.close();
     log.file.setFileName(folder + QLatin1Char('/') + strLogFileName);
-    if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
                             .arg(QDir::toNativeSeparators(log.file.fileName()), log.file.errorString())
                             .toStdString());
-    writeLocked(log, QStringLiteral(" "));
-    writeLocked(log, kAsterisks);
-    writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
+    try {
+        writeLocked(log, QStringLiteral(" "));
+        writeLocked(log, kAsterisks);
+        writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
+    } catch (const ELogError&) {
+        // A log that takes not even its start lines is not open.
+        log.file.close();
+        throw;
+    }
 }
 
 void CloseLogFile() {
@@ -72,9 +95,10 @@ void CloseLogFile() {
     std::lock_guard guard(log.lock);
     if (!log.file.isOpen())
         return;
+    // Closed also when the closing lines cannot be written (a full disk).
+    const auto closeAnyway = qScopeGuard([&log] { log.file.close(); });
     writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm terminated"));
     writeLocked(log, kAsterisks);
-    log.file.close();
 }
 
 bool LogFileIsOpen() {

@@ -18,8 +18,9 @@ void CloseLogFile();
 bool LogFileIsOpen();
 QString LogFilePath();
 
-// One whole line, CR LF ended; safe from any thread. Raises ELogError when the
-// log is not open or the write fails.
+// One whole line, CR LF ended; safe from any thread. A control character in
+// line is written as its escape ("\r", "\x1B"), so a line can never be split
+// or forged. Raises ELogError when the log is not open or the write fails.
 void WriteLogLine(const QString& line);
 // timestamp + text, for the " - S: ..." and activity lines.
 void WriteLogEvent(const QString& text);

@@ -2,9 +2,14 @@
 // from two threads.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <csignal>
 #include <thread>
 
 #include "link/ActivityLog.h"
@@ -63,6 +68,68 @@ TEST(ActivityLog, TextsAreWrittenInWindows1252) {
     const QByteArray bytes = readAll(dir.path() + "/LogFile.txt");
     EXPECT_TRUE(bytes.contains("Best\xe4tigung\r\n"));
     EXPECT_TRUE(bytes.contains("? 3\r\n")) << "what the code page cannot hold is a '?', never 0x1A";
+}
+
+// Whatever a reply or a command holds, one call is one line: a control
+// character goes in as its escape, so no line can be split or forged.
+TEST(ActivityLog, ControlCharactersAreWrittenAsEscapes) {
+    QTemporaryDir dir;
+    OpenLogFile(dir.path());
+    WriteLogEvent(QStringLiteral(" - S: ATI\rATZ\n01 15 18:00:00 - R: OK") + QChar(0) +
+                  QStringLiteral("\x1b\t\x7f"));
+    CloseLogFile();
+    const QList<QByteArray> lines = readAll(dir.path() + "/LogFile.txt").split('\n');
+    ASSERT_EQ(lines.size(), 7) << "three start lines, one event, two closing lines, the empty rest";
+    EXPECT_TRUE(lines[3].endsWith(" - S: ATI\\rATZ\\n01 15 18:00:00 - R: OK\\0\\x1B\\t\\x7F\r"))
+        << lines[3].constData();
+}
+
+// A full disk: the system's reason, and no part of a line left behind.
+TEST(ActivityLog, FullDiskSaysSoAndLeavesNoPartOfALine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("LogFile.txt")));
+    try {
+        OpenLogFile(dir.path());
+        ADD_FAILURE() << "the start lines went nowhere without a word";
+    } catch (const ELogError& e) {
+        EXPECT_EQ(QString::fromStdString(e.what()),
+                  "I/O error writing " + QDir::toNativeSeparators(dir.filePath("LogFile.txt")) +
+                      ": No space left on device");
+    }
+    EXPECT_FALSE(LogFileIsOpen());
+}
+
+// A disk that fills up part way through a line (here a limit on the file's
+// size, which the system enforces the same way): the line is taken back whole.
+TEST(ActivityLog, LineCutShortByTheDiskIsTakenBackWhole) {
+    QTemporaryDir dir;
+    OpenLogFile(dir.path());
+    const QString path = dir.filePath("LogFile.txt");
+    const qint64 whole = QFileInfo(path).size();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(whole + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QString error;
+    try {
+        WriteLogEvent(" - S: a line longer than the room that is left");
+    } catch (const ELogError& e) {
+        error = QString::fromStdString(e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(error.startsWith("I/O error writing " + QDir::toNativeSeparators(path) + ": "))
+        << error.toStdString();
+    EXPECT_FALSE(error.endsWith("Unknown error")) << error.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), whole) << "no part of the line stays";
+    WriteLogEvent(" - R: OK");
+    CloseLogFile();
+    const QByteArray bytes = readAll(path);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_FALSE(bytes.contains("a line longer"));
+    EXPECT_TRUE(bytes.contains(" - R: OK\r\n")) << "the log goes on with whole lines once there is room";
 }
 
 TEST(ActivityLog, WritingWithoutAnOpenLogRaises) {
