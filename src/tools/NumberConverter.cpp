@@ -65,10 +65,7 @@ QChar ConverterKey(TConverterField field, QChar key, qsizetype fieldLength) {
 }
 
 TBinaryRow ConvertBinary(const QString& input) {
-    // BinToInt keeps the last 64 digits; a "1" further left would be lost.
-    for (qsizetype i = 0; i + 64 < input.size(); ++i)
-        if (input.at(i) == QLatin1Char('1'))
-            throw EConvertError::InvalidInteger(input);
+    // BinToInt keeps the last 64 digits: the value modulo 2^64.
     const auto value = static_cast<std::uint64_t>(BinToInt(input));
     const QString integer = decimalText(value);
     // The hex output is made from the integer output, as the row shows it.

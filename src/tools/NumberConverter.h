@@ -37,8 +37,8 @@ struct THexRow {
     std::uint32_t boxes = 0;
 };
 
-// Every "1" counts, any other character counts 0, so pasted text never fails,
-// except that a value wider than 64 bits raises EConvertError with the text.
+// Every "1" counts, any other character counts 0, so pasted text never fails;
+// of a value wider than 64 bits the low 64 are shown (the value modulo 2^64).
 TBinaryRow ConvertBinary(const QString& input);
 // Digits, perhaps with blanks around them and a "+" in front, up to
 // 18446744073709551615; anything else raises EConvertError with the text.

@@ -93,6 +93,9 @@ QWidget* TTerminalPage::BuildConverter() {
         grid->addWidget(row.out2, r, 5);
         ++r;
     }
+    // Pasted binary text is cut at the 64 digits the row can show, so the
+    // field never holds digits that count for nothing.
+    Edit1->setMaxLength(64);
     // The binary outputs show all 32 digits; the other fields share what is
     // left (an input longer than its field scrolls).
     // A point smaller, so that they fit beside the rest on the page's width.

@@ -200,9 +200,6 @@ TEST_F(TerminalTest, PastedTextThatIsNoNumberShowsTheErrorBoxAndKeepsTheOutputs)
         {"hex", &P::Edit3, QStringLiteral("xyz"), QStringLiteral("'$xyz' ist kein gültiger Integerwert.")},
         {"hex with a blank", &P::Edit3, QStringLiteral("A 5"),
          QStringLiteral("'$A 5' ist kein gültiger Integerwert.")},
-        {"binary wider than 64 bits", &P::Edit1, QLatin1Char('1') + QString(64, QLatin1Char('0')),
-         QStringLiteral("'1") + QString(64, QLatin1Char('0')) +
-             QStringLiteral("' ist kein gültiger Integerwert.")},
     };
     for (const TPasteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +222,27 @@ TEST_F(TerminalTest, PastedTextThatIsNoNumberShowsTheErrorBoxAndKeepsTheOutputs)
         EXPECT_EQ(after, before);
         EXPECT_EQ(ticked(*page_), boxes);
     }
+}
+
+TEST_F(TerminalTest, PastedBinaryTextKeepsAtMost64DigitsAndNeverShowsABox) {
+    // 65 and more digits: the field takes the first 64, whose value it shows,
+    // and each Backspace after it converts again without a box.
+    const QString pasted = QString(64, QLatin1Char('1')) + QStringLiteral("0101");
+    page_->Edit1->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(page_->Edit1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page_->Edit1->text(), pasted.left(64));
+    EXPECT_EQ(page_->Edit2->text(), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    QTest::keyClick(page_->Edit1, Qt::Key_End);
+    QTest::keyClick(page_->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(page_->Edit1->text(), QString(63, QLatin1Char('1')));
+    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("7FFFFFFFFFFFFFFF"));
+    // Text set by other means than the keyboard is held to the same length.
+    page_->Edit1->setText(QLatin1Char('1') + QString(70, QLatin1Char('0')));
+    EXPECT_EQ(page_->Edit1->text().size(), 64);
+    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("8000000000000000"));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TerminalTest, PastedNumbersOutsideTheTypedRangeShowWholeValues) {

@@ -38,21 +38,15 @@ TEST(ConvertBinary, GivesIntegerAndAtLeastEightHexDigits) {
          QStringLiteral("8000000000000000")},
         {QString(40, QLatin1Char('0')) + QStringLiteral("11"), QStringLiteral("3"),
          QStringLiteral("00000003")},
+        // Wider than 64 bits: the value modulo 2^64, never an error.
+        {QLatin1Char('1') + QString(64, QLatin1Char('0')), QStringLiteral("0"), QStringLiteral("00000000")},
+        {QStringLiteral("11") + k64Ones, QStringLiteral("18446744073709551615"),
+         QStringLiteral("FFFFFFFFFFFFFFFF")},
     };
     for (const TBinaryCase& c : cases) {
         const TBinaryRow row = ConvertBinary(c.input);
         EXPECT_EQ(row.integer, c.integer) << text(c.input);
         EXPECT_EQ(row.hex, c.hex) << text(c.input);
-    }
-}
-
-TEST(ConvertBinary, RefusesAValueWiderThan64Bits) {
-    const QString wide = QLatin1Char('1') + QString(64, QLatin1Char('0'));
-    try {
-        ConvertBinary(wide);
-        FAIL() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), QLatin1Char('\'') + wide + QStringLiteral("' ist kein gültiger Integerwert"));
     }
 }
 
