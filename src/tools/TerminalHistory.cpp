@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 
 #include "text/Windows1252.h"
@@ -12,38 +13,14 @@ EFileError EFileError::CannotCreate(const QString& path) {
                           .toStdString());
 }
 
-namespace {
-
-// The format without its time zone fields ("t"), quoted text kept as it is.
-QString withoutTimeZone(const QString& format) {
-    QString result;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            result += c;
-    }
-    return result.trimmed();
-}
-
-}  // namespace
-
-QString DateTimeText(const QDateTime& moment, const QLocale& locale) {
-    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
-    if (moment.time() == QTime(0, 0)) {
-        return text;
-    }
-    return text + QLatin1Char(' ') +
-           locale.toString(moment.time(), withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
-}
-
-QString StampDigits(const QString& text) {
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    return digits;
+QString HistoryStamp(const QDateTime& moment) {
+    // Fixed digits: a locale's short date drops the century or puts the month
+    // first, and the names of two saves would then not sort or read alike.
+    const QLocale c = QLocale::c();
+    const QString date = c.toString(moment.date(), QStringLiteral("ddMMyyyy"));
+    if (moment.time() == QTime(0, 0))
+        return date;
+    return date + c.toString(moment.time(), QStringLiteral("HHmmss"));
 }
 
 QStringList HistoryLines(const QString& plainText) {

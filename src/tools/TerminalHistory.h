@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -16,13 +15,10 @@ class EFileError : public std::runtime_error {
     static EFileError CannotCreate(const QString& path);
 };
 
-// The date and time in the locale's default form: the short date, a blank and
-// the long time, the time left out at exactly midnight. The time zone that some
-// locales add to the long time is left out too: it is no part of the moment.
-QString DateTimeText(const QDateTime& moment, const QLocale& locale);
-// The digits of text in their order, everything else dropped:
-// "21.12.2003 14:05:09" gives "21122003140509".
-QString StampDigits(const QString& text);
+// The stamp of a saved history's proposed name: day, month, four-digit year,
+// hours, minutes and seconds as digits, whatever the locale ("21122003140509"
+// for 21.12.2003 14:05:09); the date alone at exactly midnight.
+QString HistoryStamp(const QDateTime& moment);
 
 // The lines of a memo's plain text. A final line break ends the last line, as
 // in a text file; an empty memo has no lines.

@@ -177,7 +177,7 @@ void TTerminalPage::FlatSpeedButton2Click() {
 void TTerminalPage::FlatSpeedButton1Click() {
     RunAction([this] {
         SaveDialog1.InitialDir = StartFolder;
-        SaveDialog1.FileName = QStringLiteral("TL") + StampDigits(DateTimeText(Clock(), QLocale::system()));
+        SaveDialog1.FileName = QStringLiteral("TL") + HistoryStamp(Clock());
         if (!SaveDialog1.Execute(this))
             return;
         SaveHistory(HistoryLines(FlatMemo1->toPlainText()), SaveDialog1.FileName);

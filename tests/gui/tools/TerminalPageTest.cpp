@@ -251,9 +251,7 @@ TEST_F(TerminalTest, SaveProposesTLAndTheStampInTheProgramFolder) {
     const TSaveDialog& d = saves_->Dialogs().first();
     EXPECT_EQ(d.Title, QStringLiteral("Save LogData to..."));
     EXPECT_EQ(d.InitialDir, dir_.path());
-    const QString stamp = StampDigits(DateTimeText(kMoment, QLocale::system()));
-    EXPECT_TRUE(stamp.endsWith(QStringLiteral("0509"))) << stamp.toStdString();
-    EXPECT_EQ(d.FileName, QStringLiteral("TL") + stamp);
+    EXPECT_EQ(d.FileName, QStringLiteral("TL21122003140509"));
     EXPECT_EQ(d.Filters, (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("log (*.log)")}));
     EXPECT_EQ(d.FilterIndex, 1);
     EXPECT_EQ(d.DefaultExt, QStringLiteral("txt"));
@@ -265,9 +263,7 @@ TEST_F(TerminalTest, SaveProposesTLAndTheStampInTheProgramFolder) {
     page_->Clock = [] { return QDateTime(kMoment.date(), QTime(0, 0)); };
     page_->dxButton4->click();
     ASSERT_EQ(saves_->Dialogs().size(), 2);
-    EXPECT_EQ(
-        saves_->Dialogs().last().FileName,
-        QStringLiteral("TL") + StampDigits(QLocale::system().toString(kMoment.date(), QLocale::ShortFormat)));
+    EXPECT_EQ(saves_->Dialogs().last().FileName, QStringLiteral("TL21122003"));
 }
 
 TEST_F(TerminalTest, SavedHistoryIsCrLfWindows1252AndReplacesTheSameName) {
@@ -284,8 +280,7 @@ TEST_F(TerminalTest, SavedHistoryIsCrLfWindows1252AndReplacesTheSameName) {
     page_->FlatMemo1->insertPlainText(QStringLiteral("Prüfung €"));
 
     // The proposed name, taken as it is, gets the default extension.
-    saves_->AddAnswer(
-        dir_.filePath(QStringLiteral("TL") + StampDigits(DateTimeText(kMoment, QLocale::system()))));
+    saves_->AddAnswer(dir_.filePath(QStringLiteral("TL21122003140509")));
     page_->dxButton4->click();
     const QString saved = saves_->Dialogs().isEmpty() ? QString() : page_->SaveDialog1.FileName;
     EXPECT_EQ(QFileInfo(saved).suffix(), QStringLiteral("txt"));
@@ -360,9 +355,7 @@ TEST_F(TerminalTest, TheRealDialogProposesTheNameAndAddsTheExtension) {
     ASSERT_TRUE(closer.Seen());
     EXPECT_EQ(closer.Title(), QStringLiteral("Save LogData to..."));
     // The dialog itself shows the default extension on the proposed name.
-    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("TL") +
-                                                  StampDigits(DateTimeText(kMoment, QLocale::system())) +
-                                                  QStringLiteral(".txt"));
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("TL21122003140509.txt"));
     EXPECT_EQ(folder, QDir(dir_.path()).absolutePath());
     EXPECT_EQ(filters, (QStringList{QStringLiteral("txt (*.txt)"), QStringLiteral("log (*.log)")}));
     EXPECT_EQ(filter, QStringLiteral("txt (*.txt)"));

@@ -18,26 +18,30 @@ QByteArray fileBytes(const QString& path) {
 
 const QDate kDate(2003, 12, 21);
 
-TEST(SaveStamp, KeepsTheDigitsOfTheDateAndTimeInTheirOrder) {
-    EXPECT_EQ(StampDigits(QStringLiteral("21.12.2003 14:05:09")), QStringLiteral("21122003140509"));
-    EXPECT_EQ(StampDigits(QStringLiteral("12/21/2003 2:05:09 PM")), QStringLiteral("1221200320509"));
-    EXPECT_EQ(StampDigits(QString()), QString());
-}
-
-TEST(SaveStamp, TheDateTimeTextLeavesOutTheTimeAtMidnightAndTheTimeZone) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QString date = german.toString(kDate, QLocale::ShortFormat);
-    EXPECT_EQ(StampDigits(date), QStringLiteral("211203"));  // Qt writes the short year
-    EXPECT_EQ(DateTimeText(QDateTime(kDate, QTime(0, 0)), german), date);
-    EXPECT_EQ(DateTimeText(QDateTime(kDate, QTime(14, 5, 9)), german), date + QStringLiteral(" 14:05:09"));
-    // A second past midnight is a time like any other.
-    EXPECT_EQ(DateTimeText(QDateTime(kDate, QTime(0, 0, 1)), german), date + QStringLiteral(" 00:00:01"));
-    // The offset of a time zone would add its digits to the stamp.
-    const QDateTime zoned(kDate, QTime(14, 5, 9), QTimeZone(3600));
-    EXPECT_EQ(DateTimeText(zoned, german), date + QStringLiteral(" 14:05:09"));
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(StampDigits(DateTimeText(zoned, us)),
-              StampDigits(us.toString(kDate, QLocale::ShortFormat)) + QStringLiteral("20509"));
+TEST(SaveStamp, IsDayMonthYearAndTimeInFixedDigitsWhateverTheLocale) {
+    struct Case {
+        QDateTime moment;
+        QString stamp;
+    };
+    const Case cases[] = {
+        {QDateTime(kDate, QTime(14, 5, 9)), QStringLiteral("21122003140509")},
+        // At exactly midnight the date alone; a second past it is a time like any other.
+        {QDateTime(kDate, QTime(0, 0)), QStringLiteral("21122003")},
+        {QDateTime(kDate, QTime(0, 0, 1)), QStringLiteral("21122003000001")},
+        // Leading zeros of day and month, and a year of four digits.
+        {QDateTime(QDate(2026, 2, 4), QTime(9, 3, 7)), QStringLiteral("04022026090307")},
+        // The clock on the wall: no digits of a time zone's offset.
+        {QDateTime(kDate, QTime(14, 5, 9), QTimeZone(3600)), QStringLiteral("21122003140509")},
+    };
+    // Locales whose short date drops the century or puts the month first.
+    const QLocale saved;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) EXPECT_EQ(HistoryStamp(c.moment), c.stamp) << locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(HistoryLines, AFinalLineBreakEndsTheLastLine) {
