@@ -3,7 +3,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 
+#include "j1979/TroubleCodes.h"
+#include "pages/PageTexts.h"
 #include "widgets/PictureItem.h"
 
 TDtcListDelegate::TDtcListDelegate(const QPixmap& cross, QObject* parent)
@@ -25,4 +28,13 @@ void SetUpDtcList(QListWidget* list, const QPixmap& cross) {
     list->setFrameShape(QFrame::NoFrame);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void DescribeCode(const QString& code, QPlainTextEdit* memo) {
+    memo->clear();
+    const QStringList descriptions = TroubleCodeDescriptions(code);
+    // An empty memo would read as if nothing had been looked up.
+    if (descriptions.isEmpty())
+        memo->appendPlainText(strNoDescription);
+    for (const QString& line : descriptions) memo->appendPlainText(line);
 }

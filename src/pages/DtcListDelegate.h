@@ -1,11 +1,13 @@
 // Draws the items of the trouble code lists (stored, pending, freeze frame):
-// every code with the red cross in front of it, on rows of 19 pixels.
+// every code with the red cross in front of it, on rows of 19 pixels; and
+// fills the description memo beside such a list.
 #pragma once
 
 #include <QStyledItemDelegate>
 
 class QListWidget;
 class QPixmap;
+class QPlainTextEdit;
 
 class TDtcListDelegate : public QStyledItemDelegate {
   public:
@@ -29,3 +31,7 @@ class TDtcListDelegate : public QStyledItemDelegate {
 // A list as the trouble code pages use it: owner-drawn by TDtcListDelegate,
 // kept sorted by the codes' text, without a border.
 void SetUpDtcList(QListWidget* list, const QPixmap& cross);
+
+// Every description of code, one a line, in place of what the memo held; the
+// notice strNoDescription when the description file has none for it.
+void DescribeCode(const QString& code, QPlainTextEdit* memo);

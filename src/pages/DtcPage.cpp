@@ -128,7 +128,7 @@ void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
     const QListWidgetItem* item = list->currentItem();
     if (item == nullptr || !item->isSelected())
         return;
-    for (const QString& line : TroubleCodeDescriptions(item->text())) memo->appendPlainText(line);
+    DescribeCode(item->text(), memo);
 }
 
 void TDtcPage::DTC_ListBoxClick() {

@@ -30,7 +30,8 @@ class TDtcPage : public QWidget {
     // lists and memos empty, the request "04", the box with its outcome and the
     // monitor status read again for the Start page.
     void ClearTroubleCodes();
-    // Every description of the list's chosen code, one a line.
+    // Every description of the list's chosen code, one a line, or the notice
+    // that the description file has none.
     static void ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo);
 
     QListWidget* DTC_ListBox = nullptr;

@@ -169,10 +169,8 @@ void TFreezeFramesPage::FillFreezeFrames() {
 
     const QStringList codes = Mode02->ReadFreezeFrameDtc();
     listboxDTCFreezeFrames->addItems(codes);
-    if (!codes.isEmpty()) {
-        for (const QString& line : TroubleCodeDescriptions(codes.first()))
-            memoDTCDescriptionFreezeFrames->appendPlainText(line);
-    }
+    if (!codes.isEmpty())
+        DescribeCode(codes.first(), memoDTCDescriptionFreezeFrames);
 
     int count = 0;
     for (const TFreezeFrameValue& v : Mode02->ReadFreezeFrameValues()) {

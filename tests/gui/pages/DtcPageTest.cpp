@@ -134,9 +134,10 @@ TEST_F(PagesTest, ReadWhileShownSortsTheCodesAndDescribesTheFirst) {
     QTest::keyClick(w.DtcPage->DTC_ListBox, Qt::Key_Down);
     EXPECT_EQ(w.DtcPage->DTC_ListBox->currentItem()->text(), QStringLiteral("B1491"));
     EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Ignition key switch"));
-    // A code without an entry leaves the memo empty; a click shows another.
+    // A code without an entry says so rather than leave the memo empty; a
+    // click shows another.
     clickRow(w.DtcPage->DTC_ListBox, Items(w.DtcPage->DTC_ListBox).indexOf(QStringLiteral("P0736")));
-    EXPECT_TRUE(w.DtcPage->DTC_Memo->toPlainText().isEmpty());
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("no description available"));
     clickRow(w.DtcPage->DTC_ListBox, Items(w.DtcPage->DTC_ListBox).indexOf(QStringLiteral("P0125")));
     EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Coolant temperature too low"));
 }

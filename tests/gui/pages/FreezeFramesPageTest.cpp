@@ -91,11 +91,12 @@ TEST_F(PagesTest, FreezeFramesPageIsFilledFromTheSimulatorsFrame) {
     EXPECT_EQ(grid->item(speedRow, 3)->text(), (*FreezeSensorTable)[12].Unit);
 }
 
-TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionLeavesTheMemoEmpty) {
+TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionSaysSo) {
     WriteDescriptions({"P0300 Random misfire"});
     TfMain& w = OpenOnSimulator();
     EXPECT_EQ(Items(w.FreezeFramesPage->listboxDTCFreezeFrames), QStringList{"P0133"});
-    EXPECT_TRUE(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText().isEmpty());
+    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
+              QStringLiteral("no description available"));
 }
 
 TEST_F(PagesTest, FreezeFramesPageStaysEmptyInDemoMode) {
