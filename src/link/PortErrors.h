@@ -11,26 +11,30 @@ class EComPortError : public std::runtime_error {
         : std::runtime_error(message.toStdString()), code_(code) {}
     int code() const { return code_; }
 
-    // The texts keep the "%d" of the port library: the number is the system's
-    // (or the serial driver's) error code for the failed call.
-    static EComPortError open(int code) { return make("Unable to open com port (win error code: %1)", code); }
-    static EComPortError write(int code) {
-        return make("WriteFile function failed (win error code: %1)", code);
+    // On Windows the texts keep the "%d" of the port library: the number is
+    // the error code of the failed call. Elsewhere such a number means nothing
+    // to the user (nor is it the system's code); there the system's own text
+    // for the failure follows the call's name instead, when there is one.
+    static EComPortError open(int code, const QString& systemText = {}) {
+        return make("Unable to open com port", code, systemText);
     }
-    static EComPortError read(int code) {
-        return make("ReadFile function failed (win error code: %1)", code);
+    static EComPortError write(int code, const QString& systemText = {}) {
+        return make("WriteFile function failed", code, systemText);
     }
-    static EComPortError wait(int code) {
-        return make("WaitForEvent method failed (win error code: %1)", code);
+    static EComPortError read(int code, const QString& systemText = {}) {
+        return make("ReadFile function failed", code, systemText);
     }
-    static EComPortError count(int code) {
-        return make("ClearCommError function failed (win error code: %1)", code);
+    static EComPortError wait(int code, const QString& systemText = {}) {
+        return make("WaitForEvent method failed", code, systemText);
     }
-    static EComPortError purge(int code) {
-        return make("PurgeComm function failed (win error code: %1)", code);
+    static EComPortError count(int code, const QString& systemText = {}) {
+        return make("ClearCommError function failed", code, systemText);
     }
-    static EComPortError enumPorts(int code) {
-        return make("EnumPorts function failed (win error code: %1)", code);
+    static EComPortError purge(int code, const QString& systemText = {}) {
+        return make("PurgeComm function failed", code, systemText);
+    }
+    static EComPortError enumPorts(int code, const QString& systemText = {}) {
+        return make("EnumPorts function failed", code, systemText);
     }
 
     // The device itself went away (an adapter pulled out, a Bluetooth link
@@ -42,8 +46,14 @@ class EComPortError : public std::runtime_error {
     }
 
   private:
-    static EComPortError make(const char* text, int code) {
-        return {QString::fromLatin1(text).arg(code), code};
+    static EComPortError make(const char* call, int code, const QString& systemText) {
+        const QString text = QString::fromLatin1(call);
+#ifdef Q_OS_WIN
+        (void)systemText;
+        return {QStringLiteral("%1 (win error code: %2)").arg(text).arg(code), code};
+#else
+        return {systemText.isEmpty() ? text : text + QStringLiteral(": ") + systemText, code};
+#endif
     }
     int code_;
 };

@@ -39,6 +39,14 @@ int code(const QSerialPort* port) {
     return static_cast<int>(port->error());
 }
 
+// What the system said about the port's last failure ("Permission denied").
+QString systemText(const QSerialPort* port) {
+    return port->errorString();
+}
+
+constexpr int kNotOpen = static_cast<int>(QSerialPort::NotOpenError);
+const QString kNotOpenText = QStringLiteral("the port is not open");
+
 // Qt reports a device that vanished under an open port as a resource error;
 // on Unix a pseudo-terminal whose other side closed gives a read or write error
 // instead, and its device node is gone with it.
@@ -59,8 +67,9 @@ bool deviceGone(const QSerialPort* port, const QString& name) {
     }
 }
 
-EComPortError failure(EComPortError (*make)(int), const QSerialPort* port, const QString& name) {
-    const EComPortError error = make(code(port));
+EComPortError failure(EComPortError (*make)(int, const QString&), const QSerialPort* port,
+                      const QString& name) {
+    const EComPortError error = make(code(port), systemText(port));
     return deviceGone(port, name) ? EComPortError::gone(error, name) : error;
 }
 
@@ -113,7 +122,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
         name_ = name;
         port_->setReadBufferSize(0);
         if (!port_->open(QIODevice::ReadWrite))
-            throw EComPortError::open(code(port_));
+            throw EComPortError::open(code(port_), systemText(port_));
         const bool applied = port_->setBaudRate(s.baudRate) &&
                              port_->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
                              port_->setParity(toQt(s.parity)) && port_->setStopBits(toQt(s.stopBits));
@@ -124,8 +133,9 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
             flow = QSerialPort::SoftwareControl;
         if (!applied || !port_->setFlowControl(flow)) {
             const int failure = code(port_);
+            const QString text = systemText(port_);
             port_->close();
-            throw EComPortError::open(failure);
+            throw EComPortError::open(failure, text);
         }
         // The handshake lines come after the flow control, which may have
         // reset them. A pseudo-terminal has no modem lines; that is no reason
@@ -153,7 +163,7 @@ bool TQtSerialDevice::isOpen() const {
 void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
     inIoThread([&] {
         if (!port_->isOpen())
-            throw EComPortError::write(static_cast<int>(QSerialPort::NotOpenError));
+            throw EComPortError::write(kNotOpen, kNotOpenText);
         if (port_->write(bytes) != bytes.size())
             throw failure(&EComPortError::write, port_, name_);
         while (port_->bytesToWrite() > 0) {
@@ -167,7 +177,7 @@ bool TQtSerialDevice::waitForRx(int timeoutMs) {
     bool received = false;
     inIoThread([&] {
         if (!port_->isOpen())
-            throw EComPortError::wait(static_cast<int>(QSerialPort::NotOpenError));
+            throw EComPortError::wait(kNotOpen, kNotOpenText);
         if (port_->bytesAvailable() > 0) {
             received = true;
             return;
@@ -187,7 +197,7 @@ qint64 TQtSerialDevice::bytesWaiting() {
     qint64 count = 0;
     inIoThread([&] {
         if (!port_->isOpen())
-            throw EComPortError::count(static_cast<int>(QSerialPort::NotOpenError));
+            throw EComPortError::count(kNotOpen, kNotOpenText);
         count = port_->bytesAvailable();
     });
     return count;
@@ -197,7 +207,7 @@ QByteArray TQtSerialDevice::read(qint64 maxBytes) {
     QByteArray bytes;
     inIoThread([&] {
         if (!port_->isOpen())
-            throw EComPortError::read(static_cast<int>(QSerialPort::NotOpenError));
+            throw EComPortError::read(kNotOpen, kNotOpenText);
         bytes = port_->read(maxBytes);
     });
     return bytes;
@@ -206,7 +216,7 @@ QByteArray TQtSerialDevice::read(qint64 maxBytes) {
 void TQtSerialDevice::clear() {
     inIoThread([&] {
         if (!port_->isOpen())
-            throw EComPortError::purge(static_cast<int>(QSerialPort::NotOpenError));
+            throw EComPortError::purge(kNotOpen, kNotOpenText);
         port_->clear(QSerialPort::AllDirections);
     });
 }

@@ -21,7 +21,7 @@ class TAnsweringPort : public IPortDevice {
     bool isOpen() const override { return open_; }
     void write(const QByteArray& bytes, int) override {
         if (!open_)
-            throw EComPortError::write(6);
+            throw EComPortError::write(6, QStringLiteral("Bad file descriptor"));
         pending_ += script_(QString::fromLatin1(bytes).trimmed());
     }
     bool waitForRx(int) override { return !pending_.isEmpty(); }

@@ -53,7 +53,7 @@ class TScriptedPort : public IPortDevice {
 
     void open(const QString& name, const TLineSettings& settings) override {
         if (!openable_)
-            throw EComPortError::open(2);
+            throw EComPortError::open(2, QStringLiteral("No such file or directory"));
         open_ = true;
         ++record_->opens;
         record_->settings = settings;
@@ -63,7 +63,7 @@ class TScriptedPort : public IPortDevice {
     bool isOpen() const override { return open_; }
     void write(const QByteArray& bytes, int) override {
         if (!open_)
-            throw EComPortError::write(6);
+            throw EComPortError::write(6, QStringLiteral("Bad file descriptor"));
         record_->written += bytes;
     }
     bool waitForRx(int timeoutMs) override {
@@ -96,7 +96,7 @@ class TScriptedPort : public IPortDevice {
                 return false;
             case TScriptStep::Error:
                 next_.reset();
-                throw EComPortError::wait(31);
+                throw EComPortError::wait(31, QStringLiteral("Input/output error"));
         }
         return false;
     }

@@ -26,7 +26,8 @@ TEST(UnpluggedInterface, CompanionSaysTheInterfaceIsNoLongerThere) {
     EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Engine RPM: ")))
         << "it polled before the device went: " << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("failed (win error code: ")) &&
+    EXPECT_TRUE(err.contains(QStringLiteral(" failed: ")) &&
+                !err.contains(QStringLiteral("win error code")) &&
                 err.contains(QStringLiteral(": the interface at ") + port +
                              QStringLiteral(" is no longer there (unplugged?)")))
         << err.toStdString();

@@ -129,7 +129,7 @@ TEST_F(LinkE2eTest, DeviceThatDisappearsGivesErrorOrThePortsError) {
                 ++failures;
         } catch (const EComPortError& e) {
             ++failures;
-            EXPECT_TRUE(QString(e.what()).contains("failed (win error code: ")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(" failed: ")) << e.what();
         }
     }
     EXPECT_GE(failures, 2) << "after the second request the device is gone";

@@ -148,7 +148,7 @@ TEST_P(PortDeviceContract, ClosedPortRaisesThePortErrors) {
         peer->device().write("0100\r", 100);
         FAIL() << "no error";
     } catch (const EComPortError& e) {
-        EXPECT_TRUE(QString(e.what()).startsWith("WriteFile function failed (win error code: ")) << e.what();
+        EXPECT_TRUE(QString(e.what()).startsWith("WriteFile function failed: ")) << e.what();
     }
     peer->device().open(peer->name(), TLineSettings{});
     EXPECT_TRUE(peer->device().isOpen()) << "a closed port opens again";
@@ -166,7 +166,8 @@ TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
         device.open("/dev/no-such-serial-device", TLineSettings{});
         FAIL() << "no error";
     } catch (const EComPortError& e) {
-        EXPECT_TRUE(QString(e.what()).startsWith("Unable to open com port (win error code: ")) << e.what();
+        // The system's own words, as a user of this system knows them.
+        EXPECT_STREQ(e.what(), "Unable to open com port: No such file or directory");
     }
     EXPECT_FALSE(device.isOpen());
 }

@@ -112,7 +112,9 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
     for (int i = 0; i < 5 && DialogTexts().isEmpty(); ++i)
         RunAction([&w] { w.DtcPage->FillStoredDTCList(); });
     ASSERT_EQ(DialogTexts().size(), 1);
-    EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral("failed (win error code: ")))
+    // The system's words for the failure, not a number that means nothing here.
+    EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral(" failed: ")) &&
+                !DialogTexts()[0].contains(QStringLiteral("win error code")))
         << DialogTexts()[0].toStdString();
     EXPECT_TRUE(LinkFailed);
     QCoreApplication::processEvents();

@@ -161,7 +161,7 @@ TEST_F(LinkTest, PortErrorPropagatesWithItsTextAndNoReceiveLine) {
         Exchange("0100");
         FAIL() << "no error raised";
     } catch (const EComPortError& e) {
-        EXPECT_STREQ(e.what(), "WaitForEvent method failed (win error code: 31)");
+        EXPECT_STREQ(e.what(), EComPortError::wait(31, QStringLiteral("Input/output error")).what());
     }
     EXPECT_EQ(logLines(), QStringList({" - S: 0100"}));
 }
@@ -172,7 +172,7 @@ TEST_F(LinkTest, WritingToAClosedPortRaisesAfterTheSendLine) {
         SendCommand("0100");
         FAIL() << "no error raised";
     } catch (const EComPortError& e) {
-        EXPECT_STREQ(e.what(), "WriteFile function failed (win error code: 6)");
+        EXPECT_STREQ(e.what(), EComPortError::write(6, QStringLiteral("Bad file descriptor")).what());
     }
     EXPECT_EQ(logLines(), QStringList({" - S: 0100"}));
 }

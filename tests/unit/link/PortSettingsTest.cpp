@@ -115,7 +115,8 @@ TEST(PortOpen, FailureRaisesTheOpenErrorAndStaysClosed) {
     CreateComPort(std::make_unique<TScriptedPort>(record, false));
     EXPECT_THROW(
         try { ComPort->Open(); } catch (const EComPortError& e) {
-            EXPECT_STREQ(e.what(), "Unable to open com port (win error code: 2)");
+            EXPECT_STREQ(e.what(),
+                         EComPortError::open(2, QStringLiteral("No such file or directory")).what());
             throw;
         },
         EComPortError);
