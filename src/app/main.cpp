@@ -5,9 +5,11 @@
 #include <QTextStream>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "BuiltInSimulator.h"
 #include "link/OBD_ComPort.h"
+#include "link/RunOptions.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
 #include "tools/Info.h"
@@ -89,12 +91,13 @@ int main(int argc, char* argv[]) {
     TMainOptions options;
     options.port = parser.value(portOption);
     if (parser.isSet(baudOption)) {
-        bool ok = false;
-        options.baudRate = parser.value(baudOption).toInt(&ok);
-        if (!ok || options.baudRate <= 0) {
-            QTextStream(stderr) << "torqlyn: --baud needs a positive number of baud\n";
+        QString why;
+        const std::optional<qint32> baud = ReadBaudOption(parser.value(baudOption), why);
+        if (!baud) {
+            QTextStream(stderr) << "torqlyn: " << why << '\n';
             return 2;
         }
+        options.baudRate = *baud;
     }
     options.demoMode = parser.isSet(demoOption);
 

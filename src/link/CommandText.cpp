@@ -39,15 +39,19 @@ QString EscapeControls(const QString& text) {
     return escaped;
 }
 
+QString ShownText(const QString& text, qsizetype maxChars) {
+    QString shown = EscapeControls(text.left(maxChars));
+    if (text.size() > maxChars)
+        shown += QStringLiteral("...");
+    return shown;
+}
+
 QString CommandRefusal(const QString& command) {
     const auto bad = std::find_if(command.begin(), command.end(), isControl);
     if (bad == command.end())
         return {};
-    QString shown = EscapeControls(command.left(kShownCommandChars));
-    if (command.size() > kShownCommandChars)
-        shown += QStringLiteral("...");
     return QStringLiteral(
                "The command \"%1\" holds the control character %2: a command is one line of "
                "text without control characters, nothing was sent")
-        .arg(shown, ControlEscape(*bad));
+        .arg(ShownText(command, kShownCommandChars), ControlEscape(*bad));
 }

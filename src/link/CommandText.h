@@ -17,6 +17,11 @@ QString ControlEscape(QChar c);
 // text with every control character written as its escape.
 QString EscapeControls(const QString& text);
 
+// Outside text (a command, a port name) as a message repeats it: control
+// characters as their escapes, and no more than maxChars of it, with "..."
+// where it was cut.
+QString ShownText(const QString& text, qsizetype maxChars);
+
 // Why command cannot go to the chip (it holds a control character), in a
 // sentence for the user; empty when it can.
 QString CommandRefusal(const QString& command);

@@ -15,6 +15,7 @@
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "link/PortErrors.h"
+#include "link/RunOptions.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
 #include "pages/SensorDataPage.h"
@@ -118,7 +119,7 @@ void TfMain::InitInterface() {
 
         // The box only tells; its answer changes nothing, the run goes on to
         // report the port as not open.
-        const QString port = ComPort->Port();
+        const QString port = ShownPortName(ComPort->Port());
         try {
             ComPort->Open();
         } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include "BuiltInSimulator.h"
 #include "cli/ServiceCommands.h"
 #include "link/CommandText.h"
+#include "link/RunOptions.h"
 
 namespace {
 
@@ -167,12 +168,13 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         return std::nullopt;
     }
     if (parser.isSet(baudOption)) {
-        bool baudOk = false;
-        options.baud = parser.value(baudOption).toInt(&baudOk);
-        if (!baudOk || options.baud <= 0) {
-            err << "torqlyn-cli: --baud needs a positive number of baud" << Qt::endl;
+        QString why;
+        const std::optional<qint32> baud = ReadBaudOption(parser.value(baudOption), why);
+        if (!baud) {
+            err << "torqlyn-cli: " << why << Qt::endl;
             return std::nullopt;
         }
+        options.baud = *baud;
     }
 
     QHash<QString, QString> given;

@@ -15,6 +15,7 @@
 #include "link/DemoResponder.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
+#include "link/RunOptions.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int Run(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         try {
             ComPort->Open();
         } catch (const EComPortError& e) {
-            err << "torqlyn-cli: port " << options.port << " could not be opened: " << e.what() << Qt::endl;
+            err << "torqlyn-cli: port " << ShownPortName(options.port) << " could not be opened: " << e.what()
+                << Qt::endl;
             return 1;
         }
         ComPort->ClearBuffer();

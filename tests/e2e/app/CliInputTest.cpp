@@ -83,3 +83,31 @@ TEST_F(CliInputTest, AFullDiskForTheLogSaysSoAndEndsWithStatusOne) {
                                QDir::toNativeSeparators(log) + QStringLiteral(": No space left on device\n")))
         << r.err.toStdString();
 }
+
+// --baud takes only the speeds a serial port offers, and says which; a
+// --port name is repeated no longer than a line can hold.
+TEST_F(CliInputTest, BaudOutsideThePortsSpeedsAndAnOverlongPortAreToldShortly) {
+    for (const char* baud : {"7", "2147483647", "0", "-9600", "fast", "9600x"}) {
+        SCOPED_TRACE(baud);
+        const TRun r = run({QStringLiteral("--demo"), QStringLiteral("--baud"), QString::fromLatin1(baud),
+                            QStringLiteral("send"), QStringLiteral("ATI")});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("torqlyn-cli: --baud ") + QString::fromLatin1(baud) +
+                                     QStringLiteral(" is not a speed a serial port offers; give one of ")))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral(", 9600, 19200, 38400, 57600, 115200, ")))
+            << r.err.toStdString();
+    }
+    const TRun fine = run({QStringLiteral("--demo"), QStringLiteral("--baud"), QStringLiteral("38400"),
+                           QStringLiteral("send"), QStringLiteral("ATI")});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err.toStdString();
+
+    const QString port = dir.filePath(QString(100000, QLatin1Char('x')));
+    const TRun r = run({QStringLiteral("--port"), port, QStringLiteral("send"), QStringLiteral("ATI")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("torqlyn-cli: port ") + port.left(80) +
+                                 QStringLiteral("... could not be opened: ")))
+        << r.err.left(300).toStdString();
+    EXPECT_LT(r.err.size(), 300);
+}

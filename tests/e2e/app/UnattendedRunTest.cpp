@@ -179,6 +179,27 @@ TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
         << run.err.toStdString();
 }
 
+// --baud takes only the speeds a serial port offers, and says which; a --port
+// name in a box is cut to what a line can hold.
+TEST(UnattendedRun, BaudOutsideThePortsSpeedsAndAnOverlongPortAreToldShortly) {
+    TProgramFolder folder;
+    for (const char* baud : {"7", "2147483647"}) {
+        const TRun run = folder.run({QStringLiteral("--baud"), QString::fromLatin1(baud)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("torqlyn: --baud ") + QString::fromLatin1(baud) +
+                                     QStringLiteral(" is not a speed a serial port offers; give one of ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(", 9600, 19200, 38400, "))) << run.err.toStdString();
+    }
+    const QString port = folder.path(QString(100000, QLatin1Char('x')));
+    const TRun run = folder.run({QStringLiteral("--port"), port});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("[Fehler] ") + port.left(80) +
+                                 QStringLiteral("... could not be opened!")))
+        << run.err.left(2000).toStdString();
+    EXPECT_LT(run.err.size(), 2000);
+}
+
 // The window's initialisation on the simulator's default car (an ELM323 on
 // the K-line) sends the requests it always sent, in their order, and logs
 // every one; no protocol command goes to a chip that has none.
