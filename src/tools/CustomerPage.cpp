@@ -12,10 +12,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <functional>
 
 #include "records/DbfDates.h"
 #include "records/DbfTable.h"
 #include "records/DbfTableModel.h"
+#include "text/Windows1252.h"
 #include "tools/DbGrid.h"
 #include "widgets/Dialogs.h"
 
@@ -56,6 +60,40 @@ int dateTextLength() {
     return longest;
 }
 
+// The characters of text the code page cannot hold, each once, in their order;
+// a character outside the basic plane counts as one.
+QStringList unstorable(const QString& text) {
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (!Windows1252::canEncode(character) && !found.contains(character))
+            found << character;
+        i += length - 1;
+    }
+    return found;
+}
+
+// Refuses an edit that brings in a character the customer file cannot hold: it
+// would be stored as "?" (the file is Windows-1252). The edit is refused
+// whole, so a pasted name is not quietly cut; refused is told what was not
+// taken.
+class TCodePageValidator : public QValidator {
+  public:
+    TCodePageValidator(std::function<void(const QStringList&)> refused, QObject* parent)
+        : QValidator(parent), refused_(std::move(refused)) {}
+    State validate(QString& input, int&) const override {
+        const QStringList characters = unstorable(input);
+        if (characters.isEmpty())
+            return Acceptable;
+        refused_(characters);
+        return Invalid;
+    }
+
+  private:
+    std::function<void(const QStringList&)> refused_;
+};
+
 // Resumes the table's notifications when Save ends, also by an error.
 struct TControlsDisabled {
     explicit TControlsDisabled(TDbfTable& table) : table(table) { table.disableControls(); }
@@ -73,9 +111,10 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     DBGrid1 = new TDbGrid(customers, {kName, kDate, kNumber}, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Customers"));
-    DBGrid1->SetColumn(0, QStringLiteral("Name"), 329);
+    DBGrid1->SetColumn(0, QStringLiteral("Name"));
     DBGrid1->SetColumn(1, QStringLiteral("Date"));
     DBGrid1->SetColumn(2, QStringLiteral("Customer-Nr."));
+    FitColumnsToGrid(DBGrid1, 0);
     column->addWidget(DBGrid1, 1);
 
     auto* panel = new QGridLayout;
@@ -108,6 +147,24 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     buttons->addStretch();
     column->addLayout(buttons);
 
+    // Under the fields, as long as the user has not typed on: what the name
+    // field did not take. A box would not do: its text is Windows-1252 too.
+    labCustomerNameRefused = new QLabel(this);
+    labCustomerNameRefused->setObjectName(QStringLiteral("labCustomerNameRefused"));
+    labCustomerNameRefused->setWordWrap(true);
+    labCustomerNameRefused->hide();
+    column->addWidget(labCustomerNameRefused);
+    edCustomerName->setValidator(new TCodePageValidator(
+        [this](const QStringList& characters) {
+            labCustomerNameRefused->setText(
+                QStringLiteral("Not taken: \"%1\". The customer file can store only the characters of "
+                               "Windows-1252 (Western European).")
+                    .arg(characters.join(QStringLiteral("\", \""))));
+            labCustomerNameRefused->show();
+        },
+        edCustomerName));
+    connect(edCustomerName, &QLineEdit::textEdited, labCustomerNameRefused, &QWidget::hide);
+
     labCustomerReadOnly = new QLabel(this);
     labCustomerReadOnly->setObjectName(QStringLiteral("labCustomerReadOnly"));
     labCustomerReadOnly->setWordWrap(true);
@@ -125,7 +182,7 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     DBGrid2->setHorizontalHeaderLabels(
         {QStringLiteral("Vehicle"), QStringLiteral("Date"), QStringLiteral("Customer-Nr.")});
     StyleRecordGrid(DBGrid2);
-    DBGrid2->setColumnWidth(0, 318);
+    FitColumnsToGrid(DBGrid2, 0);
     DBGrid2->setFixedHeight(90);
     vehicles->addWidget(DBGrid2);
     column->addWidget(grpCustomerVehicles);

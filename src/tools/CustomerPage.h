@@ -30,6 +30,9 @@ class TCustomerPage : public QWidget {
     QPushButton* btnCustomerSave = nullptr;
     QPushButton* btnCustomerCancel = nullptr;
     QPushButton* btnCustomerDelete = nullptr;
+    // Shown after the name field refused characters the customer file cannot
+    // hold, naming them.
+    QLabel* labCustomerNameRefused = nullptr;
     // Shown while the customer file can only be read, naming it.
     QLabel* labCustomerReadOnly = nullptr;
     QGroupBox* grpCustomerVehicles = nullptr;

@@ -45,6 +45,13 @@ void StyleRecordGrid(QTableView* grid) {
     grid->setPalette(pal);
 }
 
+void FitColumnsToGrid(QTableView* grid, int givingColumn) {
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(givingColumn, QHeaderView::Stretch);
+}
+
 TDbGrid::TDbGrid(TDbfTable& table, const QStringList& fields, QWidget* parent)
     : QTableView(parent), table_(&table), model_(new TDbfTableModel(table, fields, this)) {
     // While rows come and go the view moves its current row by itself; that

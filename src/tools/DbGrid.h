@@ -15,6 +15,11 @@ class TDbfTableModel;
 // #FFD157, the selection shown also without focus, no editing in cells.
 void StyleRecordGrid(QTableView* grid);
 
+// Every column fits the grid, so there is no scroll bar across and no title is
+// cut: the others as wide as their titles and contents, the column that gives
+// way (the one with the long texts) with the width that is left.
+void FitColumnsToGrid(QTableView* grid, int givingColumn);
+
 class TDbGrid : public QTableView {
     Q_OBJECT
   public:

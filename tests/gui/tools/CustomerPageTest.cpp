@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +101,17 @@ class CustomerPageTest : public ::testing::Test {
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void Type(QLineEdit* edit, const QString& text) {
         edit->clear();
-        QTest::keyClicks(edit, text);
+        TypeOn(edit, text);
+    }
+    // Key by key, also characters that have no key of their own here (typed
+    // through a keyboard layout or an input method's composing).
+    static void TypeOn(QLineEdit* edit, const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     void ClickRow(int row) {
         TDbGrid* grid = page_->DBGrid1;
@@ -144,18 +158,45 @@ TEST_F(CustomerPageTest, GridHasItsColumnsAndTheVehicleGridOnlyItsTitles) {
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Date"));
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Customer-Nr."));
-    EXPECT_EQ(p.DBGrid1->columnWidth(0), 329);
     EXPECT_EQ(p.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(p.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(p.edCustomerNr->isReadOnly());
     EXPECT_EQ(p.DBGrid2->rowCount(), 0);
     ASSERT_EQ(p.DBGrid2->columnCount(), 3);
     EXPECT_EQ(p.DBGrid2->horizontalHeaderItem(0)->text(), QStringLiteral("Vehicle"));
-    EXPECT_EQ(p.DBGrid2->columnWidth(0), 318);
     const QString buttons[] = {p.btnCustomerAdd->text(), p.btnCustomerSave->text(),
                                p.btnCustomerCancel->text(), p.btnCustomerDelete->text()};
     EXPECT_EQ(QStringList(std::begin(buttons), std::end(buttons)),
               (QStringList{"Add", "Save", "Cancel", "Delete"}));
+}
+
+// As wide as the page is in the window and wider: no scroll bar across, and
+// every title whole, the name column taking what is left.
+TEST_F(CustomerPageTest, GridColumnsFitTheGridWithTheirTitlesWhole) {
+    TCustomerPage& p = Start();
+    for (const char* name : {"Anna Alt", "Bernhard Brandt-Bergmann von Bärenfels zu Birkenau"}) {
+        Click(p.btnCustomerAdd);
+        Type(p.edCustomerName, QString::fromUtf8(name));
+        Click(p.btnCustomerSave);
+    }
+    for (const int width : {520, 640, 900}) {
+        SCOPED_TRACE(width);
+        p.resize(width, 480);
+        QCoreApplication::processEvents();
+        for (QTableView* grid : std::initializer_list<QTableView*>{p.DBGrid1, p.DBGrid2}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            const QHeaderView* header = grid->horizontalHeader();
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+            EXPECT_LE(header->length(), grid->viewport()->width());
+            for (int column = 1; column < header->count(); ++column) {
+                const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+                EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title))
+                    << title.toStdString();
+            }
+            // The name column gets the room the others leave.
+            EXPECT_GT(header->sectionSize(0), header->sectionSize(1));
+        }
+    }
 }
 
 // What a screen reader says for each control: its own name or its label's.
@@ -256,6 +297,38 @@ TEST_F(CustomerPageTest, AnEmptyNameIsRefusedAndBlanksAreAName) {
     Click(p.btnCustomerSave);
     EXPECT_EQ(dialogs_.Dialogs().size(), 1);
     EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"", 1, TodayIso()}}));
+}
+
+// The file is Windows-1252: "Łódź" would be stored as "?ód?". The field
+// refuses what the file cannot hold, typed or pasted, and says which.
+TEST_F(CustomerPageTest, ANameTakesOnlyWhatTheCustomerFileCanHold) {
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    p.edCustomerName->setFocus();
+    TypeOn(p.edCustomerName, QString::fromUtf8("Łódź"));
+    EXPECT_EQ(p.edCustomerName->text(), QString::fromUtf8("ód"));
+    EXPECT_TRUE(p.labCustomerNameRefused->isVisible());
+    EXPECT_TRUE(p.labCustomerNameRefused->text().contains(QString::fromUtf8("\"ź\"")))
+        << p.labCustomerNameRefused->text().toStdString();
+    // Typing on takes the note away.
+    QTest::keyClick(p.edCustomerName, Qt::Key_Home);
+    QTest::keyClicks(p.edCustomerName, QStringLiteral("L"));
+    EXPECT_FALSE(p.labCustomerNameRefused->isVisible());
+
+    // A paste is refused whole, naming each character once, also one outside
+    // the basic plane.
+    p.edCustomerName->selectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8("Łukasz Łódź 🚗"));
+    QTest::keyClick(p.edCustomerName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.edCustomerName->text(), QString::fromUtf8("Lód"));
+    EXPECT_EQ(p.labCustomerNameRefused->text().count(QString::fromUtf8("Ł")), 1);
+    EXPECT_TRUE(p.labCustomerNameRefused->text().contains(QString::fromUtf8("🚗")));
+
+    // What the code page holds passes: accents, the euro sign.
+    Type(p.edCustomerName, QString::fromUtf8("Lodz Müller € Ñ"));
+    Click(p.btnCustomerSave);
+    EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+    EXPECT_EQ(CustomersOnDisk().value(0).name, QString::fromUtf8("Lodz Müller € Ñ"));
 }
 
 TEST_F(CustomerPageTest, SaveOnAnEmptyTableWithoutAddMakesTheFirstCustomer) {
