@@ -506,6 +506,8 @@ QList<int> ReadSupportedIds(const QString& service, const QString& sensor, QStri
     return ids;
 }
 
+}  // namespace
+
 QList<TO2Sensor> ReadO2Sensors() {
     for (const auto& [pid, fourBanks] :
          {std::pair{QStringLiteral("13"), false}, std::pair{QStringLiteral("1D"), true}}) {
@@ -521,8 +523,6 @@ QList<TO2Sensor> ReadO2Sensors() {
     }
     return {};
 }
-
-}  // namespace
 
 TMonitorTests ReadMonitorTests() {
     TMonitorTests result;

@@ -57,6 +57,9 @@ struct TO2Sensor {
 // The sensors byte A of PID $13 (two banks of four) or $1D (four banks of
 // two, when fourBanks) reports, in bit order.
 QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks);
+// Sends "0113" or "011D", whichever Mode01's bitmap has, and gives its sensors;
+// none when neither is supported or the answer did not come.
+QList<TO2Sensor> ReadO2Sensors();
 
 // The IDs a bitmap answer supports: message is code (with the bitmap's own
 // ID, "4600", "4500" and the sensor) and four bytes; base is the bitmap's ID,

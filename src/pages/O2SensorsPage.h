@@ -1,15 +1,61 @@
-// The "O2Sensors" page: this version reads no oxygen sensor test results and
-// says so.
+// The "O2Sensors" page: the car's oxygen sensors with their live voltage and
+// short term fuel trim, and the results of the on-board monitor tests
+// (services $05 and $06) with the limits the ECU applied. "Read" finds the
+// sensors and runs the tests; while the page is shown afterwards, the polling
+// thread keeps the sensors' values fresh.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
+#include "j1979/MonitorTests.h"
+
+struct TBitmapSet;
 class QLabel;
+class QPushButton;
+class QTableWidget;
+class TSensorThread;
 
 class TO2SensorsPage : public QWidget {
     Q_OBJECT
   public:
-    explicit TO2SensorsPage(QWidget* parent = nullptr);
+    // pictures: the window's picture set; the result column draws its tick
+    // and cross.
+    explicit TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent = nullptr);
+    ~TO2SensorsPage() override;
 
-    QLabel* Notice = nullptr;
+    // The sensors' rows from what SensorTable holds for their PIDs.
+    void FillSensorGrid();
+    void FillTestGrid(const TMonitorTests& tests);
+
+    QTableWidget* gridO2Sensors = nullptr;
+    QTableWidget* gridMonitorTests = nullptr;
+    QPushButton* btnO2Read = nullptr;
+    QLabel* labTestSummary = nullptr;
+
+    TSensorThread* SensorThread = nullptr;
+
+    // Column widths: sensor, PID, live value; test, value, minimum, maximum,
+    // unit, result.
+    static constexpr int kSensorColumnWidths[] = {220, 40, 262};
+    static constexpr int kTestColumnWidths[] = {246, 54, 54, 54, 50, 64};
+    static constexpr int kResultColumn = 5;
+    static constexpr int kRowHeight = 17;
+
+  public Q_SLOTS:
+    void btnO2ReadClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void StartPolling();
+    void SensorThreadExecute(TSensorThread& thread);
+
+    QList<TO2Sensor> sensors_;
 };
+
+// "Monitor tests: 3 passed, 1 failed", "... the car reports none" or
+// "... not read (reason)": the page's and the report's one line.
+QString MonitorTestsLine(const TMonitorTests& tests);

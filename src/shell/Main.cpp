@@ -289,7 +289,7 @@ void TfMain::BuildPages() {
     DtcPage->SetStatusOverview(StartPage->StatusOverview);
     SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
     FreezeFramesPage = new TFreezeFramesPage(bitmaps_, Notebook);
-    O2SensorsPage = new TO2SensorsPage(Notebook);
+    O2SensorsPage = new TO2SensorsPage(bitmaps_, Notebook);
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;
     CustomerPage = new TCustomerPage(Tables->tCustomer, Notebook);
@@ -538,11 +538,13 @@ void TfMain::FormClose() {
 }
 
 void TfMain::WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags) {
-    TSensorThread* thread = SensorDataPage->SensorThread;
-    if (!thread->Running())
-        return;
-    thread->Stop();
-    while (thread->Running()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    // The O2 sensor page polls its sensors with a thread of its own.
+    for (TSensorThread* thread : {SensorDataPage->SensorThread, O2SensorsPage->SensorThread}) {
+        if (!thread->Running())
+            continue;
+        thread->Stop();
+        while (thread->Running()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void TfMain::ShowPortFailed() {

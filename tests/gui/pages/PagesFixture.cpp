@@ -36,9 +36,10 @@ TfMain& PagesTest::OpenDemo() {
     return w;
 }
 
-TfMain& PagesTest::OpenOnSimulator(const std::string& scenario) {
+TfMain& PagesTest::OpenOnSimulator(const std::string& scenario, const char* chip) {
     elmsim::Options simOptions;
     simOptions.fast = true;
+    simOptions.chip = chip;
     simOptions.scenarioText = scenario;
     sim_ = std::make_unique<elmsim::Simulator>(simOptions);
     std::string error;

@@ -24,8 +24,9 @@ class PagesTest : public ShellTest {
     // A scripted chip; initialised.
     TfMain& OpenScripted(TPortScript script);
     // The simulator without pacing, the scenario text laid over the default
-    // car; the window on its pty through the real serial port; initialised.
-    TfMain& OpenOnSimulator(const std::string& scenario = {});
+    // car (as an ELM327 on CAN with chip "elm327"); the window on its pty
+    // through the real serial port; initialised.
+    TfMain& OpenOnSimulator(const std::string& scenario = {}, const char* chip = "elm323");
     // A click on the navigation button of that name, opening its group first.
     void ShowPage(const char* button);
 

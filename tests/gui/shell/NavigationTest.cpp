@@ -75,12 +75,11 @@ TEST_F(ShellTest, NavigationBarHasTwoGroupsInTheirOrder) {
 
 TEST_F(ShellTest, O2AndVehiclePagesShowWhatThisVersionHas) {
     TfMain& w = Open();
+    // The O2 Sensors page has its sensors and tests instead of the notice.
     const QWidget* o2 = w.Page(QStringLiteral("O2Sensors"));
     ASSERT_NE(o2, nullptr);
-    const QList<QLabel*> labels = o2->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), QStringLiteral("In this version not possibly."));
-    EXPECT_EQ(labels[0]->pos(), QPoint(16, 16));
+    for (const QLabel* label : o2->findChildren<QLabel*>()) EXPECT_NE(label->text(), strNotPossible);
+    EXPECT_NE(o2->findChild<QWidget*>(QStringLiteral("gridMonitorTests")), nullptr);
     const QWidget* vehicle = w.Page(QStringLiteral("Vehicle"));
     ASSERT_NE(vehicle, nullptr);
     EXPECT_TRUE(vehicle->findChildren<QWidget*>().isEmpty());
