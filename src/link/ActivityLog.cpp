@@ -62,11 +62,69 @@ QString ProgramFolder() {
     return folder;
 }
 
+namespace {
+
+constexpr qint64 kDayMs = 86400000;
+constexpr qint64 kQuarterHourMs = 900000;
+constexpr qint64 kJulianDayOfEpoch = 2440588;  // 1970-01-01
+
+// A time format with its zone letters ("t") replaced by the zone's name as
+// quoted text, so that formatting a time needs no look at the time zone.
+QString withZoneName(const QString& format, const QString& zoneName) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('t')) {
+            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t')) ++i;
+            out += QLatin1Char('\'') + QString(zoneName).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The local clock as the log needs it. Asking the system for local time makes
+// the C library look at the time zone file each time, twice for every
+// exchange; the offset and the zone's name are read once and again only at the
+// next quarter of an hour, the marks on which zones change their offset.
+struct TLocalClock {
+    std::mutex lock;
+    qint64 validUntilMs = -1;
+    qint64 offsetMs = 0;
+    QString timeFormat;
+};
+
+}  // namespace
+
 QString LogTimestamp() {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::LongFormat);
+    static const QLocale locale = QLocale::system();
+    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    static TLocalClock clock;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    qint64 offsetMs = 0;
+    QString timeFormat;
+    {
+        std::lock_guard guard(clock.lock);
+        if (utcMs >= clock.validUntilMs || utcMs < clock.validUntilMs - kQuarterHourMs) {
+            const QDateTime local = QDateTime::currentDateTime();
+            clock.offsetMs = qint64(local.offsetFromUtc()) * 1000;
+            clock.timeFormat =
+                withZoneName(locale.timeFormat(QLocale::LongFormat), local.timeZoneAbbreviation());
+            clock.validUntilMs = (utcMs / kQuarterHourMs + 1) * kQuarterHourMs;
+        }
+        offsetMs = clock.offsetMs;
+        timeFormat = clock.timeFormat;
+    }
+    const qint64 localMs = utcMs + offsetMs;
+    const qint64 day = localMs >= 0 ? localMs / kDayMs : (localMs - kDayMs + 1) / kDayMs;
+    const QDate date = QDate::fromJulianDay(day + kJulianDayOfEpoch);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(localMs - day * kDayMs));
+    return locale.toString(date, dateFormat) + QLatin1Char(' ') + locale.toString(time, timeFormat);
 }
 
 void OpenLogFile(const QString& folder) {

@@ -70,6 +70,11 @@ const QRegularExpression& leadingWord() {
     return expression;
 }
 
+const QRegularExpression& lineEnd() {
+    static const QRegularExpression expression(QStringLiteral("[\r\n]"));
+    return expression;
+}
+
 // A line the ECU sent with a checksum error: shown, but not what was sent.
 const QRegularExpression& markedLine() {
     static const QRegularExpression expression(QStringLiteral(R"(<\s*DATA\s*ERROR$)"),
@@ -123,7 +128,7 @@ TElmReply ParseElmReply(const QByteArray& raw) {
     TReplyStatus status = TReplyStatus::Ok;
     QStringList replacing;
     const QString head = QString::fromLatin1(raw.left(prompt));
-    for (const QString& part : head.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+    for (const QString& part : head.split(lineEnd(), Qt::SkipEmptyParts)) {
         QString line = TrimControls(part);
         if (line.isEmpty())
             continue;

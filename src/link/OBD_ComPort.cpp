@@ -155,6 +155,9 @@ QByteArray TComPort::Read(qint64 count) {
 void TComPort::ClearBuffer() {
     device_->clear();
 }
+void TComPort::RunAtPort(const std::function<void()>& work) {
+    device_->run(work);
+}
 
 void TComPort::StoreSettings(QSettings& key) const {
     key.setValue(QStringLiteral("Port"), port_);
@@ -395,8 +398,18 @@ QString ReceiveReply() {
 TElmReply ExchangeElm(const QString& command) {
     std::lock_guard guard(ExchangeLock());
     try {
-        SendCommand(command);
-        return ReceiveElmReply();
+        TElmReply reply;
+        auto pair = [&] {
+            SendCommand(command);
+            reply = ReceiveElmReply();
+        };
+        // The write, every wait and read until the prompt, and the drain before
+        // them, in one hand-off to the port rather than one per operation.
+        if (ComPort && !DemoMode)
+            ComPort->RunAtPort(pair);
+        else
+            pair();
+        return reply;
     } catch (const EComPortError&) {
         // The port itself failed, most often because the interface was
         // unplugged: no request can succeed until an initialisation has opened

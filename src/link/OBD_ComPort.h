@@ -43,6 +43,9 @@ class TComPort {
     qint64 InputCount();
     QByteArray Read(qint64 count);
     void ClearBuffer();
+    // Runs work where the port's operations cost least (in the port's own
+    // thread for the real device); exceptions reach the caller.
+    void RunAtPort(const std::function<void()>& work);
 
     // Set while a reply ended without its prompt: the rest of it may still be
     // on its way, so the next exchange first gets the line back in step.

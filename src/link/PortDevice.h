@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Line settings as the port applies them on open.
 struct TLineSettings {
@@ -37,4 +38,9 @@ class IPortDevice {
     virtual QByteArray read(qint64 maxBytes) = 0;
     // Discards everything received and not yet sent.
     virtual void clear() = 0;
+    // Runs work, whose calls to this device are then as cheap as the device
+    // can make them: a device bound to a thread of its own runs it there, so
+    // that a whole exchange is one hand-off instead of one per operation. An
+    // exception of work reaches the caller.
+    virtual void run(const std::function<void()>& work) { work(); }
 };

@@ -213,6 +213,10 @@ QByteArray TQtSerialDevice::read(qint64 maxBytes) {
     return bytes;
 }
 
+void TQtSerialDevice::run(const std::function<void()>& work) {
+    inIoThread(work);
+}
+
 void TQtSerialDevice::clear() {
     inIoThread([&] {
         if (!port_->isOpen())

@@ -23,6 +23,7 @@ class TQtSerialDevice : public IPortDevice {
     qint64 bytesWaiting() override;
     QByteArray read(qint64 maxBytes) override;
     void clear() override;
+    void run(const std::function<void()>& work) override;
 
   private:
     // Runs f in the I/O thread and carries any exception back to the caller.

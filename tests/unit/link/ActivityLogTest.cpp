@@ -59,6 +59,26 @@ TEST(ActivityLog, TimestampIsShortDateSpaceLongTime) {
         << stamp.toStdString();
 }
 
+// The stamp is read from a clock that looks at the time zone only now and then:
+// it still says what the system's local time says, zone name included.
+TEST(ActivityLog, TimestampIsTheSystemsLocalTime) {
+    const QLocale locale = QLocale::system();
+    auto systemStamp = [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        return locale.toString(now.date(), QLocale::ShortFormat) + ' ' +
+               locale.toString(now.time(), QLocale::LongFormat);
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString before = systemStamp();
+        const QString stamp = LogTimestamp();
+        if (before == systemStamp()) {
+            EXPECT_EQ(stamp, before);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the second kept changing under the comparison";
+}
+
 TEST(ActivityLog, TextsAreWrittenInWindows1252) {
     QTemporaryDir dir;
     OpenLogFile(dir.path());
