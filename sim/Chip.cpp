@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace elmsim {
@@ -31,6 +32,15 @@ bool isHex(const std::string& s) {
 
 int hexByte(const std::string& s, std::size_t at) {
     return std::stoi(s.substr(at, 2), nullptr, 16);
+}
+
+// A CAN frame: its protocol control bytes, then its data, in a vector made at
+// its full size. GCC 12 at -O3 takes an insert into a vector of one byte for a
+// copy past its end (a false -Warray-bounds).
+Bytes framed(std::initializer_list<std::uint8_t> control, const Bytes& data) {
+    Bytes frame(control.size() + data.size());
+    std::copy(data.begin(), data.end(), std::copy(control.begin(), control.end(), frame.begin()));
+    return frame;
 }
 
 }  // namespace
@@ -312,9 +322,7 @@ std::string Chip::canFrames(const EcuMessage& m) const {
     if (d.size() <= 7) {
         if (!headers_)
             return hexList(d) + eol();
-        Bytes frame{static_cast<std::uint8_t>(d.size())};
-        frame.insert(frame.end(), d.begin(), d.end());
-        return header + hexList(frame) + eol();
+        return header + hexList(framed({static_cast<std::uint8_t>(d.size())}, d)) + eol();
     }
     std::string out;
     if (!headers_) {
@@ -330,10 +338,10 @@ std::string Chip::canFrames(const EcuMessage& m) const {
         at += take;
         chunk.resize(take, kPadding);
         if (headers_) {
-            Bytes frame = n == 0 ? Bytes{static_cast<std::uint8_t>(0x10 | ((d.size() >> 8) & 0x0F)),
-                                         static_cast<std::uint8_t>(d.size() & 0xFF)}
-                                 : Bytes{static_cast<std::uint8_t>(0x20 | (n & 0x0F))};
-            frame.insert(frame.end(), chunk.begin(), chunk.end());
+            const Bytes frame = n == 0 ? framed({static_cast<std::uint8_t>(0x10 | ((d.size() >> 8) & 0x0F)),
+                                                 static_cast<std::uint8_t>(d.size() & 0xFF)},
+                                                chunk)
+                                       : framed({static_cast<std::uint8_t>(0x20 | (n & 0x0F))}, chunk);
             out += header + hexList(frame) + eol();
         } else {
             char number[4];
