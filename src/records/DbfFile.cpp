@@ -84,13 +84,33 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
     return written;
 }
 
+// The 64-bit seek and tell of each platform's C library, in this one place:
+// MSVC's has no fseeko/ftello and no off_t.
+#ifdef _MSC_VER
+using FileOffset = __int64;
+int seekFile(FILE* fp, FileOffset offset, int whence) {
+    return _fseeki64(fp, offset, whence);
+}
+FileOffset tellFile(FILE* fp) {
+    return _ftelli64(fp);
+}
+#else
+using FileOffset = off_t;
+int seekFile(FILE* fp, FileOffset offset, int whence) {
+    return fseeko(fp, offset, whence);
+}
+FileOffset tellFile(FILE* fp) {
+    return ftello(fp);
+}
+#endif
+
 // A seek writes out what the stream buffered; glibc may report that failure
 // only through the stream's error flag.
 SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
     CheckedFile* f = checked(file);
     if (f->error != 0)
         return static_cast<SAOffset>(-1);
-    if (fseeko(f->fp, static_cast<off_t>(offset), whence) != 0) {
+    if (seekFile(f->fp, static_cast<FileOffset>(offset), whence) != 0) {
         f->fail(errno != 0 ? errno : EIO);
         return static_cast<SAOffset>(-1);
     }
@@ -102,7 +122,7 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
 }
 
 SAOffset hookTell(SAFile file) {
-    return static_cast<SAOffset>(ftello(checked(file)->fp));
+    return static_cast<SAOffset>(tellFile(checked(file)->fp));
 }
 
 int hookFlush(SAFile file) {
