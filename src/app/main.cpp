@@ -137,6 +137,9 @@ int main(int argc, char* argv[]) {
             succeeded = linkUp && startupErrors == 0;
             QTextStream out(stdout);
             out << "torqlyn: first initialisation finished: " << (linkUp ? "ok" : "failed") << '\n';
+            if (const auto& failure = fMain.InitFailure(); failure && !linkUp)
+                QTextStream(stderr) << "torqlyn: the initialisation failed at " << failure->Step << ": "
+                                    << failure->Reason << '\n';
             if (startupErrors > 0)
                 out << "torqlyn: start-up steps failed: " << startupErrors << '\n';
             fMain.close();

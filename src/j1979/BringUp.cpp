@@ -27,6 +27,11 @@ class TBringUp {
             broken.PortError = true;
             Report(broken);
             throw;
+        } catch (const std::exception& e) {
+            // Any other error (a log that cannot be written) breaks the step
+            // off all the same; the observer learns which one it was.
+            Report({step_, false, strError, QString::fromStdString(e.what())});
+            throw;
         }
         return outcome_;
     }
@@ -114,6 +119,28 @@ class TBringUp {
 };
 
 }  // namespace
+
+QString BringUpStepName(TBringUpStep step) {
+    switch (step) {
+        case TBringUpStep::ChipReset:
+            return QStringLiteral("Chip Reset (ATZ)");
+        case TBringUpStep::PortSpeed:
+            return QStringLiteral("Port speed search (ATI)");
+        case TBringUpStep::EchoOff:
+            return QStringLiteral("Echo off (ATE0)");
+        case TBringUpStep::LinefeedsOff:
+            return QStringLiteral("LF off (ATL0)");
+        case TBringUpStep::ChipVersion:
+            return QStringLiteral("Chip Version (ATI)");
+        case TBringUpStep::Protocol:
+            return QStringLiteral("Protocol (ATSP0, ATDPN)");
+        case TBringUpStep::Interface:
+            return QStringLiteral("Interface");
+        case TBringUpStep::Ecu:
+            return QStringLiteral("ECU check (0100)");
+    }
+    return QString();
+}
 
 TBringUpOutcome BringUpLink(const TBringUpObserver& observer, bool setUpChip) {
     return TBringUp(observer).Run(setUpChip);

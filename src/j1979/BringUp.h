@@ -36,6 +36,10 @@ struct TBringUpReport {
     bool PortError = false;
 };
 
+// The step as a user who reads why a run failed knows it: its name and the
+// command it sends ("Chip Reset (ATZ)", "ECU check (0100)").
+QString BringUpStepName(TBringUpStep step);
+
 using TBringUpObserver = std::function<void(const TBringUpReport&)>;
 
 struct TBringUpOutcome {
@@ -51,6 +55,6 @@ struct TBringUpOutcome {
 // Runs the steps in order and reports each one that ran; once one has
 // failed the chip is not asked again, its later answers would mean nothing.
 // setUpChip false (demo mode without a port): only the ECU check, which the
-// demo table answers. A port error (EComPortError) is reported for the step
-// it broke and then thrown on.
+// demo table answers. An error (a port error, EComPortError, or any other)
+// is reported for the step it broke and then thrown on.
 TBringUpOutcome BringUpLink(const TBringUpObserver& observer, bool setUpChip = true);

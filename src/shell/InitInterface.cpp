@@ -104,7 +104,14 @@ void TfMain::InitInterface() {
     // A run broken off by an error (a port that cannot be written) has not
     // brought the link up, whatever the run before found: the pages must not
     // send requests as if it had, so such a run counts as failed.
-    const bool finishedRun = RunAction([&] {
+    initFailure_.reset();
+    // Where the run stopped, for an unattended run to tell; the first step
+    // that knows its own name says it.
+    auto failedAt = [this](const QString& step, const QString& reason) {
+        if (!initFailure_)
+            initFailure_ = TInitFailure{step, reason};
+    };
+    const auto run = [&] {
         if (ComPort == nullptr)
             throw EComPortError::open(0);
         // A run starts from a closed port and an empty list.
@@ -122,7 +129,9 @@ void TfMain::InitInterface() {
         const QString port = ShownPortName(ComPort->Port());
         try {
             ComPort->Open();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            failedAt(strPort, port + QLatin1Char(' ') + strCouldNotBeOpened + QLatin1Char(' ') +
+                                  QString::fromStdString(e.what()));
             MessageDlg(port + QLatin1Char(' ') + strCouldNotBeOpened, TMsgKind::Error,
                        {TMsgButton::Yes, TMsgButton::No}, this);
         }
@@ -151,6 +160,9 @@ void TfMain::InitInterface() {
             repaint();
         };
         auto show = [&](const TBringUpReport& report) {
+            // The protocol's cross leaves the run going; any other is where it stopped.
+            if (!report.Ok && report.Step != TBringUpStep::Protocol)
+                failedAt(BringUpStepName(report.Step), report.Reason);
             // The error box the run ends with tells about a port that failed.
             if (report.PortError)
                 return;
@@ -200,7 +212,12 @@ void TfMain::InitInterface() {
         // their ticks.
         if (!failed) {
             for (const TServiceStep& step : ServiceSteps()) {
-                step.run();
+                try {
+                    step.run();
+                } catch (const std::exception& e) {
+                    failedAt(step.line, QString::fromStdString(e.what()));
+                    throw;
+                }
                 line(step.line, true);
                 repaint();
             }
@@ -209,6 +226,14 @@ void TfMain::InitInterface() {
         if (!failed)
             StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
         LinkFailed = failed;
+    };
+    const bool finishedRun = RunAction([&] {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            failedAt(QStringLiteral("Initialisation"), QString::fromStdString(e.what()));
+            throw;
+        }
     });
     if (!finishedRun)
         LinkFailed = true;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "link/PortDevice.h"
@@ -68,6 +69,13 @@ class TfMain : public QWidget {
     // went well.
     const QStringList& StartupFailures() const { return startupFailures_; }
     QString ChipVersion() const { return chipVersion_; }
+    // Where the last initialisation stopped and why ("Chip Reset (ATZ)",
+    // "no answer to \"ATZ\""); none when it brought the link up.
+    struct TInitFailure {
+        QString Step;
+        QString Reason;
+    };
+    const std::optional<TInitFailure>& InitFailure() const { return initFailure_; }
     const TLogList* LogItems() const { return logItems_; }
     // What the printed report shows now: the car as the pages show it, once
     // an initialisation has reached it, and the customer chosen on the
@@ -168,5 +176,6 @@ class TfMain : public QWidget {
     TBitmapSet bitmaps_;
     QStringList startupFailures_;
     QString chipVersion_;
+    std::optional<TInitFailure> initFailure_;
     bool closed_ = false;
 };

@@ -49,6 +49,10 @@ int PrepareLink(QTextStream& err) {
             }
         },
         !portlessDemo);
+    // Which step stopped the bring-up, and why in the chip's or the system's words.
+    if (link.Failure)
+        err << "torqlyn-cli: " << BringUpStepName(link.Failure->Step) << ": " << link.Failure->Reason
+            << Qt::endl;
     if (!link.InterfaceReady)
         return InterfaceSilent;
     return link.EcuAnswered ? Ok : EcuSilent;

@@ -88,10 +88,11 @@ void WriteGarbageSettings(const TProgramFolder& folder) {
     file.write(Garbage());
 }
 
-std::unique_ptr<elmsim::Simulator> StartSimulator(int disappearAfter = 0) {
+std::unique_ptr<elmsim::Simulator> StartSimulator(int disappearAfter = 0, const char* scenario = "") {
     elmsim::Options options;
     options.fast = true;
     options.disappearAfter = disappearAfter;
+    options.scenarioText = scenario;
     auto sim = std::make_unique<elmsim::Simulator>(std::move(options));
     std::string error;
     EXPECT_TRUE(sim->start(&error)) << error;
@@ -112,6 +113,7 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
         int exitCode;
         QStringList err;  // texts standard error must hold
         const char* outcome;
+        const char* scenario = "";
     };
     const Case cases[] = {
         {"everything there", 0, {}, 0, {}, "finished: ok"},
@@ -120,8 +122,17 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          6,
          {},
          1,
-         {"[OBD-II Torqlyn] ", " failed: ", ": the interface at ", " is no longer there (unplugged?)"},
+         {"[OBD-II Torqlyn] ", " failed: ", ": the interface at ", " is no longer there (unplugged?)",
+          "\ntorqlyn: the initialisation failed at Mode 01 Init, ", " is no longer there (unplugged?)\n"},
          "finished: failed"},
+        {"ignition off",
+         0,
+         {},
+         1,
+         {"\ntorqlyn: the initialisation failed at ECU check (0100): no ECU answers \"0100\" (the interface "
+          "says \""},
+         "finished: failed",
+         "[drive]\nignition = off\n"},
         {"missing table",
          0,
          [](const TProgramFolder& f) { QFile::remove(f.path(QStringLiteral("data/customer.dbf"))); },
@@ -138,7 +149,8 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          0,
          [](const TProgramFolder& f) { QDir().mkpath(f.path(QStringLiteral("LogFile.txt"))); },
          1,
-         {"[OBD-II Torqlyn] "},
+         {"[OBD-II Torqlyn] ",
+          "\ntorqlyn: the initialisation failed at Chip Reset (ATZ): I/O error: the log file is not open\n"},
          "finished: failed"},
         {"settings file of binary garbage",
          0,
@@ -152,7 +164,7 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
         TProgramFolder folder;
         if (c.spoil)
             c.spoil(folder);
-        const auto sim = StartSimulator(c.disappearAfter);
+        const auto sim = StartSimulator(c.disappearAfter, c.scenario);
         const TRun run = folder.run({QStringLiteral("--port"), PortOf(*sim)});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.out.contains(QLatin1String(c.outcome))) << run.out.toStdString();
@@ -166,6 +178,10 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
         if (c.err.isEmpty()) {
             EXPECT_FALSE(run.err.contains(QLatin1String("[OBD-II Torqlyn]"))) << run.err.toStdString();
         }
+        // A run whose link came up names no step, whatever else went wrong.
+        EXPECT_EQ(run.err.contains(QLatin1String("the initialisation failed at ")),
+                  QByteArray(c.outcome) == "finished: failed")
+            << run.err.toStdString();
     }
 }
 
@@ -176,6 +192,9 @@ TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("[Fehler] ") + port + QStringLiteral(" could not be opened!")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\ntorqlyn: the initialisation failed at Port: ") + port +
+                                 QStringLiteral(" could not be opened! ")))
         << run.err.toStdString();
 }
 

@@ -142,10 +142,13 @@ TEST(CliLink, SaysPlainlyWhenTheInterfaceOrTheEcuDoesNotAnswer) {
         bool silentChip;
         int exitCode;
         const char* message;
+        const char* failedStep;  // the step that stopped the bring-up, and why
     };
     const Case cases[] = {
-        {"", true, 3, "Interface is not responding"},
-        {"[drive]\nignition = off\n", false, 4, "ECU is not responding"},
+        {"", true, 3, "Interface is not responding\n",
+         "\ntorqlyn-cli: Chip Reset (ATZ): no answer to \"ATZ\""},
+        {"[drive]\nignition = off\n", false, 4, "ECU is not responding\n",
+         "\ntorqlyn-cli: ECU check (0100): no ECU answers \"0100\" (the interface says \""},
     };
     for (const Case& c : cases) {
         elmsim::Options options;
@@ -163,6 +166,7 @@ TEST(CliLink, SaysPlainlyWhenTheInterfaceOrTheEcuDoesNotAnswer) {
             EXPECT_EQ(run.exitCode, c.exitCode) << command << "\n"
                                                 << run.out.toStdString() << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(c.failedStep)) << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         }
     }
