@@ -290,16 +290,13 @@ class Check:
                          lambda: find(frame, pyatspi.ROLE_LABEL, "  " + page, exact=True), self.timeout)
                 self.over_tabs(f"page '{page}'", frame)
 
-    def secondary(self, app, frame, button_name, window_name, close_button=None):
-        """Opens a window by a tool bar button and looks at it; closes it by
-        its button when it has one (the preview has none: it stays open until
-        the program ends)."""
+    def secondary(self, app, frame, button_name, window_name, close_button):
+        """Opens a window by a tool bar button, looks at it and closes it by
+        its button."""
         press(wait_for(f"tool bar button '{button_name}'",
                        lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, button_name), self.timeout))
         window = wait_for(f"window '{window_name}'", lambda: window_of(app, window_name), self.timeout)
         self.note(f"window '{window_name}'", window)
-        if close_button is None:
-            return
         press(wait_for(f"button '{close_button}' of window '{window_name}'",
                        lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, close_button), self.timeout))
         wait_for(f"window '{window_name}' to close", lambda: window_of(app, window_name) is None,
@@ -330,7 +327,7 @@ def run(args):
             check.demo_mode(frame)
         check.pages(frame)
         check.secondary(app, frame, "Info", "Info", "OK")
-        check.secondary(app, frame, "Print", "Print Preview")
+        check.secondary(app, frame, "Print", "Print Preview", "Close")
     except NotReady as e:
         report(str(e))
         return 2

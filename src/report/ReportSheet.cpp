@@ -59,7 +59,13 @@ constexpr TSectionSpace kSections[] = {
 };
 
 QFont tahoma(int points, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font;
+    // Where Tahoma is missing, the stand-ins the window puts in its place on
+    // screen, named here as well: the window installs them as substitutions
+    // and torqlyn-cli does not, so a plain "Tahoma" gave the two programs'
+    // PDFs different fonts.
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("Liberation Sans Narrow")});
     font.setPointSize(points);
     font.setBold(bold);
     // Ligatures would turn "fi" into one glyph, and a PDF reader no longer

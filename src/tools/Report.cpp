@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -20,6 +23,10 @@
 TfReport* fReport = nullptr;
 
 namespace {
+
+constexpr int kPreviewWidth = 480;
+// Narrower, the page would be too small to read.
+constexpr int kNarrowestPreview = 360;
 
 QString askWithDialog(QWidget* parent, const QString& proposed) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Report as PDF"), proposed,
@@ -113,10 +120,23 @@ void TfReport::Preview(QWidget* parent, const TReportContent& content) {
         bar->addAction(save);
     else
         dialog->addAction(save);
+    // Qt's preview has no button to close it, only the frame's close box.
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* close = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    if (QLayout* column = dialog->layout())
+        column->addWidget(buttons);
     nameUnnamedPreviewControls(dialog);
-    dialog->show();
+    // As high as the main window, wide enough for the whole page at that
+    // height.
     if (parent != nullptr)
-        CentreOver(dialog, parent);
+        dialog->resize(kPreviewWidth, parent->window()->height());
+    dialog->show();
+    // Beside the main window, so its tool bar and pages stay in view; centred
+    // on it where the screen has no room beside.
+    if (parent != nullptr)
+        PlaceBeside(dialog, parent, kNarrowestPreview);
 }
 
 void TfReport::SavePdfClick() {

@@ -21,3 +21,32 @@ void CentreOver(QWidget* window, const QWidget* owner) {
     }
     window->move(topLeft);
 }
+
+void PlaceBeside(QWidget* window, const QWidget* owner, int narrowest) {
+    if (window == nullptr || owner == nullptr)
+        return;
+    const QRect ownerFrame = owner->window()->frameGeometry();
+    const QScreen* screen = owner->window()->screen();
+    if (screen == nullptr) {
+        CentreOver(window, owner);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    if (window->frameGeometry().width() > area.width() || window->frameGeometry().height() > area.height())
+        window->resize(window->size().boundedTo(area.size() - decoration));
+    const int rightRoom = area.right() - ownerFrame.right();
+    const int leftRoom = ownerFrame.left() - area.left();
+    const int width = window->frameGeometry().width();
+    if (width > rightRoom && width > leftRoom && narrowest >= 0 && qMax(rightRoom, leftRoom) >= narrowest)
+        window->resize(qMax(rightRoom, leftRoom) - decoration.width(), window->height());
+    const QSize frame = window->frameGeometry().size();
+    const int top =
+        qBound(area.top(), ownerFrame.top(), qMax(area.top(), area.bottom() - frame.height() + 1));
+    if (frame.width() <= rightRoom)
+        window->move(ownerFrame.right() + 1, top);
+    else if (frame.width() <= leftRoom)
+        window->move(ownerFrame.left() - frame.width(), top);
+    else
+        CentreOver(window, owner);
+}

@@ -72,3 +72,25 @@ QList<TPdfWord> PdfWords(const QString& file) {
     }
     return words;
 }
+
+QStringList PdfFonts(const QString& file) {
+    QProcess pdffonts;
+    pdffonts.start(QStringLiteral("pdffonts"), {file});
+    QStringList fonts;
+    if (!pdffonts.waitForFinished(30000) || pdffonts.exitStatus() != QProcess::NormalExit ||
+        pdffonts.exitCode() != 0)
+        return fonts;
+    // Two lines of heading, then one line a font, its name first.
+    const QStringList lines = QString::fromUtf8(pdffonts.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& line : lines.mid(2)) {
+        QString name = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (name.isEmpty())
+            continue;
+        if (name.size() > 7 && name.at(6) == QLatin1Char('+'))
+            name = name.mid(7);
+        if (!fonts.contains(name))
+            fonts << name;
+    }
+    fonts.sort();
+    return fonts;
+}

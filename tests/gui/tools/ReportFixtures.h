@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "report/ReportData.h"
 
@@ -23,3 +24,8 @@ struct TPdfWord {
     double y;  // the top of the word's box
 };
 QList<TPdfWord> PdfWords(const QString& file);
+
+// The names of the fonts the file uses, as poppler's pdffonts lists them,
+// without the subset prefix ("DejaVuSans-Bold"), sorted; empty when pdffonts
+// failed.
+QStringList PdfFonts(const QString& file);

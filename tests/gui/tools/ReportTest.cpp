@@ -9,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -187,7 +188,12 @@ TEST(ReportPreview, StaysOpenBesideTheWindowWithOnePageAndComesBackToTheFront) {
     EXPECT_EQ(report.Content().Stored.Columns, FilledContent().Stored.Columns);
     EXPECT_EQ(pages->pageCount(), 1);
 
-    preview->close();
+    // Its own button closes it, as the frame's close box would.
+    auto* close = preview->findChild<QPushButton*>(QStringLiteral("btnClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("&Close"));
+    EXPECT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
     QTRY_COMPARE(report.PreviewWindow(), nullptr);
 }
 

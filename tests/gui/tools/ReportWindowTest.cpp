@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +131,25 @@ TEST_F(ReportWindowTest, ShowsTheBareFormUntilTheCarIsReadAndThenWhatWasRead) {
     }
     EXPECT_TRUE(text.contains(QStringLiteral("MIL: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Misfire:"))) << text.toStdString();
+}
+
+// The window and torqlyn-cli write the page with the same fonts, whatever the
+// window has put in place of Tahoma for its own controls.
+TEST_F(ReportWindowTest, TheWindowsPdfAndTheCompanionsUseTheSameFonts) {
+    TfMain& w = Open();
+    TfReport report(&w);
+    w.btnPrint->click();
+    const QString window = SaveShownReport(report, QStringLiteral("window.pdf"));
+    const QString companion = Folder() + QStringLiteral("/companion.pdf");
+    QProcess cli;
+    cli.start(QStringLiteral(TORQLYN_CLI_PATH),
+              {QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("--pdf"), companion});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QStringList fonts = PdfFonts(window);
+    ASSERT_FALSE(fonts.isEmpty()) << "pdffonts did not run";
+    EXPECT_EQ(fonts, PdfFonts(companion));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 // torqlyn-cli reads the car itself where the window takes what its pages show
