@@ -1,6 +1,8 @@
 #include "j1979/DashBoard.h"
 
-#include "j1979/ServiceObjects.h"
+#include <vector>
+
+#include "j1979/LivePolling.h"
 #include "link/LinkTexts.h"
 
 TDashBoard* DashBoard = nullptr;
@@ -49,21 +51,31 @@ const TQuantity kQuantities[] = {
 }  // namespace
 
 void PollDashBoard(TDashBoard& dashBoard) {
+    std::vector<const TQuantity*> asked;
+    QStringList pids;
+    const TDashBoardValues now = dashBoard.Values();
     for (const TQuantity& q : kQuantities) {
-        if (!(dashBoard.Values().*q.on))
-            continue;
-        QString text;
-        try {
-            Mode01->ReadCurrentData(QStringLiteral("01"), QLatin1String(q.pid), text);
-        } catch (...) {
-            // The read had set its text to "Error" before the reply failed to convert.
-            dashBoard.Change([&](TDashBoardValues& v) { v.*q.value = strError; });
-            throw;
+        if (now.*q.on) {
+            asked.push_back(&q);
+            pids << QLatin1String(q.pid);
         }
-        dashBoard.Change([&](TDashBoardValues& v) {
-            v.*q.value = text;
-            if (text == QLatin1String("N/A"))
-                v.*q.on = false;
+    }
+    std::vector<bool> stored(asked.size(), false);
+    try {
+        ReadLiveValues(pids, [&](qsizetype i, const QString& text) {
+            const TQuantity& q = *asked[static_cast<std::size_t>(i)];
+            stored[static_cast<std::size_t>(i)] = true;
+            dashBoard.Change([&](TDashBoardValues& v) {
+                v.*q.value = text;
+                if (text == QLatin1String("N/A"))
+                    v.*q.on = false;
+            });
         });
+    } catch (...) {
+        // A read that failed to convert, or the port: what was not read says so.
+        for (std::size_t i = 0; i < asked.size(); ++i)
+            if (!stored[i])
+                dashBoard.Change([&](TDashBoardValues& v) { v.*asked[i]->value = strError; });
+        throw;
     }
 }

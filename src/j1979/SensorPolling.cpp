@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "j1979/ServiceObjects.h"
+#include "j1979/LivePolling.h"
 #include "link/LinkTexts.h"
 
 namespace {
@@ -13,19 +13,23 @@ void StoreValue(TSensorData& row, const QString& value) {
     row.Value = value;
 }
 
-// Reads the rows in turn. When a read raises, its row and every row after it
-// read "Error": none of them was read, and an old value must not pass for a
-// new one once polling has ended.
-void ReadRows(const std::vector<TSensorData*>& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        QString value;
-        try {
-            Mode01->ReadCurrentData(QStringLiteral("01"), rows[i]->PIDText, value);
-        } catch (...) {
-            for (std::size_t j = i; j < rows.size(); ++j) StoreValue(*rows[j], strError);
-            throw;
-        }
-        StoreValue(*rows[i], value);
+// Reads the rows through the live polling engine. When a read raises, the
+// rows it had not stored read "Error": none of them was read, and an old value
+// must not pass for a new one once polling has ended.
+int ReadRows(const std::vector<TSensorData*>& rows) {
+    QStringList pids;
+    for (const TSensorData* row : rows) pids << row->PIDText;
+    std::vector<bool> stored(rows.size(), false);
+    try {
+        return ReadLiveValues(pids, [&](qsizetype i, const QString& value) {
+            StoreValue(*rows[static_cast<std::size_t>(i)], value);
+            stored[static_cast<std::size_t>(i)] = true;
+        });
+    } catch (...) {
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            if (!stored[j])
+                StoreValue(*rows[j], strError);
+        throw;
     }
 }
 
@@ -57,8 +61,7 @@ int PollSensorTable(TSensorTable& table) {
         else
             StoreValue(row, QStringLiteral("N/A"));
     }
-    ReadRows(rows);
-    return static_cast<int>(rows.size());
+    return ReadRows(rows);
 }
 
 int PollSensorPids(TSensorTable& table, const QStringList& pids) {
@@ -72,6 +75,5 @@ int PollSensorPids(TSensorTable& table, const QStringList& pids) {
             }
         }
     }
-    ReadRows(rows);
-    return static_cast<int>(rows.size());
+    return ReadRows(rows);
 }

@@ -1,5 +1,7 @@
 #include "j1979/SensorThread.h"
 
+#include "j1979/LivePolling.h"
+
 struct TSensorThread::TCall {
     enum class TState { Queued, Running, Done, Dropped };
     std::function<void()> method;
@@ -129,10 +131,17 @@ std::exception_ptr TSensorThread::Error() const {
 
 void RunPollingLoop(TSensorThread& thread, const std::function<void()>& cycle,
                     const std::function<void()>& handOver) {
-    while (!thread.Terminated()) {
-        cycle();
-        if (thread.Terminated())
-            break;
-        thread.Synchronize(handOver);
+    BeginLivePolling();
+    try {
+        while (!thread.Terminated()) {
+            cycle();
+            if (thread.Terminated())
+                break;
+            thread.Synchronize(handOver);
+        }
+    } catch (...) {
+        EndLivePolling();
+        throw;
     }
+    EndLivePolling();
 }

@@ -4,12 +4,14 @@
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 
 #include "j1979/BringUp.h"
+#include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
@@ -340,6 +342,7 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     // Written by the cycle, read by the hand-over while the thread waits.
     QStringList values(pids.size());
     long long shown = 0;
+    long long requests = 0;  // written in the thread, read once it has ended
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
@@ -350,9 +353,8 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     return;
                 }
                 first = false;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    Mode01->ReadCurrentData(QStringLiteral("01"), pids[i], values[i]);
-                }
+                requests +=
+                    ReadLiveValues(pids, [&](qsizetype i, const QString& value) { values[i] = value; });
             },
             [&] {
                 QStringList fields;
@@ -383,8 +385,15 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         return Ok;
     }
     interrupt.start();
+    QElapsedTimer running;
+    running.start();
     thread.Start();
     loop.exec();
+    // What the run got: on standard error, so that the values on standard out stay a clean table.
+    const double seconds = std::max(1e-3, running.nsecsElapsed() / 1e9);
+    err << "watch: " << shown << " cycles in " << QString::number(seconds, 'f', 2) << " s, "
+        << QString::number(shown * pids.size() / seconds, 'f', 1) << " values a second, "
+        << QString::number(requests / seconds, 'f', 1) << " requests a second" << Qt::endl;
     // A reply that does not convert or a port error ended the thread.
     if (const std::exception_ptr error = thread.Error()) {
         std::rethrow_exception(error);

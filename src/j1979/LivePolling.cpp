@@ -1,0 +1,363 @@
+#include "j1979/LivePolling.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "j1979/ChipFamily.h"
+#include "j1979/EcuMessages.h"
+#include "j1979/Helpers.h"
+#include "j1979/SensorTable.h"
+#include "link/LinkTexts.h"
+#include "link/OBD_ComPort.h"
+
+TPollingSettings PollingSettings;
+
+namespace {
+
+// The K-line's (and J1850's) least time between the ECUs' answer and the next
+// request (ISO 9141-2, ISO 14230-4 P3).
+constexpr qint64 kP3Ms = 55;
+// ST in 4 ms units: the chip's default, and the fast polling one (52 ms).
+constexpr int kDefaultSt = 0x32;
+constexpr int kFastSt = 0x0D;
+// PIDs a CAN request may carry (ISO 15765-4).
+constexpr int kMaxPidsPerRequest = 6;
+// A PID whose multi-PID answers went wrong this often is asked on its own.
+constexpr int kGroupFailuresAllowed = 2;
+
+struct TPidState {
+    int ecus = 0;  // ECUs that answer it; 0 while not learnt
+    int groupFailures = 0;
+};
+
+struct TEngine {
+    std::mutex lock;
+    std::map<int, TPidState> pids;
+    bool chipSetUp = false;
+    bool countDigit = true;  // until the chip answers "?" to one
+    bool multiPid = true;    // until the chip answers "?" to a multi-PID request
+    bool bitmapsRead = false;
+    std::vector<quint32> bitmaps;  // one per ECU that answered "0100": PIDs $01-$20
+    bool fastPollOn = false;
+    // For the floor: when the last request went out and its reply ended, and
+    // how long the chip itself waited after the ECUs' last answer.
+    qint64 lastRequestMs = -1;
+    qint64 lastReplyMs = -1;
+    qint64 chipTailMs = 0;
+
+    void Forget() {
+        pids.clear();
+        chipSetUp = false;
+        countDigit = true;
+        multiPid = true;
+        bitmapsRead = false;
+        bitmaps.clear();
+        lastRequestMs = lastReplyMs = -1;
+        chipTailMs = 0;
+    }
+};
+
+TEngine& Engine() {
+    static TEngine engine;
+    return engine;
+}
+
+qint64 NowMs() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+bool OnCan() {
+    return ChipFamily == TChipFamily::Elm327 && IsCanProtocol(ObdProtocol);
+}
+
+bool Learning() {
+    return ChipFamily == TChipFamily::Elm327 && !PollingSettings.PlainPoll && !DemoMode;
+}
+
+// Waits until the bus may take the next request: on CAN the request rate, on
+// the K-line and J1850 P3 after the ECUs' last answer (less what the chip
+// already waited after it).
+void HoldFloor(TEngine& e) {
+    qint64 due = 0;
+    if (OnCan()) {
+        if (e.lastRequestMs >= 0)
+            due = e.lastRequestMs + 1000 / std::max(1, PollingSettings.MaxRate);
+    } else if (e.lastReplyMs >= 0) {
+        due = e.lastReplyMs + std::max<qint64>(0, kP3Ms - e.chipTailMs);
+    }
+    const qint64 left = due - NowMs();
+    if (left > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(left));
+}
+
+// One exchange of the engine; chipTailMs is what the chip waits after the
+// ECUs' last answer before its prompt for this request.
+TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& requests) {
+    HoldFloor(e);
+    e.lastRequestMs = NowMs();
+    ++requests;
+    try {
+        TElmReply reply = ExchangeElm(command);
+        e.lastReplyMs = NowMs();
+        e.chipTailMs = chipTailMs;
+        return reply;
+    } catch (...) {
+        e.lastReplyMs = NowMs();
+        e.chipTailMs = 0;
+        throw;
+    }
+}
+
+// What the chip waits after the last answer of a request without the count
+// digit: ST on an ELM323; an ELM327's adaptive timing may wait less, so none
+// is counted on.
+qint64 PlainTailMs(const TEngine& e) {
+    if (ChipFamily == TChipFamily::Elm327)
+        return 0;
+    return (e.fastPollOn ? kFastSt : kDefaultSt) * 4;
+}
+
+QString PidText(int pid) {
+    return QStringLiteral("%1").arg(pid, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The data bytes a PID's answer carries, 0 when not known.
+int DataBytes(int pid) {
+    if (pid < 1 || pid > static_cast<int>(PidTable().size()))
+        return 0;
+    return PidTable()[static_cast<std::size_t>(pid - 1)].DataBytes;
+}
+
+// The answers for pid among the messages of a service $01 reply. After a
+// request for one PID a message answers it when it starts with its response
+// code, as ReadCurrentData takes it. After a request for several a message may
+// carry several ("410C1AF80D32"), each cut out as an answer of its own
+// ("410C1AF8"); a part whose length is not known, or one cut short, ends the
+// message.
+QStringList AnswersFor(const QStringList& messages, int pid, bool severalAsked) {
+    QStringList answers;
+    for (const QString& message : messages) {
+        if (!severalAsked) {
+            if (message.startsWith(QStringLiteral("41") + PidText(pid)))
+                answers << message;
+            continue;
+        }
+        if (!message.startsWith(QLatin1String("41")))
+            continue;
+        qsizetype at = 2;
+        while (at + 2 <= message.size()) {
+            bool ok = false;
+            const int part = message.mid(at, 2).toInt(&ok, 16);
+            const int bytes = DataBytes(part);
+            if (!ok || bytes == 0 || at + 2 + 2 * bytes > message.size())
+                break;
+            if (part == pid) {
+                answers << QStringLiteral("41") + message.mid(at, 2 + 2 * bytes);
+                break;
+            }
+            at += 2 + 2 * bytes;
+        }
+    }
+    return answers;
+}
+
+QString ValueOf(int pid, const QStringList& answers) {
+    return answers.isEmpty() ? strError : DecodePidValue(pid, answers.first(), 5);
+}
+
+// The plain request, as an ELM323 gets it; its answers teach the number of
+// ECUs, never fewer than answered before.
+QString AskPlain(TEngine& e, int pid, int& requests) {
+    const QString command = QStringLiteral("01") + PidText(pid);
+    const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
+    const QStringList answers = AnswersFor(SplitEcuMessages(reply.Lines, ReplyLayout()), pid, false);
+    TPidState& state = e.pids[pid];
+    if (answers.isEmpty() && e.fastPollOn && state.ecus > 0) {
+        // It answered before with the normal ST: the shorter one is too short for this car.
+        Ask(e, QStringLiteral("ATST%1").arg(kDefaultSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
+        e.fastPollOn = false;
+        return AskPlain(e, pid, requests);
+    }
+    state.ecus = std::max(state.ecus, static_cast<int>(answers.size()));
+    return ValueOf(pid, answers);
+}
+
+// The chip's settings for polling, once a run.
+void SetUpChip(TEngine& e, int& requests) {
+    if (e.chipSetUp)
+        return;
+    e.chipSetUp = true;
+    if (DemoMode)
+        return;
+    if (ChipFamily == TChipFamily::Elm327 && !PollingSettings.PlainPoll) {
+        // Adaptive timing is the chip's default, but an earlier program may have turned it off.
+        Ask(e, QStringLiteral("ATAT1"), 0, requests);
+    } else if (ChipFamily == TChipFamily::Elm323 && PollingSettings.FastPoll) {
+        const TElmReply reply =
+            Ask(e, QStringLiteral("ATST%1").arg(kFastSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
+        e.fastPollOn = reply.IsOk() && reply.Text == QLatin1String("OK");
+    }
+}
+
+// Which ECUs list pid in their bitmap, one bit per ECU; 0 when none does or
+// the PID is beyond $20.
+quint32 EcusListing(const TEngine& e, int pid) {
+    quint32 set = 0;
+    if (pid < 1 || pid > 0x20)
+        return 0;
+    for (std::size_t i = 0; i < e.bitmaps.size() && i < 32; ++i)
+        if (e.bitmaps[i] >> (32 - pid) & 1u)
+            set |= 1u << i;
+    return set;
+}
+
+void ReadBitmaps(TEngine& e, int& requests) {
+    if (e.bitmapsRead)
+        return;
+    e.bitmapsRead = true;
+    const TElmReply reply = Ask(e, QStringLiteral("0100"), 0, requests);
+    for (const QString& message : SplitEcuMessages(reply.Lines, ReplyLayout())) {
+        bool ok = false;
+        const quint32 bits = message.mid(4, 8).toUInt(&ok, 16);
+        if (message.startsWith(QLatin1String("4100")) && message.size() >= 12 && ok)
+            e.bitmaps.push_back(bits);
+    }
+}
+
+struct TGroup {
+    std::vector<int> pids;
+    std::vector<qsizetype> indexes;
+    int ecus = 0;
+};
+
+// The learnt PIDs in requests: on CAN those listed by the same ECUs and
+// answered by as many share one, up to six; the others go alone.
+std::vector<TGroup> Group(const TEngine& e, const std::vector<std::pair<qsizetype, int>>& learnt) {
+    std::vector<TGroup> groups;
+    std::map<std::pair<quint32, int>, std::size_t> open;
+    for (const auto& [index, pid] : learnt) {
+        const TPidState& state = e.pids.at(pid);
+        const quint32 ecus = EcusListing(e, pid);
+        const bool shares = OnCan() && e.multiPid && ecus != 0 && state.groupFailures < kGroupFailuresAllowed;
+        const auto key = std::make_pair(ecus, state.ecus);
+        if (shares) {
+            if (auto it = open.find(key);
+                it != open.end() && groups[it->second].pids.size() < kMaxPidsPerRequest) {
+                groups[it->second].pids.push_back(pid);
+                groups[it->second].indexes.push_back(index);
+                continue;
+            }
+        }
+        groups.push_back({{pid}, {index}, state.ecus});
+        if (shares)
+            open[key] = groups.size() - 1;
+    }
+    return groups;
+}
+
+void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, const QString&)>& store,
+              int& requests) {
+    QString command = QStringLiteral("01");
+    for (int pid : g.pids) command += PidText(pid);
+    const bool counted = e.countDigit && g.ecus <= 15;
+    if (counted)
+        command += QString::number(g.ecus, 16).toUpper();
+    const TElmReply reply = Ask(e, command, 0, requests);
+    if (reply.Status == TReplyStatus::NotUnderstood) {
+        // A chip that claims the count digit but does not take it, or one
+        // that takes no multi-PID request: neither is tried again this run.
+        if (counted)
+            e.countDigit = false;
+        else if (g.pids.size() > 1)
+            e.multiPid = false;
+    }
+    const QStringList messages = SplitEcuMessages(reply.Lines, ReplyLayout());
+    for (std::size_t i = 0; i < g.pids.size(); ++i) {
+        const int pid = g.pids[i];
+        TPidState& state = e.pids[pid];
+        const QStringList answers = AnswersFor(messages, pid, g.pids.size() > 1);
+        if (static_cast<int>(answers.size()) >= state.ecus) {
+            state.ecus = static_cast<int>(answers.size());
+            store(g.indexes[i], ValueOf(pid, answers));
+            continue;
+        }
+        // Missed or short (a wait too short for a slower answer, an ECU that
+        // left a PID out): asked plainly now, and learnt again from that.
+        if (g.pids.size() > 1)
+            ++state.groupFailures;
+        state.ecus = 0;
+        store(g.indexes[i], AskPlain(e, pid, requests));
+    }
+}
+
+}  // namespace
+
+void BeginLivePolling() {
+    TEngine& e = Engine();
+    std::lock_guard guard(e.lock);
+    e.Forget();
+    e.fastPollOn = false;
+}
+
+void EndLivePolling() {
+    TEngine& e = Engine();
+    std::lock_guard guard(e.lock);
+    if (!e.fastPollOn)
+        return;
+    e.fastPollOn = false;
+    int requests = 0;
+    try {
+        Ask(e, QStringLiteral("ATST%1").arg(kDefaultSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
+    } catch (...) {
+        // The port failed: the next initialisation resets the chip anyway.
+    }
+}
+
+int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store) {
+    TEngine& e = Engine();
+    std::lock_guard guard(e.lock);
+    int requests = 0;
+    std::vector<std::pair<qsizetype, int>> pollable;
+    for (qsizetype i = 0; i < pids.size(); ++i) {
+        const int pid = static_cast<int>(HexToInt(pids[i]));
+        if (pid == 0) {
+            store(i, QStringLiteral("N/A"));
+        } else if (pid < 1 || pid > 0x1D || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
+            store(i, strError);  // nothing to decode it with: not asked, as ReadCurrentData does
+        } else {
+            pollable.emplace_back(i, pid);
+        }
+    }
+    if (pollable.empty())
+        return 0;
+    SetUpChip(e, requests);
+    if (!Learning()) {
+        for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));
+        return requests;
+    }
+    // Each PID is asked plainly until one full answer has told how many ECUs
+    // answer it; the learnt ones go with the count digit, on CAN grouped.
+    std::vector<std::pair<qsizetype, int>> learnt;
+    for (const auto& [index, pid] : pollable) {
+        if (e.pids[pid].ecus == 0)
+            store(index, AskPlain(e, pid, requests));
+        else
+            learnt.emplace_back(index, pid);
+    }
+    if (learnt.empty())
+        return requests;
+    if (OnCan() && e.multiPid)
+        ReadBitmaps(e, requests);
+    for (const TGroup& g : Group(e, learnt)) AskGroup(e, g, store, requests);
+    return requests;
+}

@@ -1,0 +1,42 @@
+// Live values read as fast as the chip and the bus allow, the one engine
+// behind every polling view (the window's table, dashboard and Real Time Data
+// view, torqlyn-cli watch). An ELM323 gets one plain request per PID as it
+// always did (fast polling only shortens its ST). On an ELM327 the engine
+// learns per PID how many ECUs answer it, then asks with the count digit
+// ("010C1") and, on CAN, several PIDs a request grouped by what each ECU's
+// bitmap lists; a PID whose answer goes wrong is asked plainly at once and
+// learnt again. A bus-safe floor bounds the pace: P3 on K-line and J1850, a
+// request rate on CAN.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Requests a second on CAN unless --max-rate says otherwise: a request every
+// 20 ms, the pace of the quicker scan tools, which leaves an ECU's diagnostic
+// task time for its other work.
+inline constexpr int kDefaultMaxRate = 50;
+
+struct TPollingSettings {
+    int MaxRate = kDefaultMaxRate;  // CAN: requests a second at most
+    // ELM323: ST 0x0D (52 ms, above the K-line's P2 of 50 ms) while polling.
+    bool FastPoll = false;
+    // Any chip: one plain request per PID, as an ELM323 gets them.
+    bool PlainPoll = false;
+};
+// Set from the command line before polling starts.
+extern TPollingSettings PollingSettings;
+
+// Around one run of polling cycles, in the polling thread: the start forgets
+// what an earlier run learnt (the chip may have been reset since), the end
+// puts back what the run changed on the chip (fast polling's ST).
+void BeginLivePolling();
+void EndLivePolling();
+
+// Reads the service $01 values of pids ("0C"), handing each value text to
+// store(index, text) as soon as it is known: the texts TMode01::ReadCurrentData
+// gives ("Error" for no answer, "N/A" for PID 00). Returns the number of
+// requests made. A port error or a reply too short for its digits raises, as
+// ReadCurrentData does; the values not yet stored then were not read.
+int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store);
