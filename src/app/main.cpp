@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "BuiltInSimulator.h"
+#include "PollingOptions.h"
 #include "link/OBD_ComPort.h"
 #include "link/RunOptions.h"
 #include "shell/Main.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[]) {
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption,
                        exitOption, checkDisplayOption});
+    const TPollingOptions polling;
+    polling.AddTo(parser);
     if (textOnly) {
         // Without a QApplication the display's own options ("-platform") are
         // unknown here; they must not keep the text from being printed.
@@ -100,6 +103,10 @@ int main(int argc, char* argv[]) {
         options.baudRate = *baud;
     }
     options.demoMode = parser.isSet(demoOption);
+    if (QString why; !polling.Apply(parser, why)) {
+        QTextStream(stderr) << "torqlyn: " << why << '\n';
+        return 2;
+    }
 
     QString simulatorError;
     switch (simulator.StartIfAsked(parser, options.port, simulatorError)) {

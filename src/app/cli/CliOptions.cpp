@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuiltInSimulator.h"
+#include "PollingOptions.h"
 #include "cli/ServiceCommands.h"
 #include "link/CommandText.h"
 #include "link/RunOptions.h"
@@ -133,6 +134,8 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         QStringLiteral("N"));
     parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.FastOption,
                        yesOption, timeoutOption});
+    const TPollingOptions polling;
+    polling.AddTo(parser);
     std::vector<QCommandLineOption> commandOptions;
     for (const TCommandOption& o : kCommandOptions) {
         commandOptions.push_back(MakeOption(o));
@@ -159,6 +162,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         return std::nullopt;
     }
     options.port = parser.value(portOption);
+    if (QString why; !polling.Apply(parser, why)) {
+        err << "torqlyn-cli: " << why << Qt::endl;
+        return std::nullopt;
+    }
     options.demo = parser.isSet(demoOption);
     options.assumeYes = parser.isSet(yesOption);
     bool timeoutOk = false;

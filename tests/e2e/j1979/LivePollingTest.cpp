@@ -1,0 +1,326 @@
+// Live polling over the real serial port against the simulator: what the
+// engine learns on an ELM327 and the requests it then makes, the values it
+// gives (the same as with plain requests), its fall-backs, the bus-safe floor
+// as the simulator sees it, and an ELM323 that gets exactly today's requests.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "j1979/DashBoard.h"
+#include "j1979/LivePolling.h"
+#include "j1979/OBD_J1979.h"
+#include "j1979/SensorPolling.h"
+#include "link/LinkState.h"
+#include "support/QtPrinters.h"
+#include "support/SimulatorLink.h"
+
+namespace {
+
+constexpr double kDriveTime = 300.0;  // warm, 50 km/h
+
+// The transmission answers $0D beside the engine.
+const char* const kTransmission =
+    "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01\npids = 01 0D\n";
+
+struct TTraced {
+    double at = 0;  // seconds since the simulator started; with times only
+    QString line;   // "> 010C1" or "< 41 0C ..."
+};
+
+// A link to a simulator that tells each request and reply, brought up as the
+// initialisation does (the chip, then on an ELM327 the protocol).
+class TPolledCar {
+  public:
+    explicit TPolledCar(elmsim::Options options, bool paced = false) {
+        EXPECT_TRUE(dir.isValid());
+        options.driveTime = kDriveTime;
+        options.traceTimes = paced;
+        options.trace = [this, paced](std::string_view line) {
+            std::lock_guard guard(lock);
+            TTraced t;
+            std::string text(line);
+            if (paced) {
+                int used = 0;
+                std::sscanf(text.c_str(), "%lf %n", &t.at, &used);
+                text = text.substr(static_cast<std::size_t>(used));
+            }
+            t.line = QString::fromStdString(text);
+            traced.push_back(t);
+        };
+        CreateServiceObjects();
+        if (paced) {
+            // The link as in OpenSimulatorLink, but with the line's pace and the chip's waits.
+            sim = std::make_unique<elmsim::Simulator>(options);
+            std::string error;
+            EXPECT_TRUE(sim->start(&error)) << error;
+            OpenLogFile(dir.path());
+            ResetLinkState();
+            ExchangeTiming = {.waitMs = 2000, .maxWaits = 20};
+            EXPECT_TRUE(CreateComPort());
+            ComPort->SetPort(QString::fromStdString(sim->slavePath()));
+            ComPort->Open();
+        } else {
+            OpenSimulatorLink(sim, options, dir.path());
+        }
+        ResetChipAsTheInitialisationDoes();
+        IdentifyChip(ElmVersion());
+        if (ChipFamily == TChipFamily::Elm327)
+            SetUpProtocol();
+        Mode01->Init();
+    }
+    ~TPolledCar() {
+        ReleaseServiceObjects();
+        CloseSimulatorLink(sim);
+        PollingSettings = {};
+    }
+
+    // Cycles over pids from a fresh start of polling; the values of each cycle.
+    std::vector<QStringList> Poll(const QStringList& pids, int cycles) {
+        Forget();
+        std::vector<QStringList> all;
+        BeginLivePolling();
+        for (int c = 0; c < cycles; ++c) {
+            QStringList values(pids.size());
+            ReadLiveValues(pids, [&](qsizetype i, const QString& v) { values[i] = v; });
+            all.push_back(values);
+        }
+        EndLivePolling();
+        return all;
+    }
+    void Forget() {
+        std::lock_guard guard(lock);
+        traced.clear();
+    }
+    std::vector<TTraced> Traced() {
+        std::lock_guard guard(lock);
+        return traced;
+    }
+    QStringList Requests() {
+        QStringList requests;
+        for (const TTraced& t : Traced())
+            if (t.line.startsWith(QLatin1String("> ")))
+                requests << t.line.mid(2).section(QLatin1Char(' '), 0, 0);
+        return requests;
+    }
+
+    TRestoreLinkState restoreLink;
+    QTemporaryDir dir;
+    std::unique_ptr<elmsim::Simulator> sim;
+    std::mutex lock;
+    std::vector<TTraced> traced;
+};
+
+elmsim::Options Elm327(const std::string& scenario = {}) {
+    elmsim::Options o;
+    o.chip = "elm327";
+    o.scenarioText = scenario;
+    return o;
+}
+
+const QStringList kPids = {"0C", "0D", "05"};
+
+}  // namespace
+
+TEST(LivePolling, AnElm323GetsExactlyTodaysRequests) {
+    TPolledCar car({});
+    const std::vector<QStringList> values = car.Poll(kPids, 2);
+    EXPECT_EQ(car.Requests(), QStringList({"010C", "010D", "0105", "010C", "010D", "0105"}));
+    EXPECT_EQ(values[0], values[1]);
+    // Fast polling shortens ST while polling and puts it back; the requests stay.
+    PollingSettings.FastPoll = true;
+    EXPECT_EQ(car.Poll(kPids, 2), values);
+    EXPECT_EQ(car.Requests(),
+              QStringList({"ATST0D", "010C", "010D", "0105", "010C", "010D", "0105", "ATST32"}));
+}
+
+// The first cycle asks each PID plainly and counts its answers; from then on
+// the count digit goes with it, and on CAN the PIDs the same ECUs list share a
+// request. A PID two ECUs answer is asked for two answers, so the later one
+// is never cut off.
+TEST(LivePolling, TheCountDigitIsLearntPerPidWithOneAndTwoEcus) {
+    struct TCase {
+        const char* name;
+        const char* scenario;
+        QStringList learnt;  // the requests of a cycle once learnt
+    };
+    const TCase cases[] = {
+        {"engine alone", "", {"010C0D051"}},
+        {"transmission answers 0D too", kTransmission, {"010C051", "010D2"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QStringList> plainValues;
+        {
+            TPolledCar car(Elm327(c.scenario));
+            PollingSettings.PlainPoll = true;
+            plainValues = car.Poll(kPids, 1);
+            EXPECT_EQ(car.Requests(), QStringList({"010C", "010D", "0105"}));
+        }
+        TPolledCar car(Elm327(c.scenario));
+        const std::vector<QStringList> values = car.Poll(kPids, 3);
+        const QStringList expected =
+            QStringList{"ATAT1", "010C", "010D", "0105", "0100"} + c.learnt + c.learnt;
+        EXPECT_EQ(car.Requests(), expected);
+        for (const QStringList& v : values) EXPECT_EQ(v, plainValues[0]);
+        // Both ECUs' answers came to the counted request.
+        for (const TTraced& t : car.Traced()) {
+            if (t.line.startsWith(QLatin1String("< 41 0D"))) {
+                EXPECT_EQ(t.line.count(QLatin1String("41 0D")), QString(c.scenario).isEmpty() ? 1 : 2)
+                    << t.line.toStdString();
+            }
+        }
+    }
+}
+
+// The window's table and dashboard show the same values whether the PIDs are
+// asked one by one or learnt and grouped: the multi-PID answers split back
+// into the right rows.
+TEST(LivePolling, TheTableAndTheDashboardShowTheSameValuesInBothModes) {
+    TSensorTable tables[2];
+    TDashBoardValues boards[2];
+    QStringList requests[2];
+    for (int learnt = 0; learnt < 2; ++learnt) {
+        TPolledCar car(Elm327());
+        PollingSettings.PlainPoll = learnt == 0;
+        TSensorTable& table = tables[learnt];
+        InitSensorTable(table);
+        CopySupportedPids(Mode01->SupportedPids, table);
+        TDashBoard board;
+        board.SwitchAllOn();
+        car.Forget();
+        BeginLivePolling();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            PollSensorTable(table);
+            PollDashBoard(board);
+        }
+        EndLivePolling();
+        boards[learnt] = board.Values();
+        requests[learnt] = car.Requests();
+    }
+    int compared = 0;
+    for (std::size_t i = 0; i < tables[0].size(); ++i) {
+        if (!tables[0][i].Listed)
+            continue;
+        EXPECT_EQ(tables[1][i].Value, tables[0][i].Value) << "PID " << tables[0][i].PIDText.toStdString();
+        compared += tables[0][i].Enabled && tables[0][i].Value != QLatin1String("Error");
+    }
+    EXPECT_GE(compared, 15);
+    EXPECT_EQ(boards[1].RpmValue, boards[0].RpmValue);
+    EXPECT_EQ(boards[1].KmhValue, boards[0].KmhValue);
+    EXPECT_EQ(boards[1].WaterValue, boards[0].WaterValue);
+    EXPECT_EQ(boards[1].LoadValue, boards[0].LoadValue);
+    EXPECT_LT(requests[1].size(), requests[0].size()) << requests[1].join(' ').toStdString();
+    EXPECT_TRUE(std::any_of(requests[1].begin(), requests[1].end(), [](const QString& r) {
+        return r.size() > 7;
+    })) << "several PIDs a request";
+}
+
+// What goes wrong falls back to the plain request at once, and the PID is
+// learnt again from it; the values stay right.
+TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
+    struct TCase {
+        const char* name;
+        const char* scenario;
+        std::vector<elmsim::FaultRule> faults;
+        QStringList requests;  // after the first, plain cycle and the bitmap request
+    };
+    auto noData = [](const char* command, int count) {
+        elmsim::FaultRule f;
+        f.kind = elmsim::FaultKind::Status;
+        f.word = "NO DATA";
+        f.command = command;
+        f.count = count;
+        return f;
+    };
+    const TCase cases[] = {
+        {"an old chip answers ? to the count digit",
+         "[chip]\nid = ELM327 v1.2\n",
+         {},
+         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05"}},
+        {"a clone that claims v1.5 without it",
+         "[chip]\ncount-digit = off\n",
+         {},
+         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05"}},
+        {"NO DATA from a wait too short for a slower answer",
+         "",
+         {noData("010C0D051", 1)},
+         {"010C0D051", "010C", "010D", "0105", "010C0D051", "010C0D051"}},
+        {"an ECU that answers fewer PIDs than asked",
+         "[ecu engine]\nmax-pids = 1\n",
+         {},
+         // 0D and 05 go alone after their second miss.
+         {"010C0D051", "010D", "0105", "010C0D051", "010D", "0105", "010C1", "010D1", "01051"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        elmsim::Options options = Elm327(c.scenario);
+        options.faults = c.faults;
+        TPolledCar car(options);
+        const std::vector<QStringList> values = car.Poll(kPids, 4);
+        QStringList requests = car.Requests();
+        ASSERT_GE(requests.size(), 5);
+        EXPECT_EQ(requests.mid(0, 5), QStringList({"ATAT1", "010C", "010D", "0105", "0100"}));
+        EXPECT_EQ(requests.mid(5), c.requests);
+        for (const QStringList& v : values) {
+            EXPECT_EQ(v, values[0]);
+            EXPECT_FALSE(v.contains(QStringLiteral("Error"))) << v.join(' ').toStdString();
+        }
+    }
+}
+
+// An ECU that stops answering: its values read "Error", polling goes on and
+// reads them again once it answers.
+TEST(LivePolling, AnEcuThatStopsAnsweringGivesErrorAndPollingGoesOn) {
+    elmsim::Options options = Elm327();
+    elmsim::FaultRule gone;
+    gone.kind = elmsim::FaultKind::Status;
+    gone.word = "NO DATA";
+    gone.command = "01*";
+    gone.count = 4;  // the grouped request of the second cycle, then the three plain ones
+    TPolledCar car(options);
+    car.Poll(kPids, 1);
+    car.sim->injectFault(gone);
+    const std::vector<QStringList> values = car.Poll(kPids, 3);
+    // A fresh run learns again, so its first cycle is plain: the fault takes it and the bitmap request.
+    EXPECT_EQ(values[0], QStringList({"Error", "Error", "Error"}));
+    EXPECT_FALSE(values[2].contains(QStringLiteral("Error"))) << values[2].join(' ').toStdString();
+}
+
+// The floor as the simulator sees it, on a paced line: on CAN no more
+// requests a second than allowed; on the K-line P3 between the end of a reply
+// and the next request, also with the count digit.
+TEST(LivePolling, TheBusSafeFloorHolds) {
+    {
+        elmsim::Options options = Elm327();
+        options.baud = 115200;
+        TPolledCar car(options, true);
+        PollingSettings.MaxRate = 20;
+        car.Poll({"0C", "0D"}, 6);
+        std::vector<double> at;
+        for (const TTraced& t : car.Traced())
+            if (t.line.startsWith(QLatin1String("> ")))
+                at.push_back(t.at);
+        ASSERT_GE(at.size(), 8u);
+        for (std::size_t i = 1; i < at.size(); ++i)
+            EXPECT_GE(at[i] - at[i - 1], 0.050 - 0.003) << "request " << i;
+    }
+    {
+        elmsim::Options options = Elm327("[chip]\nfamily = elm327\nprotocol = iso9141\n");
+        options.baud = 38400;
+        TPolledCar car(options, true);
+        car.Poll({"0C", "0D"}, 4);
+        const std::vector<TTraced> traced = car.Traced();
+        int counted = 0;
+        for (std::size_t i = 1; i < traced.size(); ++i) {
+            if (!traced[i].line.startsWith(QLatin1String("> ")) ||
+                !traced[i - 1].line.startsWith(QLatin1String("< ")))
+                continue;
+            EXPECT_GE(traced[i].at - traced[i - 1].at, 0.055) << traced[i].line.toStdString();
+            counted += traced[i].line.size() == 7;  // "> 010C1"
+        }
+        EXPECT_GE(counted, 4) << "the count digit was used";
+    }
+}
