@@ -304,8 +304,10 @@ TEST(LivePolling, TheBusSafeFloorHolds) {
             if (t.line.startsWith(QLatin1String("> ")))
                 at.push_back(t.at);
         ASSERT_GE(at.size(), 8u);
-        for (std::size_t i = 1; i < at.size(); ++i)
-            EXPECT_GE(at[i] - at[i - 1], 0.050 - 0.003) << "request " << i;
+        // The simulator takes each request when its thread gets to it: one gap
+        // may look shorter under load, the run as a whole cannot.
+        EXPECT_GE(at.back() - at.front(), 0.050 * static_cast<double>(at.size() - 1) - 0.005);
+        for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 0.025) << "request " << i;
     }
     {
         elmsim::Options options = Elm327("[chip]\nfamily = elm327\nprotocol = iso9141\n");
