@@ -22,6 +22,7 @@
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
 #include "link/ActivityLog.h"
+#include "link/FileFolders.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
@@ -125,6 +126,7 @@ TfMain::TfMain(const TMainOptions& options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), options_(options) {
     setObjectName(QStringLiteral("fMain"));
     folder_ = options_.folder.isEmpty() ? ProgramFolder() : options_.folder;
+    programFolder_ = folder_;
     logItems_ = new TLogList(this);
     Tables = std::make_unique<TDataTables>();
     BuildFrame();
@@ -353,6 +355,16 @@ void TfMain::FormCreate() {
     SetPortFailedNotifier([this] { QMetaObject::invokeMethod(this, [this] { ShowPortFailed(); }); });
     StartupStep([] { CreateServiceObjects(); });
     StartupStep([] { CreateDashBoard(); });
+    // A program folder the user cannot write (an install under /opt) leaves
+    // the files the program writes to the user's data folder.
+    QString filesNote;
+    if (options_.folder.isEmpty())
+        StartupStep([this, &filesNote] {
+            const TFilesFolder& files = FilesFolder();
+            folder_ = files.Path;
+            filesNote = files.Note();
+            TerminalPage->StartFolder = folder_;
+        });
     // Each table opens on its own: a customer list whose counter file is
     // missing can still be browsed, and each failure names its file. The pages
     // find a table that did not open inactive.
@@ -374,8 +386,12 @@ void TfMain::FormCreate() {
         ListComPorts(PortList);
         GeneralOptionsPage->SetPortList(PortList);
     });
-    StartupStep([this] { OpenLogFile(folder_); });
-    StartupStep([this] { LoadTroubleCodeFile(folder_ + QStringLiteral("/dtc-gb.dat")); });
+    StartupStep([this, &filesNote] {
+        OpenLogFile(folder_);
+        if (!filesNote.isEmpty())
+            WriteLogEvent(filesNote);
+    });
+    StartupStep([this] { LoadTroubleCodeFile(programFolder_ + QStringLiteral("/dtc-gb.dat")); });
     InitResources();
     if (ComPort != nullptr && !options_.port.isEmpty())
         ComPort->SetPort(options_.port);

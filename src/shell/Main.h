@@ -39,7 +39,8 @@ class TVehiclePage;
 
 struct TMainOptions {
     // Where the log file, "dtc-gb.dat" and the "data" folder are; empty: the
-    // program's own folder.
+    // program's own folder, or the user's data folder for the files it
+    // writes when the program's folder cannot be written.
     QString folder;
     // Delay of the first initialisation after start-up.
     int startDelayMs = 500;
@@ -171,7 +172,11 @@ class TfMain : public QWidget {
     void ShowPage(int tag);
 
     TMainOptions options_;
+    // Where the program writes its files (the log, the tables) and where its
+    // delivered files are ("dtc-gb.dat"); the same folder unless the program's
+    // own cannot be written.
     QString folder_;
+    QString programFolder_;
     TLogList* logItems_ = nullptr;
     TBitmapSet bitmaps_;
     QStringList startupFailures_;

@@ -8,6 +8,7 @@
 
 #include "j1979/TroubleCodes.h"
 #include "link/ActivityLog.h"
+#include "link/FileFolders.h"
 #include "records/DbfTable.h"
 #include "records/TableLayouts.h"
 #include "report/ReportSheet.h"
@@ -34,7 +35,7 @@ int RunReport(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (options.customer) {
         // Opened only to read; a table that does not open says which file it is.
         TDbfTable customers(TTableLayouts::kCustomerFile);
-        customers.setFolder(ProgramFolder() + QStringLiteral("/data"));
+        customers.setFolder(FilesFolder().Path + QStringLiteral("/data"));
         customers.open();
         customer = FindCustomer(customers, *options.customer);
         if (!customer) {

@@ -13,6 +13,7 @@
 #include "cli/ServiceCommands.h"
 #include "link/ActivityLog.h"
 #include "link/DemoResponder.h"
+#include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
 #include "link/RunOptions.h"
@@ -79,7 +80,10 @@ int main(int argc, char* argv[]) {
     // From here every way out goes through the one clean-up below.
     int status = 0;
     try {
-        OpenLogFile(ProgramFolder());
+        const TFilesFolder& files = FilesFolder();
+        OpenLogFile(files.Path);
+        if (const QString note = files.Note(); !note.isEmpty())
+            WriteLogEvent(note);
         status = Run(*options, out, err);
     } catch (const std::exception& e) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;
