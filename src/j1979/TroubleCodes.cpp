@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 #include "j1979/EcuMessages.h"
@@ -149,6 +151,37 @@ TTroubleCodeEntry ParseTroubleCodeLine(const QByteArray& line) {
     return entry;
 }
 
+namespace {
+
+bool isDtcText(const QString& code) {
+    static const QRegularExpression form(QStringLiteral("^[PCBU][0-3][0-9A-F]{3}$"));
+    return form.match(code).hasMatch();
+}
+
+// Why the bytes of a description file are not one: a file emptied or cut
+// short by a failed copy, or something else under its name. Empty when they
+// are.
+QString damage(const QByteArray& bytes, const TTroubleCodeFile& entries) {
+    if (bytes.isEmpty())
+        return QStringLiteral("it is empty");
+    const auto noText = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 32 && u != '\t' && u != '\r' && u != '\n') || u == 127;
+    });
+    if (noText != bytes.end())
+        return QStringLiteral("line %1 holds bytes that are not text")
+            .arg(bytes.left(noText - bytes.begin()).count('\n') + 1);
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const TTroubleCodeEntry& entry) { return isDtcText(entry.Code); }))
+        return QStringLiteral("no line begins with a trouble code");
+    // Every line we deliver ends with its line end.
+    if (!bytes.endsWith('\n'))
+        return QStringLiteral("its last line is cut short");
+    return {};
+}
+
+}  // namespace
+
 void LoadTroubleCodeFile(const QString& path) {
     TroubleCodeTexts->clear();
     QFile file(path);
@@ -157,6 +190,7 @@ void LoadTroubleCodeFile(const QString& path) {
                               .arg(QDir::toNativeSeparators(path), file.errorString())
                               .toStdString());
     }
+    QByteArray bytes;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
@@ -164,6 +198,7 @@ void LoadTroubleCodeFile(const QString& path) {
                                   .arg(QDir::toNativeSeparators(path), file.errorString())
                                   .toStdString());
         }
+        bytes += line;
         if (line.endsWith('\n')) {
             line.chop(1);
         }
@@ -171,6 +206,16 @@ void LoadTroubleCodeFile(const QString& path) {
             line.chop(1);
         }
         TroubleCodeTexts->append(ParseTroubleCodeLine(line));
+    }
+    // The descriptions of a damaged file could be anybody's: none are shown,
+    // as with a missing file, and the message says which file to replace.
+    if (const QString why = damage(bytes, *TroubleCodeTexts); !why.isEmpty()) {
+        TroubleCodeTexts->clear();
+        throw EInOutError(
+            QStringLiteral("The trouble code description file \"%1\" is damaged (%2): the codes are "
+                           "shown without descriptions")
+                .arg(QDir::toNativeSeparators(path), why)
+                .toStdString());
     }
 }
 

@@ -25,6 +25,14 @@ class EDbfError : public std::runtime_error {
         return EDbfError(
             QStringLiteral("Create: cannot create \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
     }
+    // A table of another program under one of our file names.
+    static EDbfError foreignLayout(const QString& path, const QString& field, const QString& fields) {
+        return EDbfError(
+            QStringLiteral("Open: \"%1\" is not a table this program can use: it has no field %2 "
+                           "(its fields: %3).")
+                .arg(QDir::toNativeSeparators(path), field,
+                     fields.isEmpty() ? QStringLiteral("none") : fields));
+    }
     static EDbfError writeFailed(const QString& path, const QString& why) {
         return EDbfError(
             QStringLiteral("Write: cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why));

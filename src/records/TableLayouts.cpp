@@ -1,5 +1,10 @@
 #include "records/TableLayouts.h"
 
+#include <QStringList>
+
+#include "records/DbfErrors.h"
+#include "records/DbfTable.h"
+
 namespace TTableLayouts {
 
 TDbfFieldDefs options() {
@@ -18,6 +23,38 @@ TDbfFieldDefs dtcHead() {
 TDbfFieldDefs dtcMain() {
     return {TDbfFieldDef::character(QStringLiteral("CODE"), kCodeWidth),
             TDbfFieldDef::character(QStringLiteral("DESCRIPTIO"), kDescriptionWidth)};
+}
+
+namespace {
+
+// Numbers come as 'N' or, from other programs, as 'F'; both read the same.
+bool sameKind(char a, char b) {
+    auto kind = [](char type) { return type == 'F' ? 'N' : type; };
+    return kind(a) == kind(b);
+}
+
+}  // namespace
+
+void requireLayout(TDbfTable& table) {
+    TDbfFieldDefs layout;
+    if (table.fileName() == kOptionsFile)
+        layout = options();
+    else if (table.fileName() == kCustomerFile)
+        layout = customer();
+    else if (table.fileName() == kDTCMainFile)
+        layout = dtcMain();
+    for (const TDbfFieldDef& wanted : layout) {
+        const int index = table.fieldIndex(wanted.name);
+        if (index >= 0 && sameKind(table.fieldDef(index).type, wanted.type))
+            continue;
+        QStringList fields;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            fields << table.fieldDef(i).name + QLatin1Char(' ') + QLatin1Char(table.fieldDef(i).type);
+        const QString path = table.filePath();
+        table.close();
+        throw EDbfError::foreignLayout(path, wanted.name + QLatin1Char(' ') + QLatin1Char(wanted.type),
+                                       fields.join(QStringLiteral(", ")));
+    }
 }
 
 }  // namespace TTableLayouts

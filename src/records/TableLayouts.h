@@ -6,6 +6,8 @@
 
 #include "records/DbfFieldDef.h"
 
+class TDbfTable;
+
 namespace TTableLayouts {
 
 inline const QString kOptionsFile = QStringLiteral("options.dbf");
@@ -27,5 +29,11 @@ TDbfFieldDefs customer();
 TDbfFieldDefs dtcHead();
 // CODE, DESCRIPTIO.
 TDbfFieldDefs dtcMain();
+
+// A table of one of the four files opened: raises EDbfError naming the file
+// when it lacks a field the program uses or holds it with another type (a
+// foreign table under the name), and closes it first, so that the pages find
+// it as a table that did not open. Tables the program does not use pass.
+void requireLayout(TDbfTable& table);
 
 }  // namespace TTableLayouts

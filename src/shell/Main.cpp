@@ -34,6 +34,7 @@
 #include "pages/SensorDataPage.h"
 #include "pages/VehiclePage.h"
 #include "records/DataTables.h"
+#include "records/TableLayouts.h"
 #include "shell/NavigationBar.h"
 #include "shell/StartPage.h"
 #include "shell/TitleBar.h"
@@ -374,6 +375,7 @@ void TfMain::FormCreate() {
             table->close();
             table->setFolder(folder_ + QStringLiteral("/data"));
             table->open();
+            TTableLayouts::requireLayout(*table);
         });
     StartupStep([this] {
         if (options_.portDevice)

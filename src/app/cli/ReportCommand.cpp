@@ -37,6 +37,7 @@ int RunReport(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         TDbfTable customers(TTableLayouts::kCustomerFile);
         customers.setFolder(FilesFolder().Path + QStringLiteral("/data"));
         customers.open();
+        TTableLayouts::requireLayout(customers);
         customer = FindCustomer(customers, *options.customer);
         if (!customer) {
             err << "report: no customer number " << *options.customer << " in "

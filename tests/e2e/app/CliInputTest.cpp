@@ -111,3 +111,24 @@ TEST_F(CliInputTest, BaudOutsideThePortsSpeedsAndAnOverlongPortAreToldShortly) {
         << r.err.left(300).toStdString();
     EXPECT_LT(r.err.size(), 300);
 }
+
+// A description file cut short: said by name, and the codes come without
+// descriptions rather than with whatever the rest of the file held.
+TEST_F(CliInputTest, ADamagedDescriptionFileIsNamedAndTheCodesComeWithout) {
+    const QString file = dir.filePath(QStringLiteral("dtc-gb.dat"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("P0125 Insufficient coolant temperature for closed loop fuel control\r\nP0133 O2 Sens");
+    }
+    const TRun r = run({QStringLiteral("--demo"), QStringLiteral("dtc")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Trouble code descriptions are not available: The trouble code "
+                                              "description file \"") +
+                               QDir::toNativeSeparators(file) +
+                               QStringLiteral("\" is damaged (its last line is cut short)")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  P0125")) &&
+                !r.out.contains(QStringLiteral("Insufficient coolant temperature")))
+        << r.out.toStdString();
+}

@@ -145,6 +145,29 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          1,
          {"[OBD-II Torqlyn] ", "dtc-gb.dat"},
          "start-up steps failed: 1"},
+        {"description file cut short",
+         0,
+         [](const TProgramFolder& f) {
+             QFile file(f.path(QStringLiteral("dtc-gb.dat")));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(file.size() / 2 + 7));
+         },
+         1,
+         {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions"},
+         "start-up steps failed: 1"},
+        // A table of another program under the customers' name.
+        {"customer table with foreign fields",
+         0,
+         [](const TProgramFolder& f) {
+             QFile::remove(f.path(QStringLiteral("data/customer.dbf")));
+             ASSERT_TRUE(QFile::copy(f.path(QStringLiteral("data/options.dbf")),
+                                     f.path(QStringLiteral("data/customer.dbf"))));
+         },
+         1,
+         {"customer.dbf\" is not a table this program can use: it has no field NAME C (its fields: "
+          "CUSTOMERNR "
+          "N)."},
+         "start-up steps failed: 1"},
         {"log file cannot be opened",
          0,
          [](const TProgramFolder& f) { QDir().mkpath(f.path(QStringLiteral("LogFile.txt"))); },

@@ -143,7 +143,7 @@ TEST_F(TroubleCodeFileTest, LoadsOneEntryPerLineInFileOrder) {
               "\r\n"
               "P07\n"
               "p0455 lower case\n"
-              "P0455 Evaporative emission system leak detected (large leak)"));
+              "P0455 Evaporative emission system leak detected (large leak)\n"));
     ASSERT_EQ(TroubleCodeTexts->size(), 6);
     EXPECT_EQ(TroubleCodeTexts->at(2), (TTroubleCodeEntry{"", ""}));
     EXPECT_EQ(TroubleCodeTexts->at(3), (TTroubleCodeEntry{"P07", ""}));
@@ -161,4 +161,42 @@ TEST_F(TroubleCodeFileTest, AMissingFileRaisesAndLeavesTheTableEmpty) {
     ASSERT_EQ(TroubleCodeTexts->size(), 1);
     EXPECT_THROW(LoadTroubleCodeFile(dir.filePath("missing.dat")), EInOutError);
     EXPECT_TRUE(TroubleCodeTexts->isEmpty());
+}
+
+// A file emptied, cut short or replaced by something else is said to be
+// damaged, by name, and gives no descriptions at all, as a missing one.
+TEST_F(TroubleCodeFileTest, ADamagedFileIsNamedAndGivesNoDescriptions) {
+    QByteArray random;
+    for (int i = 0; i < 2000; ++i) random.append(static_cast<char>((i * 7919 + 13) % 251));
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* why;
+    } cases[] = {
+        {"empty", "", "it is empty"},
+        {"cut short", "P0125 Insufficient coolant temperature\r\nP0133 O2 Sensor Circ",
+         "its last line is cut short"},
+        {"random bytes", random, "line 1 holds bytes that are not text"},
+        {"a NUL in the third line", QByteArray("P0125 a\r\nP0133 b\r\nP0171 c\0d\r\n", 29),
+         "line 3 holds bytes that are not text"},
+        {"text of something else", "[General]\r\nPort=COM1\r\n", "no line begins with a trouble code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadTroubleCodeFile(write("P0125 loaded before\n"));
+        ASSERT_EQ(TroubleCodeTexts->size(), 1);
+        const QString path = write(c.content);
+        try {
+            LoadTroubleCodeFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(
+                QString::fromStdString(e.what()),
+                QStringLiteral("The trouble code description file \"%1\" is damaged (%2): the codes are "
+                               "shown without descriptions")
+                    .arg(QDir::toNativeSeparators(path), QLatin1String(c.why)));
+        }
+        EXPECT_TRUE(TroubleCodeTexts->isEmpty());
+        EXPECT_EQ(TroubleCodeDescriptions("P0125"), QStringList());
+    }
 }
