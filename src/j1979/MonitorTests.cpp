@@ -312,6 +312,16 @@ QString VerdictText(TTestVerdict verdict) {
     return {};
 }
 
+QString MonitorTestsLine(const TMonitorTests& tests) {
+    if (!tests.Read)
+        return QStringLiteral("Monitor tests: not read (%1)").arg(tests.Reason);
+    if (tests.Tests.isEmpty())
+        return QStringLiteral("Monitor tests: the car reports none");
+    return QStringLiteral("Monitor tests: %1 passed, %2 failed")
+        .arg(tests.Count(TTestVerdict::Pass))
+        .arg(tests.Count(TTestVerdict::Fail));
+}
+
 QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks) {
     QList<TO2Sensor> sensors;
     for (int bit = 0; bit < 8; ++bit) {

@@ -45,6 +45,9 @@ struct TMonitorTests {
 
 inline const QString strTestNotRead = QStringLiteral("not read");
 QString VerdictText(TTestVerdict verdict);  // "PASS", "FAIL" or empty
+// "Monitor tests: 3 passed, 1 failed", "... the car reports none" or
+// "... not read (reason)": the line of the O2 Sensors page and the report.
+QString MonitorTestsLine(const TMonitorTests& tests);
 
 // One O2 sensor as PID $13 or $1D names it: its number in service $05
 // requests (1 to 8, the bit of the PID plus one) and its place.

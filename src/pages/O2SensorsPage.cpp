@@ -84,16 +84,6 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
 
 }  // namespace
 
-QString MonitorTestsLine(const TMonitorTests& tests) {
-    if (!tests.Read)
-        return QStringLiteral("Monitor tests: not read (%1)").arg(tests.Reason);
-    if (tests.Tests.isEmpty())
-        return QStringLiteral("Monitor tests: the car reports none");
-    return QStringLiteral("Monitor tests: %1 passed, %2 failed")
-        .arg(tests.Count(TTestVerdict::Pass))
-        .arg(tests.Count(TTestVerdict::Fail));
-}
-
 TO2SensorsPage::TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("O2Sensors"));
     auto* column = new QVBoxLayout(this);
@@ -192,7 +182,8 @@ void TO2SensorsPage::btnO2ReadClick() {
         SensorThread->Stop();
         sensors_ = ReadO2Sensors();
         FillSensorGrid();
-        FillTestGrid(ReadMonitorTests());
+        lastTests_ = ReadMonitorTests();
+        FillTestGrid(*lastTests_);
         StartPolling();
     });
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 #include "j1979/MonitorTests.h"
 
@@ -27,6 +28,8 @@ class TO2SensorsPage : public QWidget {
     // The sensors' rows from what SensorTable holds for their PIDs.
     void FillSensorGrid();
     void FillTestGrid(const TMonitorTests& tests);
+    // What the last "Read" found; none before the first.
+    const std::optional<TMonitorTests>& LastTests() const { return lastTests_; }
 
     QTableWidget* gridO2Sensors = nullptr;
     QTableWidget* gridMonitorTests = nullptr;
@@ -54,8 +57,5 @@ class TO2SensorsPage : public QWidget {
     void SensorThreadExecute(TSensorThread& thread);
 
     QList<TO2Sensor> sensors_;
+    std::optional<TMonitorTests> lastTests_;
 };
-
-// "Monitor tests: 3 passed, 1 failed", "... the car reports none" or
-// "... not read (reason)": the page's and the report's one line.
-QString MonitorTestsLine(const TMonitorTests& tests);

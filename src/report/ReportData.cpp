@@ -76,7 +76,7 @@ QString monitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) 
 
 bool TReportContent::isEmpty() const {
     return Customer.isEmpty() && Mil.isEmpty() && Stored.isEmpty() && Pending.isEmpty() &&
-           FreezeFrame.isEmpty() && Readiness.isEmpty() && Snapshot.isEmpty();
+           FreezeFrame.isEmpty() && Readiness.isEmpty() && Tests.isEmpty() && Snapshot.isEmpty();
 }
 
 TReportContent BuildReportContent(const TReportReadings& r) {
@@ -125,5 +125,8 @@ TReportContent BuildReportContent(const TReportReadings& r) {
         monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') + monitorState(r.Status, m);
     const qsizetype half = (monitors.size() + 1) / 2;
     content.Readiness.Columns = {monitors.mid(0, half), monitors.mid(half)};
+
+    if (r.MonitorTests)
+        content.Tests.Columns = {{MonitorTestsLine(*r.MonitorTests)}};
     return content;
 }

@@ -11,6 +11,7 @@
 
 #include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
+#include "j1979/MonitorTests.h"
 
 struct TReportCustomer {
     QString Name;
@@ -33,6 +34,8 @@ struct TReportReadings {
     QList<TReportValue> FreezeFrameValues;
     QString VIN;
     QStringList CalIDs;
+    // The monitor tests ($05, $06) where they were read; none: the line is left out.
+    std::optional<TMonitorTests> MonitorTests;
     std::optional<TReportCustomer> Customer;
     QDate Date;  // the report's date
 };
@@ -54,6 +57,7 @@ struct TReportContent {
     TReportBlock Pending;   // "Pending DTC's"
     TReportBlock FreezeFrame;
     TReportBlock Readiness;  // "Tasts Supported - Readiness Status"
+    TReportBlock Tests;      // "Results of On-board Oxygen Sensor Monitorin Tests"
     TReportBlock Snapshot;   // "Snapshot Data": the frozen values that found no room above
     bool isEmpty() const;
 };

@@ -52,10 +52,10 @@ struct TSectionSpace {
     double bottom;
 };
 constexpr TSectionSpace kSections[] = {
-    {&TReportContent::Customer, 0, kRules[1]},        {&TReportContent::Mil, 1, kRules[2]},
-    {&TReportContent::Stored, 2, kRules[3]},          {&TReportContent::Pending, 3, kRules[4]},
-    {&TReportContent::FreezeFrame, 4, kRules[5]},     {&TReportContent::Readiness, 5, kHeadings[6].top},
-    {&TReportContent::Snapshot, 7, kHeadings[8].top},
+    {&TReportContent::Customer, 0, kRules[1]},     {&TReportContent::Mil, 1, kRules[2]},
+    {&TReportContent::Stored, 2, kRules[3]},       {&TReportContent::Pending, 3, kRules[4]},
+    {&TReportContent::FreezeFrame, 4, kRules[5]},  {&TReportContent::Readiness, 5, kHeadings[6].top},
+    {&TReportContent::Tests, 6, kHeadings[7].top}, {&TReportContent::Snapshot, 7, kHeadings[8].top},
 };
 
 QFont tahoma(int points, bool bold = false) {

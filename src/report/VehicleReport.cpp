@@ -18,6 +18,7 @@ TReportReadings ReadVehicleForReport() {
     r.StoredDtcs = Mode03->ReadStoredDtcs();
     r.StoredDtcs.sort();
     Mode06->Init();
+    r.MonitorTests = ReadMonitorTests();
     r.PendingDtcs = Mode07->ReadPendingDtcs();
     r.PendingDtcs.sort();
     Mode08->Init();

@@ -8,6 +8,7 @@
 #include "link/OBD_ComPort.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
+#include "pages/O2SensorsPage.h"
 #include "records/DataTables.h"
 #include "report/VehicleReport.h"
 #include "shell/Main.h"
@@ -51,6 +52,7 @@ TReportReadings TfMain::ReportReadings() const {
         if (!value.PID.isEmpty())
             r.FreezeFrameValues.append(value);
     }
+    r.MonitorTests = O2SensorsPage->LastTests();
     r.Customer = CurrentCustomer(Tables->tCustomer);
     return r;
 }

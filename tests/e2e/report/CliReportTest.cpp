@@ -111,6 +111,11 @@ TEST_F(CliReportTest, ReadsTheSimulatedCarAndNamesTheCustomer) {
         EXPECT_LT(at, pending) << code;
     }
     EXPECT_TRUE(text.contains(QStringLiteral("MIL: ")));
+    // The monitor tests in one line under their heading, the sections where they were.
+    const qsizetype tests = text.indexOf(QStringLiteral("Results of On-board Oxygen Sensor Monitorin Tests"));
+    const qsizetype line = text.indexOf(QStringLiteral("Monitor tests: 18 passed, 1 failed"));
+    EXPECT_GT(line, tests) << text.toStdString();
+    EXPECT_LT(line, text.indexOf(QStringLiteral("Snapshot Data"))) << text.toStdString();
 }
 
 TEST_F(CliReportTest, DemoModeNeedsNoInterface) {

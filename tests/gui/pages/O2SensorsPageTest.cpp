@@ -12,6 +12,7 @@
 #include "j1979/SensorThread.h"
 #include "link/OBD_ComPort.h"
 #include "pages/O2SensorsPage.h"
+#include "report/ReportData.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     ShowPage("btnO2Sensor");
     TO2SensorsPage* page = w.O2SensorsPage;
     ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(BuildReportContent(w.ReportReadings()).Tests.isEmpty());
     const int before = static_cast<int>(LogEvents().size());
     QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
     EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Read O2 sensors"));
@@ -65,6 +67,9 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
 
     EXPECT_EQ(page->gridMonitorTests->rowCount(), c.tests);
     EXPECT_EQ(page->labTestSummary->text(), QString::fromLatin1(c.summary));
+    // The report has the same line, the first read without it.
+    EXPECT_EQ(BuildReportContent(w.ReportReadings()).Tests.Columns,
+              QList<QStringList>{{QString::fromLatin1(c.summary)}});
     const int row = RowOf(page->gridMonitorTests, QString::fromLatin1(c.failing));
     ASSERT_GE(row, 0);
     QStringList cells;
