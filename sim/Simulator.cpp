@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "sim/Chip.h"
+#include "sim/Replay.h"
 #include "sim/Scenario.h"
 #include "sim/Vehicle.h"
 
@@ -97,6 +98,7 @@ struct Simulator::Impl {
     std::unique_ptr<Vehicle> vehicle;
     std::unique_ptr<Chip> chip;
     std::unique_ptr<FaultPlan> faults;
+    std::unique_ptr<Replayer> replayer;
     std::mt19937 noiseRng{1};
 
     mutable std::mutex mutex;  // the chip, the car, the faults and the clock
@@ -226,6 +228,15 @@ struct Simulator::Impl {
 
     // One command line is complete: decide on a fault, carry it out, queue the reply.
     void command(const std::string& cmd, Clock::time_point now) {
+        if (replayer) {
+            ++requests;
+            Output reply = replayer->answer(cmd);
+            trace("> " + cmd, now);
+            send(reply, now);
+            trace("< " + printable(flatten(reply)), outFree);
+            replyInFlight = !reply.empty();
+            return;
+        }
         if (cmd.empty()) {
             send(chip->execute(cmd, driveTime(), 0), now);
             return;
@@ -266,6 +277,12 @@ struct Simulator::Impl {
         while (!in.empty() && !replyInFlight && !vanishWhenSent && in.front().due <= now) {
             char c = in.front().c;
             in.pop_front();
+            if (replayer) {
+                std::string line;
+                if (replayer->receive(c, line))
+                    command(line, now);
+                continue;
+            }
             Chip::Input r = chip->receive(c);
             if (!r.stopped.empty())
                 send(r.stopped, now);
@@ -527,6 +544,7 @@ bool Simulator::start(std::string* error) {
     d.byteTime =
         o.fast ? Clock::duration::zero()
                : std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / o.baud));
+    d.replayer = o.replay ? std::make_unique<Replayer>(o.replay, o.fast) : nullptr;
 
     char name[PATH_MAX] = {};
     termios raw{};
@@ -569,6 +587,11 @@ bool Simulator::start(std::string* error) {
         return fail(std::string("pipe: ") + std::strerror(errno));
 
     d.fifoBytes = static_cast<std::size_t>(std::max(1, o.uartFifo));
+    // A recording already holds the line's pace and its chunks: each goes out whole, when it came.
+    if (d.replayer) {
+        d.byteTime = Clock::duration::zero();
+        d.fifoBytes = 1;
+    }
     d.startedAt = Clock::now();
     d.inFree = d.outFree = d.startedAt;
     d.in.clear();
@@ -636,6 +659,11 @@ void Simulator::clearFaults() {
     std::lock_guard lock(impl_->mutex);
     if (impl_->faults)
         impl_->faults->clear();
+}
+
+std::string Simulator::replaySummary() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->replayer ? impl_->replayer->summary() : std::string();
 }
 
 std::uint64_t Simulator::requestCount() const {

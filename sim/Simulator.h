@@ -13,6 +13,8 @@
 
 namespace elmsim {
 
+struct Recording;
+
 struct Options {
     std::string scenarioFile;  // empty: the default car
     std::string scenarioText;  // applied after the file (handy for tests)
@@ -29,6 +31,8 @@ struct Options {
     std::uint32_t seed = 0;    // 0: the scenario's seed
     std::vector<FaultRule> faults;
     int disappearAfter = 0;  // the device goes away after this many requests; 0: never
+    // When set, the chip answers from this recorded conversation instead of the car (sim/Replay.h).
+    std::shared_ptr<const Recording> replay;
     // Called from the worker thread with each request and reply, for logging; it must not call
     // back into the simulator.
     std::function<void(std::string_view)> trace;
@@ -75,6 +79,9 @@ class Simulator {
     CarState carState() const;
     std::uint64_t requestCount() const;
     void setDriveTime(double seconds);  // holds the drive cycle at this time
+
+    // With a replay: the requests it had no reply for ("" when none), for the end of the run.
+    std::string replaySummary() const;
 
     static std::string_view version();
 

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "sim/Recording.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -36,6 +38,10 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
                        late, status-first, status
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests
+  --replay FILE        answer from a capture (torqlyn --capture) or an activity log (LogFile.txt)
+                       instead of the car: each request gets its recorded replies in order, with
+                       their chunks and pauses (none with --fast); the end names the requests
+                       the file did not hold (docs/capture.md)
   -v, --verbose        log every request and reply on standard error, each with its time
                        (seconds since the start; a reply's is when its last byte went out)
   --help               this text
@@ -131,6 +137,14 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!intArg(v, o.disappearAfter))
                 bad(v);
+        } else if (a == "--replay") {
+            auto recording = std::make_shared<elmsim::Recording>();
+            std::string why;
+            if (!elmsim::loadRecording(value(), *recording, &why)) {
+                std::cerr << "elm323-sim: " << why << "\n";
+                return 2;
+            }
+            o.replay = std::move(recording);
         } else if (a == "-v" || a == "--verbose") {
             verbose = true;
         } else {
@@ -155,7 +169,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << sim.slavePath() << std::endl;
-    std::cerr << "elm323-sim: " << (o.chip == "elm327" ? "ELM327" : "ELM323") << " on " << sim.slavePath();
+    if (o.replay)
+        std::cerr << "elm323-sim: " << elmsim::describe(*o.replay, o.fast) << std::endl;
+    std::cerr << "elm323-sim: "
+              << (o.replay             ? "replay"
+                  : o.chip == "elm327" ? "ELM327"
+                                       : "ELM323")
+              << " on " << sim.slavePath();
     if (!sim.linkPath().empty())
         std::cerr << " (link " << sim.linkPath() << ")";
     std::cerr << (o.fast ? ", no pacing" : ", " + std::to_string(o.baud) + " baud") << "; Ctrl+C ends"
@@ -173,6 +193,8 @@ int main(int argc, char** argv) {
         }
     }
     sim.stop();
+    if (const std::string missing = sim.replaySummary(); !missing.empty())
+        std::cerr << "elm323-sim: " << missing << std::endl;
     std::cerr << "elm323-sim: stopped" << std::endl;
     return 0;
 }

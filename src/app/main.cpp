@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "BuiltInSimulator.h"
+#include "CaptureSetup.h"
 #include "PollingOptions.h"
 #include "link/OBD_ComPort.h"
 #include "link/RunOptions.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
+    TCaptureSetup capture;
     QCommandLineParser parser;
     parser.setApplicationDescription(kTitle +
                                      QStringLiteral(": OBD-II diagnostics through an ELM323 interface"));
@@ -75,8 +77,9 @@ int main(int argc, char* argv[]) {
     QCommandLineOption checkDisplayOption(QStringLiteral("check-display"),
                                           QStringLiteral("Open the display and exit with 0."));
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.FastOption, demoOption,
-                       exitOption, checkDisplayOption});
+    parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.ReplayOption,
+                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, exitOption,
+                       checkDisplayOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     if (textOnly) {
@@ -114,11 +117,23 @@ int main(int argc, char* argv[]) {
             QTextStream(stderr) << "torqlyn: the simulator did not start: " << simulatorError << '\n';
             return 2;
         case TBuiltInSimulator::TResult::NotBuilt:
+        case TBuiltInSimulator::TResult::BadFile:
             QTextStream(stderr) << "torqlyn: " << simulatorError << '\n';
             return 2;
         case TBuiltInSimulator::TResult::NotAsked:
         case TBuiltInSimulator::TResult::Started:
             break;
+    }
+
+    // A failure of the capture may come from the polling thread: its box waits
+    // for the event loop.
+    if (!capture.StartIfAsked(parser, [](const QString& message) {
+            QMetaObject::invokeMethod(
+                qApp, [message] { RunAction([&] { MessageDlg(message, TMsgKind::Warning, {}); }); },
+                Qt::QueuedConnection);
+        })) {
+        QTextStream(stderr) << "torqlyn: " << kMaskVinWithoutCapture << '\n';
+        return 2;
     }
 
     // A script waits for an unattended run: every box of it, also those of the
@@ -130,6 +145,8 @@ int main(int argc, char* argv[]) {
     // the two forms made after it do. They register themselves as fInfo and
     // fReport for the tool bar's buttons.
     TfMain fMain(options);
+    // The port is opened by the first initialisation, after this.
+    capture.Attach();
     TfInfo info(&fMain);
     TfReport report(&fMain);
     CloseOnTerminationSignals(&fMain);

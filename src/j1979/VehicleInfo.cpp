@@ -143,6 +143,20 @@ QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout
     return answers.join(QString());
 }
 
+QString VinOfRawReply(const QByteArray& raw) {
+    const TElmReply reply = ParseElmReply(raw);
+    QString vin;
+    try {
+        const QString code = QStringLiteral("4902");
+        if (!reply.IsOk() ||
+            !DecodeVin(InfoReply(SplitEcuMessages(reply.Lines, ReplyLayout()), code, ReplyLayout()), vin))
+            return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    return vin;
+}
+
 namespace {
 
 QString AskInfo(const QString& pid) {

@@ -2,6 +2,7 @@
 // from one-message answers and from the numbered messages of K-line ECUs.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,10 @@
 bool DecodeVin(const QString& reply, QString& vin);
 bool DecodeCalIds(const QString& reply, QStringList& calIds);
 bool DecodeCvns(const QString& reply, QStringList& cvns);
+
+// The VIN in the raw bytes of a reply to "0902", read as TMode09 reads it;
+// empty when the reply holds none (for --mask-vin of a capture).
+QString VinOfRawReply(const QByteArray& raw);
 
 // What the decoders above read of the messages answering a service $09
 // request with response code code: on CAN the first ECU's one message; on the

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "link/ActivityLog.h"
+#include "link/Capture.h"
 #include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/LinkTexts.h"
@@ -100,8 +101,15 @@ void checkStatus(const QSettings& key, bool storing) {
 TComPort::TComPort(std::unique_ptr<IPortDevice> device) : device_(std::move(device)) {}
 
 TComPort::~TComPort() {
-    if (device_)
+    if (device_) {
         device_->close();
+        device_->setTap(nullptr);
+    }
+}
+
+void TComPort::SetCapture(std::shared_ptr<TCaptureWriter> capture) {
+    device_->setTap(capture.get());
+    capture_ = std::move(capture);
 }
 
 void TComPort::SetPort(const QString& name) {
@@ -124,6 +132,8 @@ void TComPort::Open() {
     device_->open(port_, applied);
     // A port just opened holds nothing of an earlier conversation.
     OutOfStep = false;
+    if (capture_)
+        capture_->PortOpened(port_, applied.baudRate);
 }
 
 qint32 TComPort::EffectiveBaudRate() const {
@@ -326,6 +336,14 @@ void resync() {
 TElmReply receiveLive() {
     if (!ComPort)
         throw EComPortError::wait(0);
+    // The exchange goes on record when its reply has been taken, also when the
+    // port fails under it.
+    struct TEndOfExchange {
+        ~TEndOfExchange() {
+            if (ComPort && ComPort->Capture())
+                ComPort->Capture()->ExchangeEnd();
+        }
+    } endOfExchange;
     QByteArray raw;
     // Until the prompt has come, the line is out of step, also when the port
     // fails part way.

@@ -15,6 +15,7 @@
 #include "link/PortDevice.h"
 
 class QSettings;
+class TCaptureWriter;
 
 // The port with its settings, as the rest of the program sees it. The device
 // behind it does the I/O; the settings are applied on open.
@@ -58,6 +59,11 @@ class TComPort {
     // The speed the next Open applies.
     qint32 EffectiveBaudRate() const;
 
+    // Every chunk the device writes and reads from now on goes to capture,
+    // as does each opening of the port; nullptr: none.
+    void SetCapture(std::shared_ptr<TCaptureWriter> capture);
+    TCaptureWriter* Capture() const { return capture_.get(); }
+
     // The six values "Port", "BaudRate", "StopBits", "DataBits", "Parity",
     // "FlowControl" (and "CustomBaudRate" for a custom speed).
     void StoreSettings(QSettings& key) const;
@@ -65,6 +71,7 @@ class TComPort {
 
   private:
     std::unique_ptr<IPortDevice> device_;
+    std::shared_ptr<TCaptureWriter> capture_;
     QString port_ = QStringLiteral("COM1");
 };
 

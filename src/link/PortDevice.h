@@ -21,6 +21,15 @@ struct TLineSettings {
     int writeTimeoutMs = 5000;
 };
 
+// Told every chunk as it crosses the port: a capture of the raw traffic.
+// Called from the thread that does the device's I/O.
+class IPortTap {
+  public:
+    virtual ~IPortTap() = default;
+    virtual void Sent(const QByteArray& bytes) = 0;
+    virtual void Received(const QByteArray& bytes) = 0;
+};
+
 class IPortDevice {
   public:
     virtual ~IPortDevice() = default;
@@ -43,4 +52,7 @@ class IPortDevice {
     // that a whole exchange is one hand-off instead of one per operation. An
     // exception of work reaches the caller.
     virtual void run(const std::function<void()>& work) { work(); }
+    // A device that can be captured tells tap (nullptr: none) what it writes
+    // and reads from now on; others ignore it.
+    virtual void setTap(IPortTap* tap) { (void)tap; }
 };

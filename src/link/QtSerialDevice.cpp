@@ -170,6 +170,8 @@ void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
             if (!port_->waitForBytesWritten(timeoutMs))
                 throw failure(&EComPortError::write, port_, name_);
         }
+        if (tap_)
+            tap_->Sent(bytes);
     });
 }
 
@@ -209,12 +211,18 @@ QByteArray TQtSerialDevice::read(qint64 maxBytes) {
         if (!port_->isOpen())
             throw EComPortError::read(kNotOpen, kNotOpenText);
         bytes = port_->read(maxBytes);
+        if (tap_ && !bytes.isEmpty())
+            tap_->Received(bytes);
     });
     return bytes;
 }
 
 void TQtSerialDevice::run(const std::function<void()>& work) {
     inIoThread(work);
+}
+
+void TQtSerialDevice::setTap(IPortTap* tap) {
+    inIoThread([&] { tap_ = tap; });
 }
 
 void TQtSerialDevice::clear() {

@@ -24,6 +24,7 @@ class TQtSerialDevice : public IPortDevice {
     QByteArray read(qint64 maxBytes) override;
     void clear() override;
     void run(const std::function<void()>& work) override;
+    void setTap(IPortTap* tap) override;
 
   private:
     // Runs f in the I/O thread and carries any exception back to the caller.
@@ -34,4 +35,5 @@ class TQtSerialDevice : public IPortDevice {
     QObject* context_ = nullptr;   // lives in thread_
     QSerialPort* port_ = nullptr;  // created, used and deleted in thread_ only
     QString name_;                 // as the port was opened, for the messages
+    IPortTap* tap_ = nullptr;      // used in thread_ only
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuiltInSimulator.h"
+#include "CaptureSetup.h"
 #include "PollingOptions.h"
 #include "cli/ServiceCommands.h"
 #include "link/CommandText.h"
@@ -132,8 +133,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
                        "usual speeds)."),
         QStringLiteral("N"));
-    parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.FastOption,
-                       yesOption, timeoutOption});
+    const QCommandLineOption captureOption = CaptureFileOption();
+    const QCommandLineOption maskVinOption = MaskVinOption();
+    parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.ReplayOption,
+                       simulator.FastOption, captureOption, maskVinOption, yesOption, timeoutOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     std::vector<QCommandLineOption> commandOptions;
@@ -156,9 +159,15 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         return std::nullopt;
     }
     if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) +
-            int(parser.isSet(simulator.SimulateOption)) !=
+            int(parser.isSet(simulator.SimulateOption)) + int(parser.isSet(simulator.ReplayOption)) !=
         1) {
-        err << "torqlyn-cli: give one of --port PORT, --simulate or --demo" << Qt::endl;
+        err << "torqlyn-cli: give one of --port PORT, --simulate, --replay FILE or --demo" << Qt::endl;
+        return std::nullopt;
+    }
+    options.captureFile = parser.value(captureOption);
+    options.maskVin = parser.isSet(maskVinOption);
+    if (options.maskVin && options.captureFile.isEmpty()) {
+        err << "torqlyn-cli: " << kMaskVinWithoutCapture << Qt::endl;
         return std::nullopt;
     }
     options.port = parser.value(portOption);

@@ -23,6 +23,8 @@ struct TCliOptions {
     int timeoutMs = 5000;
     bool assumeYes = false;  // clear without asking
     bool csv = false;        // watch, tests
+    QString captureFile;     // empty: no capture
+    bool maskVin = false;
     // watch
     long long cycles = -1;  // -1: until Ctrl+C
     int intervalMs = 0;     // pause between cycles

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "BuiltInSimulator.h"
+#include "CaptureSetup.h"
 #include "cli/CliOptions.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportCommand.h"
@@ -26,10 +27,11 @@ int sendCommands(const QStringList& commands, QTextStream& out) {
 }
 
 // Opens the port (unless the demo answers without one) and runs the command.
-int Run(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+int Run(const TCliOptions& options, const TCaptureSetup& capture, QTextStream& out, QTextStream& err) {
     DemoMode = options.demo;
     if (!DemoMode) {
         CreateComPort();
+        capture.Attach();
         ComPort->SetPort(options.port);
         ComPort->RunBaudRate = options.baud;
         try {
@@ -57,6 +59,7 @@ int main(int argc, char* argv[]) {
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
+    TCaptureSetup capture;
     QCommandLineParser parser;
     std::optional<TCliOptions> options = ReadCliOptions(*app, parser, simulator, err);
     if (!options)
@@ -69,6 +72,7 @@ int main(int argc, char* argv[]) {
             err << "torqlyn-cli: the simulator did not start: " << simulatorError << Qt::endl;
             return 1;
         case TBuiltInSimulator::TResult::NotBuilt:
+        case TBuiltInSimulator::TResult::BadFile:
             err << "torqlyn-cli: " << simulatorError << Qt::endl;
             return 2;
         case TBuiltInSimulator::TResult::NotAsked:
@@ -76,6 +80,9 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    capture.Start(options->captureFile, options->maskVin, [](const QString& message) {
+        QTextStream(stderr) << "torqlyn-cli: " << message << Qt::endl;
+    });
     CatchInterrupts();
     // From here every way out goes through the one clean-up below.
     int status = 0;
@@ -84,7 +91,7 @@ int main(int argc, char* argv[]) {
         OpenLogFile(files.Path);
         if (const QString note = files.Note(); !note.isEmpty())
             WriteLogEvent(note);
-        status = Run(*options, out, err);
+        status = Run(*options, capture, out, err);
     } catch (const std::exception& e) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;
         status = 1;

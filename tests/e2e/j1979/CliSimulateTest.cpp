@@ -70,7 +70,7 @@ TEST(CliSimulate, TakesTheSimulatorInsteadOfAPortOrTheDemo) {
                                     QStringList{"--simulate", "--port", "ttyS0", "status"}}) {
         const TRun run = RunCli(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("give one of --port PORT, --simulate or --demo"))
+        EXPECT_TRUE(run.err.contains("give one of --port PORT, --simulate, --replay FILE or --demo"))
             << run.err.toStdString();
     }
 }
