@@ -18,8 +18,8 @@ void TDashBoard::SetValues(const TDashBoardValues& values) {
 }
 
 void TDashBoard::SwitchAllOn() {
-    const QString zero = QStringLiteral("0");
-    SetValues({zero, true, zero, true, zero, true, zero, true});
+    // Empty texts until read: a "0" would pass for a measurement.
+    SetValues({QString(), true, QString(), true, QString(), true, QString(), true});
 }
 
 void CreateDashBoard() {

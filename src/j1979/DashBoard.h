@@ -33,7 +33,7 @@ class TDashBoard {
         QMutexLocker lock(&mutex_);
         change(values_);
     }
-    // The start state: each quantity switched on, its value text "0".
+    // The start state: each quantity switched on, its value text empty (not read).
     void SwitchAllOn();
 
   private:

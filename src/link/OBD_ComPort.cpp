@@ -33,6 +33,11 @@ std::function<void()>& portFailedNotifier() {
     return notifier;
 }
 
+std::function<void(bool)>& exchangeWaitNotifier() {
+    static std::function<void(bool)> notifier;
+    return notifier;
+}
+
 std::function<void(const QString&)>& linkLostNotifier() {
     static std::function<void(const QString&)> notifier = [](const QString& text) {
         std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -414,7 +419,16 @@ QString ReceiveReply() {
 }
 
 TElmReply ExchangeElm(const QString& command) {
-    std::lock_guard guard(ExchangeLock());
+    std::unique_lock guard(ExchangeLock(), std::try_to_lock);
+    if (!guard.owns_lock()) {
+        // Another thread's exchange is on the line: the polling thread still
+        // finishing its cycle after its page was left.
+        if (exchangeWaitNotifier())
+            exchangeWaitNotifier()(true);
+        guard.lock();
+        if (exchangeWaitNotifier())
+            exchangeWaitNotifier()(false);
+    }
     try {
         TElmReply reply;
         auto pair = [&] {
@@ -445,6 +459,14 @@ QString Exchange(const QString& command) {
 
 void SetPortFailedNotifier(std::function<void()> notifier) {
     portFailedNotifier() = std::move(notifier);
+}
+
+void SetExchangeWaitNotifier(std::function<void(bool)> notifier) {
+    exchangeWaitNotifier() = std::move(notifier);
+}
+
+std::function<void(bool)> ExchangeWaitNotifier() {
+    return exchangeWaitNotifier();
 }
 
 void SetLinkLostNotifier(std::function<void(const QString&)> notifier) {

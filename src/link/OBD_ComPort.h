@@ -120,6 +120,10 @@ TElmReply ExchangeElm(const QString& command);
 QString Exchange(const QString& command);
 // Called in the thread of the failed exchange (the polling thread too).
 void SetPortFailedNotifier(std::function<void()> notifier);
+// Called with true before an exchange waits for another thread's exchange to
+// end, and with false once it may go on; in the waiting thread.
+void SetExchangeWaitNotifier(std::function<void(bool waiting)> notifier);
+std::function<void(bool waiting)> ExchangeWaitNotifier();
 std::recursive_mutex& ExchangeLock();
 
 // The ELM reply text of a raw answer (ParseElmReply(raw).Text).

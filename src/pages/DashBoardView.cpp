@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QPainter>
+#include <utility>
 
 #include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
@@ -169,6 +170,11 @@ TDashBoardView::TDashBoardView(QWidget* parent) : QWidget(parent) {
     labBD_ANALOG_LOAD = MakeGauge(kGauges[3], this);
     labDB_LCD_KMH = MakeLcd("labDB_LCD_KMH", {80, 178, 89, 33}, this);
     labDB_LCD_RPM = MakeLcd("labDB_LCD_RPM", {328, 178, 89, 31}, this);
+    // The captions of the large dials stand just above their read-outs,
+    // which would otherwise cover their lower half.
+    for (auto [gauge, lcd] :
+         {std::pair{labBD_ANALOG_KMH, labDB_LCD_KMH}, std::pair{labBD_ANALOG_RPM, labDB_LCD_RPM}})
+        gauge->CaptionBottom = lcd->y() - gauge->y() - 2;
     cbBD_ANALOG_KMH = MakeBox("cbBD_ANALOG_KMH", QStringLiteral("Show vehicle speed"), {8, 200}, this);
     cbBD_ANALOG_WATER =
         MakeBox("cbBD_ANALOG_WATER", QStringLiteral("Show coolant temperature"), {8, 240}, this);

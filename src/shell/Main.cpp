@@ -11,6 +11,7 @@
 #include <QSizeGrip>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "tools/TerminalPage.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
 
@@ -354,6 +356,16 @@ void TfMain::FormCreate() {
     // The failed exchange may have run in the polling thread: the lamps
     // change in the window's own.
     SetPortFailedNotifier([this] { QMetaObject::invokeMethod(this, [this] { ShowPortFailed(); }); });
+    // A request of the window ("Read" on a page just after leaving the sensor
+    // page) may wait up to a polling cycle for the line: the busy cursor says so.
+    SetExchangeWaitNotifier([this](bool waiting) {
+        if (QThread::currentThread() != thread())
+            return;
+        if (waiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     StartupStep([] { CreateServiceObjects(); });
     StartupStep([] { CreateDashBoard(); });
     // A program folder the user cannot write (an install under /opt) leaves
@@ -454,11 +466,7 @@ void TfMain::InitResources() {
 void TfMain::Timer1Timer() {
     RunAction([this] {
         Timer1->stop();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // The cursor comes back also when the run ends with an error.
-        struct TRestoreCursor {
-            ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const TBusyCursor busy;
         InitInterface();
     });
 }
@@ -553,6 +561,7 @@ void TfMain::FormClose() {
     RunAction([] { CloseLogFile(); });
     SetLinkLostNotifier({});
     SetPortFailedNotifier({});
+    SetExchangeWaitNotifier({});
 }
 
 void TfMain::WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags) {
@@ -561,6 +570,8 @@ void TfMain::WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags) {
         if (!thread->Running())
             continue;
         thread->Stop();
+        // Up to a polling cycle.
+        const TBusyCursor busy;
         while (thread->Running()) QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
     }
 }

@@ -32,6 +32,24 @@ void TGauge::SetPosition(double value) {
 
 // A dial of more than half a circle sits in the middle of the widget; a
 // smaller arc opens upwards with its centre low, so it uses the width.
+QFont TGauge::TextFont() const {
+    QFont f = font();
+    f.setPixelSize(TextPixels);
+    f.setBold(BoldText);
+    return f;
+}
+
+QRectF TGauge::CaptionRect() const {
+    const double h = QFontMetricsF(TextFont()).height();
+    if (CaptionBottom >= 0)
+        return {0, CaptionBottom - h, static_cast<double>(width()), h};
+    // Below the centre on a round dial, above it on a flat one.
+    const QPointF c = Center();
+    const double r = Radius();
+    const double y = ArcDegrees > 180 ? c.y() + r / 2.5 : c.y() - r * 0.28;
+    return {0, y - h / 2.0, static_cast<double>(width()), h};
+}
+
 QPointF TGauge::Center() const {
     if (ArcDegrees > 180)
         return {width() / 2.0, height() / 2.0};
@@ -97,11 +115,8 @@ void TGauge::paintEvent(QPaintEvent*) {
         DrawBand(p, IndMaximum, Scale, MaxColor);
 
     const double r = Radius();
-    QFont font = p.font();
-    font.setPixelSize(TextPixels);
-    font.setBold(BoldText);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
+    p.setFont(TextFont());
+    const QFontMetricsF metrics(p.font());
 
     p.setPen(QPen(TickColor, 1));
     const int subs = std::max(1, SubTicks);
@@ -121,11 +136,8 @@ void TGauge::paintEvent(QPaintEvent*) {
         p.drawText(box, Qt::AlignCenter, text);
     }
 
-    // The caption below the centre on a round dial, above it on a flat one.
     const QPointF c = Center();
-    const double captionY = ArcDegrees > 180 ? c.y() + r / 2.5 : c.y() - r * 0.28;
-    p.drawText(QRectF(0, captionY - metrics.height() / 2.0, width(), metrics.height()), Qt::AlignCenter,
-               Caption);
+    p.drawText(CaptionRect(), Qt::AlignCenter, Caption);
 
     QPen needle(NeedleColor, NeedleWidth);
     needle.setCapStyle(Qt::RoundCap);

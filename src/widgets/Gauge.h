@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ class TGauge : public QWidget {
     bool ShowMidBand = false;
     bool ShowMaxBand = false;
     QString Caption;
+    // >= 0: the caption's line ends at this y, so that it stands clear of
+    // something placed on the dial under it (a read-out); otherwise it sits
+    // a fixed part of the radius below (or, on a flat dial, above) the centre.
+    double CaptionBottom = -1;
     bool BoldText = false;
     int TextPixels = 13;
     int Margin = 5;
@@ -55,11 +60,15 @@ class TGauge : public QWidget {
     // Where the bands are drawn: between these two radii.
     double BandOuterRadius() const;
     double BandInnerRadius() const;
+    // Where the caption is drawn.
+    QRectF CaptionRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The font of the numbers and the caption.
+    QFont TextFont() const;
     void DrawBand(class QPainter& p, double from, double to, const QColor& color) const;
     double position_ = 0;
 };

@@ -106,6 +106,29 @@ TEST_F(DashBoardViewTest, TextThatIsNoNumberStopsTheUpdateAtItsStep) {
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_RPM->Position(), 3.0);
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_KMH->Position(), 88);
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 0);
+    // What the line under the page will say.
+    EXPECT_EQ(view.LastFailure(), QStringLiteral("coolant temperature (PID 05) was not answered"));
+
+    DashBoard->SetValues({"88", true, "fast", true, "50", true, " 42.7", true});
+    EXPECT_THROW(view.UpdateDashBoard(), EConvertError);
+    EXPECT_EQ(view.LastFailure(), QStringLiteral("engine speed (PID 0C) read \"fast\", which is no number"));
+    EXPECT_EQ(view.labDB_LCD_RPM->Text(), QStringLiteral("fast"));
+}
+
+// A quantity not read yet (ticked again in the middle of a cycle) leaves its
+// needle and shows an empty read-out; the update goes on past it.
+TEST_F(DashBoardViewTest, TextNeverReadLeavesTheNeedleAndTheUpdateGoesOn) {
+    TDashBoardView view;
+    DashBoard->SetValues({"88", true, " 3000", true, "90", true, " 42.7", true});
+    view.UpdateDashBoard();
+    DashBoard->SetValues({"", true, "", true, "", true, " 12.5", true});
+    EXPECT_NO_THROW(view.UpdateDashBoard());
+    EXPECT_TRUE(view.LastFailure().isEmpty());
+    EXPECT_EQ(view.labDB_LCD_KMH->Text(), QString());
+    EXPECT_EQ(view.labDB_LCD_RPM->Text(), QString());
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_RPM->Position(), 3.0);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_WATER->Position(), 90);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 12.5);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Live polling from the sensor data page: the counter, the buttons through
 // Read, Stop and the end of the thread, what each tab requests, and how a page
 // switch, a failed read and the window's close end polling.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#include <functional>
+#include <optional>
 
 #include "SensorPageFixture.h"
 #include "j1979/DashBoard.h"
@@ -22,6 +26,7 @@
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
+#include "pages/DtcPage.h"
 #include "pages/LcdReadout.h"
 #include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
@@ -450,6 +455,59 @@ TEST_F(SensorPageTest, PageSwitchStopsPolling) {
     EXPECT_TRUE(ButtonsStopped(page));
     // Ended on purpose: nothing to explain.
     EXPECT_TRUE(page.PanelPollingStopped->isHidden());
+}
+
+// Right after the sensor page was left, the polling thread may still be on the
+// line for the rest of its cycle. "Update" waits for it and "Read" on the DTC
+// page waits for its exchange: both under the busy cursor, which goes once
+// they have run.
+TEST_F(SensorPageTest, UpdateAndReadWaitForThePollingThreadUnderTheBusyCursor) {
+    TSensorDataPage& page = OpenPage();
+    std::optional<Qt::CursorShape> during;
+    const auto shape = [] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor != nullptr ? std::optional(cursor->shape()) : std::nullopt;
+    };
+
+    StartPolling();
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    ClickNavigation("btnStart");
+    ASSERT_TRUE(page.SensorThread->Running());
+    // Update processes events while it waits: the held request goes from there.
+    QTimer::singleShot(0, [&] {
+        during = shape();
+        car_.Release();
+    });
+    PressUpdate();
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(shape(), std::nullopt);
+    EXPECT_FALSE(page.SensorThread->Running());
+
+    // Read blocks on the line itself: the held request goes once it has
+    // said that it waits, after the window's busy cursor is up.
+    ClickNavigation("btnSensorData");
+    during.reset();
+    StartPolling();
+    car_.HoldNext("010D");
+    ASSERT_TRUE(WaitUntil([&] { return car_.Holding(); }));
+    ClickNavigation("btnFehlercodes");
+    ASSERT_TRUE(page.SensorThread->Running());
+    const std::function<void(bool)> window = ExchangeWaitNotifier();
+    ASSERT_TRUE(window);
+    SetExchangeWaitNotifier([&](bool waiting) {
+        window(waiting);
+        if (waiting) {
+            during = shape();
+            car_.Release();
+        }
+    });
+    window_->DtcPage->TroubleCodesRead->click();
+    SetExchangeWaitNotifier(window);
+    EXPECT_EQ(during, Qt::WaitCursor);
+    EXPECT_EQ(shape(), std::nullopt);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    ASSERT_TRUE(WaitStopped());
 }
 
 TEST_F(SensorPageTest, ClosingWhilePollingWaitsForTheThreadThenClosesThePort) {

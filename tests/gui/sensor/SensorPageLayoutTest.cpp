@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
+#include <utility>
 
 #include "SensorPageFixture.h"
 #include "pages/DashBoardView.h"
@@ -152,6 +153,15 @@ TEST_F(SensorPageTest, DashboardStartsWithItsBoxesTickedAndItsReadOutsOff) {
         EXPECT_EQ(r.lcd->Text(), QStringLiteral("OFF"));
         EXPECT_EQ(r.lcd->BevelColor, QColor(Qt::white));
     }
+    // The large dials' captions stand whole above their read-outs.
+    for (auto [gauge, lcd] : {std::pair{dash.labBD_ANALOG_KMH, dash.labDB_LCD_KMH},
+                              std::pair{dash.labBD_ANALOG_RPM, dash.labDB_LCD_RPM}}) {
+        SCOPED_TRACE(gauge->objectName().toStdString());
+        const QRectF caption = gauge->CaptionRect().translated(gauge->pos());
+        EXPECT_LE(caption.bottom(), lcd->geometry().top());
+        // Below the needle's centre cap.
+        EXPECT_GT(caption.top(), gauge->Center().y() + gauge->CenterRadius + gauge->y());
+    }
 
     struct Box {
         const QCheckBox* box;
@@ -166,6 +176,22 @@ TEST_F(SensorPageTest, DashboardStartsWithItsBoxesTickedAndItsReadOutsOff) {
         EXPECT_FALSE(b.box->accessibleName().isEmpty());
         EXPECT_FALSE(b.box->toolTip().isEmpty());
     }
+
+    // A white tick on black: inside the white frame the box is black, and the
+    // tick's middle is white while the box is ticked only.
+    QCheckBox& box = *dash.cbBD_ANALOG_KMH;
+    const auto whiteAt = [](const QImage& image, QPoint at) { return qGray(image.pixel(at)) > 200; };
+    const QPoint corner(3, 13);
+    const QPoint tick(7, 12);
+    QImage ticked = box.grab().toImage();
+    EXPECT_EQ(qGray(ticked.pixel(corner)), 0);
+    EXPECT_TRUE(whiteAt(ticked, tick));
+    EXPECT_TRUE(whiteAt(ticked, {0, 8}));
+    box.setChecked(false);
+    QImage clear = box.grab().toImage();
+    EXPECT_FALSE(whiteAt(clear, tick));
+    EXPECT_TRUE(whiteAt(clear, {0, 8}));
+    box.setChecked(true);
 }
 
 TEST_F(SensorPageTest, GridHeaderIsGoldOverGreyCells) {

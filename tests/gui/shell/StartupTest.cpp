@@ -52,10 +52,10 @@ TEST_F(ShellTest, StartUpCreatesTheLongLivedObjectsAndShowsTheStartPage) {
     ASSERT_NE(SensorTable, nullptr);
     EXPECT_EQ((*SensorTable)[11].PIDText, QStringLiteral("0C"));
     ASSERT_NE(TroubleCodeTexts, nullptr);
-    // The dashboard record: every gauge on, every value "0".
+    // The dashboard record: every gauge on, no value read yet.
     ASSERT_NE(DashBoard, nullptr);
-    const QString zero = QStringLiteral("0");
-    EXPECT_EQ(DashBoard->Values(), (TDashBoardValues{zero, true, zero, true, zero, true, zero, true}));
+    const QString none;
+    EXPECT_EQ(DashBoard->Values(), (TDashBoardValues{none, true, none, true, none, true, none, true}));
     EXPECT_FALSE(TroubleCodeTexts->isEmpty());
     for (const TDbfTable* table :
          {&w.Tables->tOptions, &w.Tables->tCustomer, &w.Tables->tDTCHead, &w.Tables->tDTCMain})

@@ -9,12 +9,12 @@
 
 namespace {
 
-TEST(TDashBoard, StartStateHasEveryQuantityOnWithTheTextZero) {
+TEST(TDashBoard, StartStateHasEveryQuantityOnAndNothingRead) {
     TDashBoard board;
     board.SwitchAllOn();
     const TDashBoardValues v = board.Values();
-    const QString zero = QStringLiteral("0");
-    EXPECT_EQ(v, (TDashBoardValues{zero, true, zero, true, zero, true, zero, true}));
+    const QString none;
+    EXPECT_EQ(v, (TDashBoardValues{none, true, none, true, none, true, none, true}));
 }
 
 TEST(TDashBoard, CopiesAreNeverHalfWritten) {
