@@ -1,7 +1,6 @@
 #include "pages/SensorDataPage.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>

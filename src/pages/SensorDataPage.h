@@ -16,7 +16,6 @@
 #include "pages/PageBitmaps.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPainter;
 class QPushButton;
