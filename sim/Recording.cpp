@@ -279,32 +279,34 @@ std::string layOutLoggedReply(const std::string& text) {
         }
         for (std::size_t at = 0; at < text.size(); at += length)
             lines.push_back(spaced(text.substr(at, length)));
-    } else {
-        // Blanks are kept: a new line before each CAN frame number ("1:") and each header after
-        // the first word, and after a word the chip prints on a line of its own.
-        std::istringstream words(text);
-        std::string word, line;
-        bool first = true;
-        while (words >> word) {
-            const bool frame = word.size() == 2 && word[1] == ':' && hexValue(word[0]) >= 0;
-            const bool header = word.size() == 3 && isHex(word) && !first;
-            if ((frame || header) && !line.empty()) {
-                lines.push_back(line);
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + word;
-            if (word == "SEARCHING...") {
-                lines.push_back(line);
-                line.clear();
-            }
-            first = false;
-        }
-        if (!line.empty() || lines.empty())
-            lines.push_back(line);
+        std::string out;
+        for (const std::string& l : lines) out += l + "\r";
+        return out + "\r>";
     }
+    // The log turned each line end into a blank and kept the chip's own: a run of blanks was line
+    // ends, and so was a blank before a CAN frame number ("1:") or header, or after a word the
+    // chip prints on a line of its own. Each becomes a CR again, so the reply cleans up as it did.
     std::string out;
-    for (const std::string& l : lines) out += l + "\r";
-    return out + "\r>";
+    std::string word;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] != ' ') {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            word = text.substr(at, end - at);
+            out += word;
+            at = end;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && text[end] == ' ') ++end;
+        const std::string next = text.substr(end, std::min(text.find(' ', end), text.size()) - end);
+        const bool frame = next.size() == 2 && next[1] == ':' && hexValue(next[0]) >= 0;
+        const bool header = next.size() == 3 && isHex(next);
+        const bool lineEnd = end - at > 1 || frame || header || word == "SEARCHING...";
+        out += std::string(end - at, lineEnd ? '\r' : ' ');
+        at = end;
+    }
+    return out + "\r\r>";
 }
 
 std::string describe(const Recording& r, bool fast) {

@@ -342,3 +342,51 @@ TEST(UnattendedRun, TheCompanionBringsTheLinkUpWithTheWindowsRequests) {
             EXPECT_EQ(windowRequests, cliRequests);
     }
 }
+
+namespace {
+
+// The log file's lines without their time stamps.
+QStringList LoggedLines(const TProgramFolder& folder) {
+    QFile log(folder.path(QStringLiteral("LogFile.txt")));
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (const qsizetype at = text.indexOf(QLatin1String(" - ")); at >= 0)
+            lines << text.mid(at);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The window's initialisation captured on an ELM327 and run again on the
+// capture's replay logs the same lines, request by request and reply by reply;
+// so does a replay of the live run's activity log, which knows no timing.
+TEST(UnattendedRun, TheInitialisationOnAReplayLogsWhatItLoggedLive) {
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("window.txt"));
+    elmsim::Options options;
+    options.chip = "elm327";
+    auto sim = std::make_unique<elmsim::Simulator>(std::move(options));
+    ASSERT_TRUE(sim->start());
+    TProgramFolder live;
+    const TRun liveRun =
+        live.run({QStringLiteral("--port"), PortOf(*sim), QStringLiteral("--capture"), capture});
+    ASSERT_EQ(liveRun.exitCode, 0) << liveRun.out.toStdString() << liveRun.err.toStdString();
+    sim.reset();
+    TProgramFolder replayed;
+    const TRun replayRun = replayed.run({QStringLiteral("--replay"), capture});
+    EXPECT_EQ(replayRun.exitCode, 0) << replayRun.out.toStdString() << replayRun.err.toStdString();
+    EXPECT_EQ(replayRun.out, liveRun.out);
+    const QStringList lines = LoggedLines(live);
+    EXPECT_GT(lines.filter(QStringLiteral(" - S: ")).size(), 20);
+    EXPECT_EQ(LoggedLines(replayed), lines);
+
+    TProgramFolder fromLog;
+    const TRun logRun = fromLog.run({QStringLiteral("--replay"), live.path(QStringLiteral("LogFile.txt"))});
+    EXPECT_EQ(logRun.exitCode, 0) << logRun.out.toStdString() << logRun.err.toStdString();
+    EXPECT_TRUE(logRun.err.contains(QLatin1String("timing and chunking are not known")))
+        << logRun.err.toStdString();
+    EXPECT_EQ(LoggedLines(fromLog), lines);
+}

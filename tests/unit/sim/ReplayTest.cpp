@@ -194,6 +194,8 @@ TEST_F(ReplayFile, AnActivityLogReplaysItsCleanedRepliesLaidOutAgain) {
         {"7E8 06 41 00 BE 1F E8 11 7E9 06 41 00 80 00 00 01",
          "7E8 06 41 00 BE 1F E8 11\r7E9 06 41 00 80 00 00 01\r\r>"},
         {"SEARCHING... 41 00 BE 1F E8 11", "SEARCHING...\r41 00 BE 1F E8 11\r\r>"},
+        // The echo and the identity of a reset: CR LF twice between them.
+        {"ATZ    ELM327 v1.5", "ATZ\r\r\r\rELM327 v1.5\r\r>"},
         {"", "\r\r>"},
     };
     for (const Case& c : cases) EXPECT_EQ(elmsim::layOutLoggedReply(c.cleaned), c.laidOut) << c.cleaned;
