@@ -10,6 +10,7 @@
 #include "j1979/Helpers.h"
 #include "j1979/MonitorStatus.h"
 #include "j1979/MonitorTests.h"
+#include "j1979/PermanentCodes.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/SupportedPids.h"

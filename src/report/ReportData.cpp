@@ -126,7 +126,18 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     const qsizetype half = (monitors.size() + 1) / 2;
     content.Readiness.Columns = {monitors.mid(0, half), monitors.mid(half)};
 
+    // The section's two lines: what the monitors found, and the codes they keep
+    // until they find the fault gone, which no clear takes.
+    QStringList results;
     if (r.MonitorTests)
-        content.Tests.Columns = {{MonitorTestsLine(*r.MonitorTests)}};
+        results << MonitorTestsLine(*r.MonitorTests);
+    if (const auto& permanent = r.PermanentDtcs; permanent && (permanent->Supported || !permanent->Read)) {
+        const QString codes = !permanent->Read ? QStringLiteral("not read (%1)").arg(permanent->Reason)
+                              : permanent->Codes.isEmpty() ? QStringLiteral("none")
+                                                           : permanent->Codes.join(QStringLiteral(", "));
+        results << QStringLiteral("Permanent trouble codes: ") + codes;
+    }
+    if (!results.isEmpty())
+        content.Tests.Columns = {results};
     return content;
 }

@@ -12,6 +12,7 @@
 #include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
 #include "j1979/MonitorTests.h"
+#include "j1979/PermanentCodes.h"
 
 struct TReportCustomer {
     QString Name;
@@ -36,6 +37,8 @@ struct TReportReadings {
     QStringList CalIDs;
     // The monitor tests ($05, $06) where they were read; none: the line is left out.
     std::optional<TMonitorTests> MonitorTests;
+    // Service $0A where it was asked; a car without it leaves the line out.
+    std::optional<TPermanentCodes> PermanentDtcs;
     std::optional<TReportCustomer> Customer;
     QDate Date;  // the report's date
 };

@@ -17,6 +17,7 @@ TReportReadings ReadVehicleForReport() {
 
     r.StoredDtcs = Mode03->ReadStoredDtcs();
     r.StoredDtcs.sort();
+    r.PermanentDtcs = ReadPermanentDtcs();
     Mode06->Init();
     r.MonitorTests = ReadMonitorTests();
     r.PendingDtcs = Mode07->ReadPendingDtcs();

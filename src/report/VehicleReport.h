@@ -10,7 +10,7 @@
 class TDbfTable;
 
 // Reads the car through the service objects in the order of the window's
-// initialisation (services $01, $02 with the freeze frame, $03, $06 with the
+// initialisation (services $01, $02 with the freeze frame, $03 and $0A, $06 with the
 // monitor tests and $05 off CAN, $07, $08, $09), after the chip was set up and
 // an ECU answered. Dated today.
 TReportReadings ReadVehicleForReport();

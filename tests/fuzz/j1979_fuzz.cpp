@@ -62,6 +62,11 @@ void DecodeTests(const QStringList& messages, TReplyLayout layout) {
     }
     CheckTests(DecodeO2SensorTests(messages, 0x05,
                                    TO2Sensor{1, QStringLiteral("O2 Sensor Bank 1 - Sensor 1"), 0x14}));
+    for (const QString& message : messages) {
+        QStringList codes;
+        DecodePermanentDtcs(message, layout, codes);
+        CheckCodes(codes);
+    }
     for (int id : DecodeSupportedIds(messages, QStringLiteral("4600"), 0x00)) {
         Check(id >= 0x01 && id <= 0x20, "supported ID");
     }

@@ -152,6 +152,12 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     PrintCodes(QStringLiteral("Stored trouble codes"), Mode03->ReadStoredDtcs(), out);
     PrintCodes(QStringLiteral("Pending trouble codes"), Mode07->ReadPendingDtcs(), out);
+    // Only where the car has service $0A; "none" there is a confirmed none.
+    const TPermanentCodes permanent = ReadPermanentDtcs();
+    if (permanent.Supported && permanent.Read)
+        PrintCodes(QStringLiteral("Permanent trouble codes"), permanent.Codes, out);
+    else if (!permanent.Read)
+        out << "Permanent trouble codes: not read (" << permanent.Reason << ")" << Qt::endl;
     return Ok;
 }
 
@@ -403,7 +409,7 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 
 const TCommand kCommands[] = {
     {"status", "status", "MIL, number of codes, readiness monitors and OBD type", RunStatus},
-    {"dtc", "dtc", "stored and pending trouble codes with their descriptions", RunDtc},
+    {"dtc", "dtc", "stored, pending and permanent trouble codes with their descriptions", RunDtc},
     {"clear", "clear", "clear the trouble codes (asks first unless --yes)", RunClear},
     {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
     {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},

@@ -366,7 +366,7 @@ TEST(CliLink, AnElm323GetsTodaysRequests) {
                              "020900", "020B00", "020C00", "020D00", "020E00", "020F00", "021000", "021100"};
     const Case cases[] = {
         {{"status"}, "Stored trouble codes: 4", {"0100", "0101", "011C"}},
-        {{"dtc"}, "Pending trouble codes (2):", {"03", "07"}},
+        {{"dtc"}, "Permanent trouble codes (2):", {"03", "07", "0A"}},
         {{"vin"}, "VIN: WVWZZZ1JZ3W386752", {"0900", "0901", "0902", "0904", "0906"}},
         {{"freeze"}, "Freeze frame code: P0133", freeze},
         {{"read", "0C", "0D", "05", "1C"}, "1C  OBD", {"010C", "010D", "0105", "011C"}},
@@ -447,6 +447,28 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
                 << log.toStdString();
         }
     }
+}
+
+// The permanent codes through the real port, in the K-line layout and with a
+// count on CAN; a clear leaves them. The demo car has no service $0A, and its
+// list says nothing of them.
+TEST(CliLink, DtcListsThePermanentCodesAClearLeaves) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const QStringList permanent{"Permanent trouble codes (2):", "  P0133  ", "  P0420  "};
+        const std::string what =
+            ExpectShows({{"dtc"}, QStringList{"Stored trouble codes (4):"} + permanent}, traced.Run({"dtc"}));
+        EXPECT_EQ(traced.Requests().mid(traced.Requests().size() - 3), (QStringList{"03", "07", "0A"}))
+            << what;
+        ASSERT_EQ(traced.Run({"clear", "--yes"}).exitCode, 0);
+        ExpectShows({{"dtc"}, QStringList{"Stored trouble codes: none"} + permanent}, traced.Run({"dtc"}));
+    }
+    EXPECT_FALSE(RunCli({"--demo", "dtc"}).out.contains("Permanent"));
 }
 
 // The monitor tests through the real port: on the K-line $05 for every O2

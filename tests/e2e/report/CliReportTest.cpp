@@ -115,7 +115,9 @@ TEST_F(CliReportTest, ReadsTheSimulatedCarAndNamesTheCustomer) {
     const qsizetype tests = text.indexOf(QStringLiteral("Results of On-board Oxygen Sensor Monitorin Tests"));
     const qsizetype line = text.indexOf(QStringLiteral("Monitor tests: 18 passed, 1 failed"));
     EXPECT_GT(line, tests) << text.toStdString();
-    EXPECT_LT(line, text.indexOf(QStringLiteral("Snapshot Data"))) << text.toStdString();
+    const qsizetype permanent = text.indexOf(QStringLiteral("Permanent trouble codes: P0133, P0420"));
+    EXPECT_GT(permanent, line) << text.toStdString();
+    EXPECT_LT(permanent, text.indexOf(QStringLiteral("Snapshot Data"))) << text.toStdString();
 }
 
 TEST_F(CliReportTest, DemoModeNeedsNoInterface) {
