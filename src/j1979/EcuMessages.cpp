@@ -60,7 +60,7 @@ struct TMultiFrame {
     }
 };
 
-void SplitCan(const QStringList& lines, QStringList& messages) {
+void SplitCan(const QStringList& lines, TEcuMessages& reply) {
     static const QRegularExpression countLine(QStringLiteral("^[0-9A-F]{3}$"));
     static const QRegularExpression frameLine(QStringLiteral("^([0-9A-F]):(.*)$"));
     TMultiFrame pending;
@@ -72,47 +72,63 @@ void SplitCan(const QStringList& lines, QStringList& messages) {
     bool tangled = false;
     for (const QString& line : lines) {
         if (countLine.match(line).hasMatch()) {
+            if (unfinished)
+                reply.NoteUnread(line);
             tangled = tangled || unfinished;
             pending.Start(line.toInt(nullptr, 16));
             unfinished = pending.bytes > 0;
             if (pending.bytes == 0 || tangled) {
+                if (pending.bytes == 0)
+                    reply.NoteUnread(line);
                 pending.bytes = -1;
             }
             continue;
         }
         const QRegularExpressionMatch frame = frameLine.match(line);
         if (frame.hasMatch()) {
-            if (!tangled && pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
-                messages.append(pending.Take());
+            if (tangled || pending.bytes < 0) {
+                reply.NoteUnread(line);
+            } else if (pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
+                reply.Messages.append(pending.Take());
                 unfinished = false;
+            } else if (pending.bytes < 0) {
+                reply.NoteUnread(line);  // the frame broke the message off
             }
             continue;
         }
         // A single-frame answer, perhaps of another ECU between the frames.
         const QString digits = HexBytes(line);
-        if (!digits.isEmpty()) {
-            messages.append(digits);
-        }
+        if (digits.isEmpty())
+            reply.NoteUnread(line);
+        else
+            reply.Messages.append(digits);
     }
+    if (unfinished && !tangled && pending.bytes > 0)
+        reply.NoteUnread(lines.last());  // the reply ended before the message was whole
 }
 
 }  // namespace
 
-QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
-    QStringList messages;
+TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout) {
+    TEcuMessages reply;
     // K-line lines hold neither byte counts nor numbered frames, so a reply
     // of either layout splits alike when the protocol is not known.
     if (layout != TReplyLayout::KLine) {
-        SplitCan(lines, messages);
-        return messages;
+        SplitCan(lines, reply);
+        return reply;
     }
     for (const QString& line : lines) {
         const QString digits = HexBytes(line);
-        if (!digits.isEmpty()) {
-            messages.append(digits);
-        }
+        if (digits.isEmpty())
+            reply.NoteUnread(line);
+        else
+            reply.Messages.append(digits);
     }
-    return messages;
+    return reply;
+}
+
+QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
+    return SplitEcuReply(lines, layout).Messages;
 }
 
 QStringList RequestMessages(const QString& command) {

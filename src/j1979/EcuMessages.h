@@ -17,6 +17,22 @@
 // than a wrong one.
 QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout);
 
+// The same with a count of what made no message, so that a reader can tell
+// "every ECU's answer was read" from "some of it was lost".
+struct TEcuMessages {
+    QStringList Messages;
+    // Lines that are not hex bytes, frames out of step or without their
+    // byte count, multi-frame messages left short or tangled with another's.
+    int Unread = 0;
+    QString FirstUnread;  // the first such line, as the chip printed it
+
+    void NoteUnread(const QString& line) {
+        if (Unread++ == 0)
+            FirstUnread = line;
+    }
+};
+TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout);
+
 // Sends command and returns the messages of its reply, split by ReplyLayout().
 QStringList RequestMessages(const QString& command);
 

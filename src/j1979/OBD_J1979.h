@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "j1979/ChipFamily.h"
+#include "j1979/CodeList.h"
 #include "j1979/EcuMessages.h"
 #include "j1979/FreezeFrame.h"
 #include "j1979/Helpers.h"

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "j1979/CodeList.h"
 #include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
 #include "j1979/SupportedPids.h"
@@ -42,7 +43,7 @@ class TMode02 {
 
 class TMode03 {
   public:
-    QStringList ReadStoredDtcs();
+    TCodeList ReadStoredDtcs();
 };
 
 class TMode06 {
@@ -53,7 +54,7 @@ class TMode06 {
 
 class TMode07 {
   public:
-    QStringList ReadPendingDtcs();
+    TCodeList ReadPendingDtcs();
 };
 
 class TMode08 {

@@ -87,45 +87,47 @@ QStringList DecodePendingDtcs(const QString& reply) {
     return DecodeCountedDtcs(QStringLiteral("47"), reply);
 }
 
+bool ReadStoredCodeMessage(const QString& message, TReplyLayout layout, QStringList& codes) {
+    // A K-line message is "43" and three codes, 14 digits; a counted one
+    // has 4 digits for its code and count and 4 for each code, never 14.
+    const bool counted =
+        layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && message.size() != 14);
+    if (counted)
+        return ReadCountedCodeMessage(QStringLiteral("43"), message, codes);
+    if (message.isEmpty() || message.size() % 14 != 0)
+        return false;
+    for (qsizetype block = 0; block < message.size(); block += 14)
+        if (!message.mid(block, 2).startsWith(QStringLiteral("43")))
+            return false;
+    codes << DecodeStoredDtcs(message);
+    return true;
+}
+
+TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout) {
+    return CodeListOfReply(reply, layout, QStringLiteral("03"),
+                           [layout](const QString& message, QStringList& codes) {
+                               return ReadStoredCodeMessage(message, layout, codes);
+                           });
+}
+
 namespace {
 
-void AppendNew(QStringList& list, const QStringList& codes) {
-    for (const QString& code : codes) {
-        if (!list.contains(code)) {
-            list.append(code);
-        }
-    }
+bool ReadPendingCodeMessage(const QString& message, QStringList& codes) {
+    return ReadCountedCodeMessage(QStringLiteral("47"), message, codes);
 }
 
 }  // namespace
 
-QStringList DecodeStoredDtcs(const QStringList& messages, TReplyLayout layout) {
-    QStringList list;
-    for (const QString& message : messages) {
-        // A K-line message is "43" and three codes, 14 digits; a counted one
-        // has 4 digits for its code and count and 4 for each code, never 14.
-        const bool counted =
-            layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && message.size() != 14);
-        AppendNew(list,
-                  counted ? DecodeCountedDtcs(QStringLiteral("43"), message) : DecodeStoredDtcs(message));
-    }
-    return list;
+TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout) {
+    return CodeListOfReply(reply, layout, QStringLiteral("07"), ReadPendingCodeMessage);
 }
 
-QStringList DecodePendingDtcs(const QStringList& messages) {
-    QStringList list;
-    for (const QString& message : messages) {
-        AppendNew(list, DecodePendingDtcs(message));
-    }
-    return list;
+TCodeList TMode03::ReadStoredDtcs() {
+    return StoredCodesOfReply(ExchangeElm(QStringLiteral("03")), ReplyLayout());
 }
 
-QStringList TMode03::ReadStoredDtcs() {
-    return DecodeStoredDtcs(RequestMessages(QStringLiteral("03")), ReplyLayout());
-}
-
-QStringList TMode07::ReadPendingDtcs() {
-    return DecodePendingDtcs(RequestMessages(QStringLiteral("07")));
+TCodeList TMode07::ReadPendingDtcs() {
+    return RequestCodeList(QStringLiteral("07"), ReadPendingCodeMessage);
 }
 
 bool ClearConfirmed(const QStringList& messages) {

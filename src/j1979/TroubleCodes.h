@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "j1979/ChipFamily.h"
+#include "j1979/CodeList.h"
 
 inline const QString strDtcFileName = QStringLiteral("dtc-gb.dat");
 
@@ -41,10 +42,14 @@ QStringList DecodePendingDtcs(const QString& reply);
 // A response code, a count byte, then the codes: service $07, and $03 on CAN.
 QStringList DecodeCountedDtcs(const QString& code, const QString& reply);
 
-// Every ECU's codes, the union in the order received. Stored codes are read
-// three a message on the K-line and after a count byte on CAN.
-QStringList DecodeStoredDtcs(const QStringList& messages, TReplyLayout layout);
-QStringList DecodePendingDtcs(const QStringList& messages);
+// One ECU's stored-code message: three codes a block of "43" and six bytes
+// on the K-line, after a count byte on CAN. False when it is not whole.
+bool ReadStoredCodeMessage(const QString& message, TReplyLayout layout, QStringList& codes);
+
+// Every ECU's codes of a reply to "03" / "07", the union in the order
+// received, or why they could not be read.
+TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout);
+TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout);
 
 // True when at least one ECU answered and every answer is exactly "44".
 bool ClearConfirmed(const QStringList& messages);

@@ -33,5 +33,9 @@ inline const QString strClearWarning =
 inline const QString strClearedOk = QStringLiteral("Trouble codes cleared successfully");
 inline const QString strClearFailed = QStringLiteral("Trouble codes could not be cleared!");
 
+// The code lists as the window's log, the companion and the report name them.
+inline const QString strStoredCodes = QStringLiteral("Stored trouble codes");
+inline const QString strPendingCodes = QStringLiteral("Pending trouble codes");
+
 inline const QString strYes = QStringLiteral("Yes");
 inline const QString strNo = QStringLiteral("No");

@@ -25,6 +25,7 @@ constexpr TStatusWord kStatusWords[] = {
     {R"(FB\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(BUFFER\s*FULL)", TReplyStatus::InterfaceError},
     {R"(<?\s*DATA\s*ERROR)", TReplyStatus::InterfaceError},
+    {R"(<?\s*RX\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(\?)", TReplyStatus::NotUnderstood},
 };
 
@@ -151,6 +152,8 @@ TElmReply ParseElmReply(const QByteArray& raw) {
             if (found == TReplyStatus::Ok && markedLine().match(line).hasMatch())
                 found = TReplyStatus::InterfaceError;
             if (found != TReplyStatus::Ok) {
+                if (replacing.isEmpty())
+                    reply.LinesBefore = reply.Lines;
                 replacing << line;
                 if (weight(found) > worst) {
                     worst = weight(found);

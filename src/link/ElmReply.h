@@ -28,6 +28,10 @@ struct TElmReply {
     // The chip's words that decided Status ("UNABLE TO CONNECT"), or what it
     // printed in front of the data ("SEARCHING..."), as it printed them.
     QStringList StatusWords;
+    // When a status word replaced the data: the lines the chip printed before
+    // it. Whole messages among them were read; whether more would have
+    // followed is not known.
+    QStringList LinesBefore;
 
     bool IsOk() const { return Status == TReplyStatus::Ok; }
 };

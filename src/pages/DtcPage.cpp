@@ -102,10 +102,11 @@ bool TDtcPage::IsActivePage() const {
     return isVisible();
 }
 
-void TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes) {
+TCodeList TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QString& what,
+                         const TCodeList& codes) {
     list->clear();
     memo->clear();
-    list->addItems(codes);
+    list->addItems(codes.Codes);
     // Only a page the user is looking at gets a chosen code; a fill behind the
     // Start page (the initialisation) leaves the choice to the user.
     if (list->count() > 0 && IsActivePage()) {
@@ -113,14 +114,23 @@ void TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& 
         list->setCurrentRow(0);
         ShowDTCDescription(list, memo);
     }
+    // An empty list says "no codes" to whoever looks: after a failed read the
+    // memo says instead that the codes are not known (or not all), and why,
+    // until a code is chosen.
+    const QString remark = CodeListRemark(codes);
+    if (!remark.isEmpty()) {
+        memo->setPlainText(what + QStringLiteral(": ") + remark);
+        WriteLogEvent(QStringLiteral(" - ") + what + QStringLiteral(": ") + remark);
+    }
+    return codes;
 }
 
-void TDtcPage::FillStoredDTCList() {
-    Fill(DTC_ListBox, DTC_Memo, Mode03->ReadStoredDtcs());
+TCodeList TDtcPage::FillStoredDTCList() {
+    return Fill(DTC_ListBox, DTC_Memo, strStoredCodes, Mode03->ReadStoredDtcs());
 }
 
-void TDtcPage::FillPendingDTCList() {
-    Fill(PDTC_ListBox, PDTC_Memo, Mode07->ReadPendingDtcs());
+TCodeList TDtcPage::FillPendingDTCList() {
+    return Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, Mode07->ReadPendingDtcs());
 }
 
 void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "j1979/CodeList.h"
+
 struct TBitmapSet;
 class QListWidget;
 class QPlainTextEdit;
@@ -23,9 +25,11 @@ class TDtcPage : public QWidget {
     void SetStatusOverview(TStatusOverview* overview) { overview_ = overview; }
 
     // Each sends its one request and shows the codes sorted by their text.
-    // While the page is shown, the first code is chosen and described.
-    void FillStoredDTCList();
-    void FillPendingDTCList();
+    // While the page is shown, the first code is chosen and described. A
+    // list that could not be read (or only in part) says so in its memo and
+    // the log file; the outcome goes back to the caller for its log line.
+    TCodeList FillStoredDTCList();
+    TCodeList FillPendingDTCList();
     // After the warning, and only when the user answers Yes: the MIL off, the
     // lists and memos empty, the request "04", the box with its outcome and the
     // monitor status read again for the Start page.
@@ -51,7 +55,7 @@ class TDtcPage : public QWidget {
     bool IsActivePage() const;
     // The request "0101" and its record on the Start page.
     void ShowFreshStatus();
-    void Fill(QListWidget* list, QPlainTextEdit* memo, const QStringList& codes);
+    TCodeList Fill(QListWidget* list, QPlainTextEdit* memo, const QString& what, const TCodeList& codes);
 
     TStatusOverview* overview_ = nullptr;
 };

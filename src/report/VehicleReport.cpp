@@ -15,12 +15,12 @@ TReportReadings ReadVehicleForReport() {
         r.FreezeFrameDtc = frameCodes.first();
     r.FreezeFrameValues = Mode02->ReadFreezeFrameValues();
 
-    r.StoredDtcs = Mode03->ReadStoredDtcs();
+    r.StoredDtcs = Mode03->ReadStoredDtcs().Codes;
     r.StoredDtcs.sort();
     r.PermanentDtcs = ReadPermanentDtcs();
     Mode06->Init();
     r.MonitorTests = ReadMonitorTests();
-    r.PendingDtcs = Mode07->ReadPendingDtcs();
+    r.PendingDtcs = Mode07->ReadPendingDtcs().Codes;
     r.PendingDtcs.sort();
     Mode08->Init();
     Mode09->Init();

@@ -70,21 +70,33 @@ std::vector<TfMain::TServiceStep> TfMain::ServiceSteps() {
              CopySupportedPids(Mode01->SupportedPids, *SensorTable);
              SensorDataPage->FillSensorGrid();
              StartPage->StatusOverview->ShowObdType(Mode01->OBDType);
+             return QString();
          }},
         {QStringLiteral("Mode 02 Init, Freeze Frame Data"),
          [this] {
              Mode02->Init();
              FreezeFramesPage->FillFreezeFrames();
+             return QString();
          }},
-        {QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"), [this] { DtcPage->FillStoredDTCList(); }},
-        {QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"), [] { Mode06->Init(); }},
+        {QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"),
+         [this] { return CodeListRemark(DtcPage->FillStoredDTCList()); }},
+        {QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"),
+         [] {
+             Mode06->Init();
+             return QString();
+         }},
         {QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"),
-         [this] { DtcPage->FillPendingDTCList(); }},
-        {QStringLiteral("Mode 08 Init, Control of On-Board System"), [] { Mode08->Init(); }},
+         [this] { return CodeListRemark(DtcPage->FillPendingDTCList()); }},
+        {QStringLiteral("Mode 08 Init, Control of On-Board System"),
+         [] {
+             Mode08->Init();
+             return QString();
+         }},
         {QStringLiteral("Mode 09 Init, Vehicle Information"),
          [this] {
              Mode09->Init();
              StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
+             return QString();
          }},
     };
 }
@@ -207,18 +219,20 @@ void TfMain::InitInterface() {
             failed = !link.Ok();
         }
 
-        // The service steps report no failure of their own: an ECU that answered
-        // "0100" but nothing later leaves the pages empty, and the lines keep
-        // their ticks.
+        // A service step does not end the run: an ECU that answered "0100" but
+        // not a later request leaves that page empty. A code list that could
+        // not be read says so on its line, with a cross: an empty list with a
+        // tick would read as a car without codes.
         if (!failed) {
             for (const TServiceStep& step : ServiceSteps()) {
+                QString remark;
                 try {
-                    step.run();
+                    remark = step.run();
                 } catch (const std::exception& e) {
                     failedAt(step.line, QString::fromStdString(e.what()));
                     throw;
                 }
-                line(step.line, true);
+                line(remark.isEmpty() ? step.line : step.line + QStringLiteral(": ") + remark, remark.isEmpty());
                 repaint();
             }
         }

@@ -159,7 +159,9 @@ class TfMain : public QWidget {
     void WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags);
     struct TServiceStep {
         QString line;
-        std::function<void()> run;
+        // Empty when the step read what it asked for; otherwise what the log
+        // line adds ("not read (no answer)"), and the line gets a cross.
+        std::function<QString()> run;
     };
     std::vector<TServiceStep> ServiceSteps();
     // The port failed under an exchange (the interface was unplugged): the

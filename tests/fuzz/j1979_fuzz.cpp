@@ -117,7 +117,14 @@ void DecodeAll(const QString& reply) {
 // The reply's lines split into ECU messages as each layout reads them (also
 // the one a chip that cannot name its protocol leaves to the replies), and
 // the decoders that join several ECUs' answers.
-void DecodeMessages(const QStringList& lines) {
+void CheckCodeList(const TCodeList& list) {
+    CheckCodes(list.Codes);
+    Check(list.Read || list.Codes.isEmpty(), "no codes in a list not read");
+    Check(!list.MayBeIncomplete || !list.Codes.isEmpty(), "an incomplete list holds codes");
+}
+
+void DecodeMessages(const TElmReply& reply) {
+    const QStringList& lines = reply.Lines;
     for (const TReplyLayout layout : {TReplyLayout::KLine, TReplyLayout::Can, TReplyLayout::Unknown}) {
         const QStringList messages = SplitEcuMessages(lines, layout);
         for (const QString& message : messages) {
@@ -131,8 +138,9 @@ void DecodeMessages(const QStringList& lines) {
             });
         }
         Guarded([&] { Check(DecodeMonitorStatus(messages).DtcCount >= 0, "DTC count of all ECUs"); });
-        Guarded([&] { CheckCodes(DecodeStoredDtcs(messages, layout)); });
-        Guarded([&] { CheckCodes(DecodePendingDtcs(messages)); });
+        // A code list never raises: every reply is one of its outcomes.
+        CheckCodeList(StoredCodesOfReply(reply, layout));
+        CheckCodeList(PendingCodesOfReply(reply, layout));
         ClearConfirmed(messages);
         DecodeTests(messages, layout);
         Guarded([&] {
@@ -154,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text as it stands, and as the exchange would have cleaned it.
     DecodeAll(prefix + QString::fromLatin1(raw));
     DecodeAll(CleanReply(prefix.toLatin1() + raw + '>'));
-    DecodeMessages(ParseElmReply(prefix.toLatin1() + raw + '>').Lines);
+    DecodeMessages(ParseElmReply(prefix.toLatin1() + raw + '>'));
     const TTroubleCodeEntry entry = ParseTroubleCodeLine(raw);
     Check(entry.Code.size() <= 5 && entry.Description.size() <= 127, "description entry");
     return 0;

@@ -103,13 +103,20 @@ void EnsureDescriptions(QTextStream& err) {
     }
 }
 
-void PrintCodes(const QString& title, const QStringList& codes, QTextStream& out) {
-    if (codes.isEmpty()) {
-        out << title << ": none" << Qt::endl;
-        return;
+// A list that could not be read is no list at all: it says so on standard
+// error, and the caller ends with status 1. Codes read before a failure are
+// shown, and the warning that more may exist goes to standard error.
+bool PrintCodes(const QString& title, const TCodeList& list, QTextStream& out, QTextStream& err) {
+    if (!list.Read) {
+        err << title << ": " << NotReadText(list) << Qt::endl;
+        return false;
     }
-    out << title << " (" << codes.size() << "):" << Qt::endl;
-    for (const QString& code : codes) {
+    if (list.Codes.isEmpty()) {
+        out << title << ": none" << Qt::endl;
+        return true;
+    }
+    out << title << " (" << list.Codes.size() << "):" << Qt::endl;
+    for (const QString& code : list.Codes) {
         const QStringList descriptions = TroubleCodeDescriptions(code);
         out << "  " << code << "  "
             << (descriptions.isEmpty() ? QStringLiteral("(no description)") : descriptions.first())
@@ -118,6 +125,11 @@ void PrintCodes(const QString& title, const QStringList& codes, QTextStream& out
             out << "         " << line << Qt::endl;
         }
     }
+    if (list.MayBeIncomplete) {
+        err << title << ": " << CodeListRemark(list) << Qt::endl;
+        return false;
+    }
+    return true;
 }
 
 int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
@@ -150,15 +162,16 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
 
 int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
-    PrintCodes(QStringLiteral("Stored trouble codes"), Mode03->ReadStoredDtcs(), out);
-    PrintCodes(QStringLiteral("Pending trouble codes"), Mode07->ReadPendingDtcs(), out);
+    // Both lists are asked for, whatever the first gave.
+    const bool stored = PrintCodes(strStoredCodes, Mode03->ReadStoredDtcs(), out, err);
+    const bool pending = PrintCodes(strPendingCodes, Mode07->ReadPendingDtcs(), out, err);
     // Only where the car has service $0A; "none" there is a confirmed none.
     const TPermanentCodes permanent = ReadPermanentDtcs();
     if (permanent.Supported && permanent.Read)
-        PrintCodes(QStringLiteral("Permanent trouble codes"), permanent.Codes, out);
+        PrintCodes(QStringLiteral("Permanent trouble codes"), TCodeList::Of(permanent.Codes), out, err);
     else if (!permanent.Read)
         out << "Permanent trouble codes: not read (" << permanent.Reason << ")" << Qt::endl;
-    return Ok;
+    return stored && pending ? Ok : Failed;
 }
 
 QString CsvField(const QString& text) {

@@ -86,8 +86,8 @@ TEST_P(CanServices, ReadEveryServiceOfTheCar) {
         stored << "P0700";
         pending << "P0715";
     }
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), stored);
-    EXPECT_EQ(Mode07->ReadPendingDtcs(), pending);
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, stored);
+    EXPECT_EQ(Mode07->ReadPendingDtcs().Codes, pending);
 
     ASSERT_TRUE(Mode02->Init());
     EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
@@ -108,7 +108,7 @@ TEST_P(CanServices, ReadEveryServiceOfTheCar) {
 
     // Every ECU that answers confirms the clear.
     EXPECT_TRUE(ClearDtcs());
-    EXPECT_TRUE(Mode03->ReadStoredDtcs().isEmpty());
+    EXPECT_TRUE(Mode03->ReadStoredDtcs().IsNone());
     TMonitorStatus after;
     Mode01->ReadMonitorStatus(after);
     EXPECT_FALSE(after.MilOn);
@@ -138,7 +138,7 @@ TEST(Elm327Services, ReadAKLineCarAsAnElm323Does) {
     Mode01->Init();
     EXPECT_TRUE(Mode01->Status.MilOn);
     EXPECT_EQ(Mode01->Status.DtcCount, 5);
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442", "P0700"}));
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, QStringList({"P0133", "P0300", "P0420", "P0442", "P0700"}));
     Mode09->Init();
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
     EXPECT_EQ(Mode09->CVNs, QStringList({"5C1E7A93", "0F42D1B6"}));
@@ -161,7 +161,7 @@ TEST(Elm323Services, KeepTheRequestsAndTheirOrder) {
     EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
     ASSERT_TRUE(CheckEcuPresent());
     Mode01->Init();
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, QStringList({"P0133", "P0300", "P0420", "P0442"}));
     Mode09->Init();
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
     ReleaseServiceObjects();

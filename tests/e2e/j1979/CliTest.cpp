@@ -59,7 +59,6 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
         {{"status"},
          {"MIL: Off", "Stored trouble codes: 0", "Misfire:               Yes        Yes",
           "Oxygen sensor heater:  Yes        Yes", "OBD type: OBD II (California ARB)"}},
-        {{"dtc"}, {"Stored trouble codes (15):", "  P0125", "  C1954", "Pending trouble codes: none"}},
         {{"vin"},
          {"VIN: 1G1JC5444R7252367", "\"JMB*36761500    \"", "\"JMB*47872611    \"", "1791BC82", "16E062BE"}},
         {{"read", "05", "0E", "12"},
@@ -75,6 +74,17 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
          {"time,Engine Coolant Temperature [\u00B0C],OBD type\n", ",40,OBD II (California ARB)\n"}},
     };
     for (const TCommandCase& c : cases) ExpectShows(c, RunCli(QStringList{"--demo"} + c.args));
+}
+
+TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
+    // The demo table has no answer to "07": the stored codes are shown, the
+    // pending ones are said to be not read, and the run fails.
+    const TRun run = RunCli({"--demo", "dtc"});
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char* text : {"Stored trouble codes (15):", "  P0125", "  C1954"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text << "\n" << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("Pending trouble codes: none")) << run.out.toStdString();
+    EXPECT_EQ(run.err, "Pending trouble codes: not read (not a code message: DEMO)\n");
 }
 
 TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {

@@ -57,7 +57,7 @@ TEST_P(SimulatorVariants, ReadTheEngineEcu) {
     ASSERT_TRUE(Mode01->Init());
     EXPECT_TRUE(Mode01->Status.MilOn);
     EXPECT_EQ(Mode01->Status.DtcCount, 4);
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, QStringList({"P0133", "P0300", "P0420", "P0442"}));
     ASSERT_TRUE(Mode09->Init());
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
     EXPECT_EQ(Mode09->CalIDs, QStringList({"06A906032HN 3579", "06A906032HN D021"}));
@@ -90,8 +90,8 @@ TEST_F(SimulatorServices, StatusCodesAndVehicleInformationOfTheDefaultCar) {
             << m.Label;
     }
 
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133", "P0300", "P0420", "P0442"}));
-    EXPECT_EQ(Mode07->ReadPendingDtcs(), QStringList({"P0171", "P0456"}));
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, QStringList({"P0133", "P0300", "P0420", "P0442"}));
+    EXPECT_EQ(Mode07->ReadPendingDtcs().Codes, QStringList({"P0171", "P0456"}));
 
     ASSERT_TRUE(Mode09->Init());
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");
@@ -157,7 +157,7 @@ TEST_F(SimulatorServices, FreezeFrameAndClearing) {
     EXPECT_NE(rpm, "Error");
 
     EXPECT_TRUE(ClearDtcs());
-    EXPECT_TRUE(Mode03->ReadStoredDtcs().isEmpty());
+    EXPECT_TRUE(Mode03->ReadStoredDtcs().IsNone());
     EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList());
 }
 
@@ -190,7 +190,7 @@ TEST_F(SimulatorServices, FaultsOnTheLineGiveTheNamedResults) {
         ASSERT_TRUE(CheckEcuPresent());
     }
     fault(elmsim::FaultKind::Garbage, "03");
-    EXPECT_TRUE(Mode03->ReadStoredDtcs().isEmpty());
+    EXPECT_FALSE(Mode03->ReadStoredDtcs().Read);
     fault(elmsim::FaultKind::Unknown, "0101");
     TMonitorStatus status;
     Mode01->ReadMonitorStatus(status);

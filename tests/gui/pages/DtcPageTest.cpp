@@ -125,9 +125,12 @@ TEST_F(PagesTest, ReadWhileShownSortsTheCodesAndDescribesTheFirst) {
     EXPECT_EQ(w.focusWidget(), w.DtcPage->DTC_ListBox);
     // A code with two entries shows both, in the file's order.
     EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Door lock circuit\nDriver side"));
-    // The demo has no pending codes: list and memo stay empty.
+    // The demo table has no answer to "07": no list, and the memo and the log
+    // say that the codes were not read rather than showing a clean car.
     EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
-    EXPECT_TRUE(w.DtcPage->PDTC_Memo->toPlainText().isEmpty());
+    const QString notRead = QStringLiteral("Pending trouble codes: not read (not a code message: DEMO)");
+    EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), notRead);
+    EXPECT_TRUE(LogEvents().contains(QStringLiteral(" - ") + notRead));
     EXPECT_TRUE(DialogTexts().isEmpty());
 
     // The keyboard moves the choice and the memo follows.

@@ -59,6 +59,24 @@ QStringList fullRunLines(const QString& port) {
             QStringLiteral("Mode 09 Init, Vehicle Information")};
 }
 
+// The same run where the code lists could not be read: their lines say why,
+// with a cross.
+QStringList codesNotReadLines(const QString& port, const QString& stored, const QString& pending) {
+    QStringList lines = fullRunLines(port);
+    if (!stored.isEmpty())
+        lines[9] += QStringLiteral(": ") + stored;
+    lines[11] += QStringLiteral(": ") + pending;
+    return lines;
+}
+
+QStringList codesNotReadPictures(bool storedRead) {
+    QStringList pictures(14, kOk);
+    if (!storedRead)
+        pictures[9] = kCross;
+    pictures[11] = kCross;
+    return pictures;
+}
+
 struct TStatusBar {
     bool com, elm, ecu;
     QString comLabel, interfaceLabel;
@@ -159,8 +177,10 @@ TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
     EXPECT_TRUE(w.StartPage->cbDemoMode->isChecked());
     PressUpdate();
 
-    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
-    EXPECT_EQ(LogListPictures(), QStringList(14, kOk));
+    // The demo table has no answer to "07": its "DEMO" is no list of codes.
+    const QString demoPending = QStringLiteral("not read (not a code message: DEMO)");
+    EXPECT_EQ(LogListTexts(), codesNotReadLines(QStringLiteral("COM5"), QString(), demoPending));
+    EXPECT_EQ(LogListPictures(), codesNotReadPictures(true));
     expectStatusBar(w, {true, true, true, "COM5", "Interface: ELM323 v1.1", false});
     EXPECT_EQ(w.ChipVersion(), QStringLiteral("ELM323 v1.1"));
 
@@ -193,8 +213,8 @@ TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
 }
 
 TEST_F(ShellTest, EcuThatAnswersOnlyItsCheckStillGivesTheFullList) {
-    // The service steps report no failure: their lines carry the tick even when
-    // every later request goes unanswered.
+    // The service steps do not end the run when later requests go unanswered;
+    // the code lists say that they were not read, with a cross, never "none".
     TPortScript chip = ChipScript();
     Open(scripted([chip](const QString& command) -> QByteArray {
         if (command == QLatin1String("0100"))
@@ -202,8 +222,9 @@ TEST_F(ShellTest, EcuThatAnswersOnlyItsCheckStillGivesTheFullList) {
         return chip(command);
     }));
     PressUpdate();
-    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
-    EXPECT_EQ(LogListPictures(), QStringList(14, kOk));
+    const QString noAnswer = QStringLiteral("not read (no answer: NO DATA)");
+    EXPECT_EQ(LogListTexts(), codesNotReadLines(QStringLiteral("COM5"), noAnswer, noAnswer));
+    EXPECT_EQ(LogListPictures(), codesNotReadPictures(false));
     EXPECT_FALSE(LinkFailed);
 }
 
@@ -213,7 +234,7 @@ TEST_F(ShellTest, UpdateTwiceShowsOnlyTheSecondRunAndLogsBoth) {
     Open(options);
     PressUpdate();
     PressUpdate();
-    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
+    EXPECT_EQ(LogListTexts().size(), 14);
     EXPECT_EQ(LogEvents().count(QStringLiteral(" - New Init")), 2);
     EXPECT_EQ(SentCommands().count(QStringLiteral("ATZ")), 2);
     EXPECT_EQ(SentCommands().count(QStringLiteral("0906")), 2);

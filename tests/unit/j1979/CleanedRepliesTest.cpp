@@ -56,11 +56,21 @@ QString Pids() {
     }
     return out.join(' ');
 }
+// The codes, then what is said beside or instead of them; "" only for a
+// confirmed "none".
+QString CodesText(const TCodeList& list) {
+    QStringList parts;
+    if (!list.Codes.isEmpty())
+        parts << list.Codes.join(' ');
+    if (!CodeListRemark(list).isEmpty())
+        parts << CodeListRemark(list);
+    return parts.join(' ');
+}
 QString Stored() {
-    return Mode03->ReadStoredDtcs().join(' ');
+    return CodesText(Mode03->ReadStoredDtcs());
 }
 QString Pending() {
-    return Mode07->ReadPendingDtcs().join(' ');
+    return CodesText(Mode07->ReadPendingDtcs());
 }
 QString Clear() {
     return ClearDtcs() ? QStringLiteral("cleared") : QStringLiteral("not cleared");
@@ -161,20 +171,20 @@ const TReplyCase kCases[] = {
      "P0133 P0300 P0700"},
     {"K-line two ECUs", TBus::Elm323, "03", "43 01 33 00 00 00 00\r43 07 00 00 00 00 00", Stored,
      "P0133 P0700"},
-    {"codes NO DATA", TBus::Elm327Can, "03", "NO DATA", Stored, ""},
+    {"codes NO DATA", TBus::Elm327Can, "03", "NO DATA", Stored, "not read (no answer: NO DATA)"},
     {"CAN frame lost", TBus::Elm327Can, "03", "008\r0: 43 03 01 33 03 00\r2: 04 20 55 55 55 55 55", Stored,
-     ""},
+     "not read (not a code message: 2: 04 20 55 55 55 55 55)"},
     // Two ECUs' frames mixed: the second message begins before the first is
     // whole, and without headers no frame tells whose it is.
     {"CAN two ECUs' frames mixed", TBus::Elm327Can, "03",
      "008\r0: 43 03 01 33 03 00\r00A\r0: 43 04 07 00 07 01\r1: 04 20 55 55 55 55 55\r"
      "1: 07 02 07 03 55 55 55\r43 01 07 05",
-     Stored, "P0705"},
+     Stored, "P0705 may be incomplete (not a code message: 00A)"},
 
     // Pending codes: a count byte first.
     {"pending", TBus::Elm323, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
     {"pending two ECUs", TBus::Elm327Can, "07", "47 01 01 71\r47 01 07 05", Pending, "P0171 P0705"},
-    {"pending STOPPED", TBus::Elm327Can, "07", "STOPPED", Pending, ""},
+    {"pending STOPPED", TBus::Elm327Can, "07", "STOPPED", Pending, "not read (interface error: STOPPED)"},
 
     // The clear is confirmed when every answering ECU says "44".
     {"clear", TBus::Elm323, "04", "44", Clear, "cleared"},
@@ -331,5 +341,5 @@ TEST_F(ServiceTest, DemoRepliesAreReadAsAnElm323s) {
     ASSERT_EQ(ReplyLayout(), TReplyLayout::Can);
     useDemo();
     EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
-    EXPECT_EQ(Mode03->ReadStoredDtcs().size(), 15);
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes.size(), 15);
 }

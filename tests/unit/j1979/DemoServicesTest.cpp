@@ -41,11 +41,12 @@ TEST_F(DemoServices, InitialisationReadsWhatTheDemoTableHolds) {
     EXPECT_EQ(Mode02->SupportedPids, TSupportedPids{});  // "020000" is not in the table
     EXPECT_TRUE(Mode02->ReadFreezeFrameDtc().isEmpty());
 
-    EXPECT_EQ(Mode03->ReadStoredDtcs(),
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes,
               QStringList({"P0125", "P0736", "P0455", "P1107", "P1299", "P1198", "B1491", "B1992", "B2427",
                            "B1390", "U1451", "U2500", "C1141", "C1184", "C1954"}));
     EXPECT_TRUE(Mode06->Init());
-    EXPECT_TRUE(Mode07->ReadPendingDtcs().isEmpty());
+    // The demo table has no "07": its "DEMO" is no code message.
+    EXPECT_EQ(NotReadText(Mode07->ReadPendingDtcs()), "not read (not a code message: DEMO)");
     EXPECT_TRUE(Mode08->Init());
 
     ASSERT_TRUE(Mode09->Init());

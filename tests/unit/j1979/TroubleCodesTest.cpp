@@ -74,8 +74,8 @@ TEST(DecodePendingDtcs, ReadsTheCountedCodes) {
 TEST_F(ServiceTest, CodeReadsAndClearSendTheirRequests) {
     answer("03", "43 01 33 00 00 00 00");
     answer("07", "47 01 04 56");
-    EXPECT_EQ(Mode03->ReadStoredDtcs(), QStringList({"P0133"}));
-    EXPECT_EQ(Mode07->ReadPendingDtcs(), QStringList({"P0456"}));
+    EXPECT_EQ(Mode03->ReadStoredDtcs().Codes, QStringList({"P0133"}));
+    EXPECT_EQ(Mode07->ReadPendingDtcs().Codes, QStringList({"P0456"}));
     EXPECT_EQ(ecu->requests, QStringList({"03", "07"}));
 }
 

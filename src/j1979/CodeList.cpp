@@ -1,0 +1,156 @@
+#include "j1979/CodeList.h"
+
+#include "j1979/EcuMessages.h"
+#include "j1979/TroubleCodes.h"
+#include "link/OBD_ComPort.h"
+
+TCodeList TCodeList::Of(const QStringList& codes) {
+    TCodeList list;
+    list.Read = true;
+    list.Codes = codes;
+    return list;
+}
+
+TCodeList TCodeList::NotRead(TNotReadReason reason, const QString& detail) {
+    TCodeList list;
+    list.Reason = reason;
+    list.Detail = detail;
+    return list;
+}
+
+QString NotReadReasonText(TNotReadReason reason) {
+    switch (reason) {
+        case TNotReadReason::InterfaceError:
+            return QStringLiteral("interface error");
+        case TNotReadReason::NoAnswer:
+            return QStringLiteral("no answer");
+        case TNotReadReason::NegativeResponse:
+            return QStringLiteral("negative response");
+        case TNotReadReason::NotCodeMessage:
+            return QStringLiteral("not a code message");
+    }
+    return {};
+}
+
+namespace {
+
+QString ReasonWithDetail(const TCodeList& list) {
+    QString text = NotReadReasonText(list.Reason);
+    if (!list.Detail.isEmpty())
+        text += QStringLiteral(": ") + list.Detail;
+    return text;
+}
+
+// "7F0311" as the chip printed it, "7F 03 11".
+QString Spaced(const QString& digits) {
+    QStringList bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2) bytes << digits.mid(i, 2);
+    return bytes.join(QLatin1Char(' '));
+}
+
+void AppendNew(QStringList& list, const QStringList& codes) {
+    for (const QString& code : codes)
+        if (!list.contains(code))
+            list.append(code);
+}
+
+TNotReadReason ReasonOfStatus(TReplyStatus status) {
+    switch (status) {
+        case TReplyStatus::NoData:
+        case TReplyStatus::NoEcu:
+            return TNotReadReason::NoAnswer;
+        default:
+            return TNotReadReason::InterfaceError;
+    }
+}
+
+// Every ECU's message of one reply; the first that is not a whole code
+// message gives the reason, a negative response before any other.
+TCodeList CodesOfMessages(const TEcuMessages& split, const QString& service,
+                          const TCodeMessageReader& readMessage) {
+    const QString responseCode = QLatin1Char('4') + service.mid(1);
+    const QString negative = QStringLiteral("7F") + service;
+    QStringList codes;
+    bool bad = false;
+    TNotReadReason reason = TNotReadReason::NotCodeMessage;
+    QString detail;
+    for (const QString& message : split.Messages) {
+        QStringList own;
+        const bool whole = message.startsWith(responseCode) && readMessage(message, own);
+        // A message cut short still holds its whole codes; what it lost is
+        // said beside them.
+        AppendNew(codes, own);
+        if (whole)
+            continue;
+        const bool refused = message.startsWith(negative);
+        if (!bad || (refused && reason != TNotReadReason::NegativeResponse)) {
+            reason = refused ? TNotReadReason::NegativeResponse : TNotReadReason::NotCodeMessage;
+            detail = Spaced(message);
+        }
+        bad = true;
+    }
+    if (split.Unread > 0 && !bad) {
+        bad = true;
+        detail = split.FirstUnread;
+    }
+    if (!bad)
+        return split.Messages.isEmpty() ? TCodeList::NotRead(TNotReadReason::NoAnswer) : TCodeList::Of(codes);
+    if (codes.isEmpty())
+        return TCodeList::NotRead(reason, detail);
+    TCodeList list = TCodeList::Of(codes);
+    list.MayBeIncomplete = true;
+    list.Reason = reason;
+    list.Detail = detail;
+    return list;
+}
+
+}  // namespace
+
+QString NotReadText(const TCodeList& list) {
+    if (list.Read)
+        return {};
+    return strNotRead + QStringLiteral(" (") + ReasonWithDetail(list) + QLatin1Char(')');
+}
+
+QString CodeListRemark(const TCodeList& list) {
+    if (!list.Read)
+        return NotReadText(list);
+    if (list.MayBeIncomplete)
+        return strMayBeIncomplete + QStringLiteral(" (") + ReasonWithDetail(list) + QLatin1Char(')');
+    return {};
+}
+
+bool ReadCountedCodeMessage(const QString& responseCode, const QString& message, QStringList& codes) {
+    if (!message.startsWith(responseCode) || message.size() < 4)
+        return false;
+    bool ok = false;
+    const int count = message.mid(2, 2).toInt(&ok, 16);
+    if (!ok)
+        return false;
+    const qsizetype present = std::min<qsizetype>(count, (message.size() - 4) / 4);
+    for (qsizetype i = 1; i <= present; ++i) AppendDtc(codes, message.mid(4 * i, 4));
+    return present == count;
+}
+
+TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
+                          const TCodeMessageReader& readMessage) {
+    if (!reply.IsOk()) {
+        const TNotReadReason reason = ReasonOfStatus(reply.Status);
+        const QString words =
+            reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
+        // "47 01 04 42" then "STOPPED": the code before the word was read whole.
+        TCodeList before = CodesOfMessages(SplitEcuReply(reply.LinesBefore, layout), service, readMessage);
+        if (before.Read && !before.Codes.isEmpty()) {
+            before.MayBeIncomplete = true;
+            before.Reason = reason;
+            before.Detail = words;
+            return before;
+        }
+        return TCodeList::NotRead(reason, words);
+    }
+    return CodesOfMessages(SplitEcuReply(reply.Lines, layout), service, readMessage);
+}
+
+TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage) {
+    return CodeListOfReply(ExchangeElm(service), ReplyLayout(), service, readMessage);
+}

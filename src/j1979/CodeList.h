@@ -1,0 +1,65 @@
+// What a read of a list of trouble codes ($03, $07 and every later list)
+// found: the codes, a confirmed "none", or "not read" with the reason. A read
+// that failed is never an empty list: a mechanic told "no trouble codes" hands
+// back the car.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "j1979/ChipFamily.h"
+#include "link/ElmReply.h"
+
+enum class TNotReadReason {
+    InterfaceError,    // the chip's status word ("STOPPED", "BUFFER FULL", "?"), no prompt
+    NoAnswer,          // "NO DATA", "UNABLE TO CONNECT", an empty reply
+    NegativeResponse,  // "7F 03 11"
+    NotCodeMessage,    // a reply for something else, a message of the wrong length, lost frames
+};
+
+struct TCodeList {
+    // False: "not read"; Reason and Detail say why, Codes is empty.
+    bool Read = false;
+    // In the order received, each ECU's codes joined. Empty while Read: every
+    // ECU that answered sent a code message without codes.
+    QStringList Codes;
+    // The codes are whole but something came after them (a status word, an
+    // ECU's answer that was not a code message): more may exist.
+    bool MayBeIncomplete = false;
+    TNotReadReason Reason = TNotReadReason::NoAnswer;
+    // What the chip said in place of the codes ("STOPPED", "7F 03 11").
+    QString Detail;
+
+    bool IsNone() const { return Read && Codes.isEmpty(); }
+
+    static TCodeList Of(const QStringList& codes);
+    static TCodeList NotRead(TNotReadReason reason, const QString& detail = {});
+};
+
+inline const QString strNotRead = QStringLiteral("not read");
+inline const QString strMayBeIncomplete = QStringLiteral("may be incomplete");
+
+// "interface error", "no answer", "negative response", "not a code message".
+QString NotReadReasonText(TNotReadReason reason);
+// "not read (interface error: STOPPED)"; empty for a list that was read.
+QString NotReadText(const TCodeList& list);
+// "not read (...)", "may be incomplete (...)" or empty: what a display adds
+// to the codes (or puts in their place).
+QString CodeListRemark(const TCodeList& list);
+
+// Reads one ECU's message; false when it is not a whole code message of its
+// service (a count with too few codes, a K-line line of the wrong length).
+using TCodeMessageReader = std::function<bool(const QString& message, QStringList& codes)>;
+
+// A response code, a count byte, then that many codes: $07, $0A, $03 on CAN.
+bool ReadCountedCodeMessage(const QString& responseCode, const QString& message, QStringList& codes);
+
+// The outcome of the reply to service ("03", "07", "0A"): every ECU's
+// message is checked. A status word in place of the reply, or no code
+// message at all, is "not read"; codes whole before a status word, or beside
+// an answer that is not a code message, are kept as "may be incomplete".
+TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
+                          const TCodeMessageReader& readMessage);
+// Sends service and reads its reply with the layout in use.
+TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage);

@@ -1,0 +1,107 @@
+// Every reply the chip can give to a code request ends in one of three
+// outcomes: codes, a confirmed "none", or "not read" with the reason. A failed
+// read never comes back as an empty list.
+#include <gtest/gtest.h>
+
+#include "j1979/TroubleCodes.h"
+#include "link/ElmReply.h"
+
+namespace {
+
+// The codes, then what is said beside or instead of them; "" for a
+// confirmed "none".
+QString Outcome(const TCodeList& list) {
+    QStringList parts;
+    if (!list.Codes.isEmpty())
+        parts << list.Codes.join(' ');
+    if (!CodeListRemark(list).isEmpty())
+        parts << CodeListRemark(list);
+    return parts.join(' ');
+}
+
+struct TCase {
+    const char* name;
+    const char* service;  // "03" or "07"
+    const char* raw;      // what the chip printed before its prompt
+    const char* kLine;    // the outcome from an ELM323 (or an ELM327 on the K-line)
+    const char* can;      // the outcome from an ELM327 on CAN
+};
+
+const TCase kCases[] = {
+    // What the interface says in place of the codes.
+    {"buffer full", "03", "BUFFER FULL", "not read (interface error: BUFFER FULL)",
+     "not read (interface error: BUFFER FULL)"},
+    {"stopped", "07", "STOPPED", "not read (interface error: STOPPED)",
+     "not read (interface error: STOPPED)"},
+    {"CAN error", "03", "CAN ERROR", "not read (interface error: CAN ERROR)",
+     "not read (interface error: CAN ERROR)"},
+    {"receive error", "03", "<RX ERROR", "not read (interface error: <RX ERROR)",
+     "not read (interface error: <RX ERROR)"},
+    {"not understood", "03", "?", "not read (interface error: ?)", "not read (interface error: ?)"},
+    {"bus init", "03", "BUS INIT: ...ERROR", "not read (no answer: BUS INIT: ...ERROR)",
+     "not read (no answer: BUS INIT: ...ERROR)"},
+    {"no ECU", "07", "SEARCHING...\rUNABLE TO CONNECT", "not read (no answer: UNABLE TO CONNECT)",
+     "not read (no answer: UNABLE TO CONNECT)"},
+    {"no data", "03", "NO DATA", "not read (no answer: NO DATA)", "not read (no answer: NO DATA)"},
+    {"empty", "03", "", "not read (no answer)", "not read (no answer)"},
+    // What the ECUs say that is no list of codes.
+    {"refused", "03", "7F 03 11", "not read (negative response: 7F 03 11)",
+     "not read (negative response: 7F 03 11)"},
+    {"refused by one, none from the other", "07", "47 00\r7F 07 22", "not read (negative response: 7F 07 22)",
+     "not read (negative response: 7F 07 22)"},
+    // (On CAN the same bytes are a whole message: a count of 1 and its code.)
+    {"K-line line cut short", "03", "43 01 33 00", "not read (not a code message: 43 01 33 00)", "P3300"},
+    {"headers the layout does not expect", "03", "7E8 06 43 01 01 33",
+     "not read (not a code message: 7E8 06 43 01 01 33)",
+     "not read (not a code message: 7E8 06 43 01 01 33)"},
+    {"an answer to another request", "03", "41 05 7B", "not read (not a code message: 41 05 7B)",
+     "not read (not a code message: 41 05 7B)"},
+    {"count with too few codes", "07", "47 03 01 71",
+     "P0171 may be incomplete (not a code message: 47 03 01 71)",
+     "P0171 may be incomplete (not a code message: 47 03 01 71)"},
+    {"count without its codes", "07", "47 02", "not read (not a code message: 47 02)",
+     "not read (not a code message: 47 02)"},
+    {"count not hex", "07", "47 0G 01 71", "not read (not a code message: 47 0G 01 71)",
+     "not read (not a code message: 47 0G 01 71)"},
+    // Codes whole before a status word are kept, with the warning.
+    {"pending before STOPPED", "07", "47 01 04 42\rSTOPPED",
+     "P0442 may be incomplete (interface error: STOPPED)",
+     "P0442 may be incomplete (interface error: STOPPED)"},
+    {"stored before BUFFER FULL", "03", "43 01 33 03 00 00 00\rBUFFER FULL",
+     "P0133 P0300 may be incomplete (interface error: BUFFER FULL)",
+     "P3303 may be incomplete (interface error: BUFFER FULL)"},
+    {"codes beside an answer for something else", "07", "47 01 01 71\r41 05 7B",
+     "P0171 may be incomplete (not a code message: 41 05 7B)",
+     "P0171 may be incomplete (not a code message: 41 05 7B)"},
+    // The good cases keep their codes; "none" only from a code message.
+    {"stored codes", "03", "43 01 33 03 00 00 00", "P0133 P0300", "P3303"},
+    {"stored codes, CAN count", "03", "43 02 01 33 03 00", "not read (not a code message: 43 02 01 33 03 00)",
+     "P0133 P0300"},
+    {"no stored codes", "03", "43 00 00 00 00 00 00", "", ""},
+    {"no stored codes, CAN", "03", "43 00", "not read (not a code message: 43 00)", ""},
+    {"no pending codes", "07", "47 00", "", ""},
+    {"two ECUs' codes", "07", "47 01 01 71\r47 01 07 05", "P0171 P0705", "P0171 P0705"},
+};
+
+}  // namespace
+
+TEST(CodeListOfReply, EveryReplyIsCodesNoneOrNotReadWithItsReason) {
+    for (const TCase& c : kCases) {
+        const TElmReply reply = ParseElmReply(QByteArray(c.raw) + "\r\r>");
+        const QString service = QString::fromLatin1(c.service);
+        const auto outcome = [&](TReplyLayout layout) {
+            return Outcome(service == QLatin1String("03") ? StoredCodesOfReply(reply, layout)
+                                                          : PendingCodesOfReply(reply, layout));
+        };
+        EXPECT_EQ(outcome(TReplyLayout::KLine), QString::fromLatin1(c.kLine)) << c.name << ", K-line";
+        EXPECT_EQ(outcome(TReplyLayout::Can), QString::fromLatin1(c.can)) << c.name << ", CAN";
+    }
+}
+
+TEST(CodeListOfReply, NoPromptIsAnInterfaceErrorAndNeverNone) {
+    const TCodeList list = StoredCodesOfReply(ParseElmReply("43 01 33 00 00 00 00"), TReplyLayout::KLine);
+    EXPECT_FALSE(list.Read);
+    EXPECT_TRUE(list.Codes.isEmpty());
+    EXPECT_FALSE(list.IsNone());
+    EXPECT_EQ(NotReadText(list), "not read (interface error: no prompt)");
+}
