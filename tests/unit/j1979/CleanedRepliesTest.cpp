@@ -56,16 +56,6 @@ QString Pids() {
     }
     return out.join(' ');
 }
-// The codes, then what is said beside or instead of them; "" only for a
-// confirmed "none".
-QString CodesText(const TCodeList& list) {
-    QStringList parts;
-    if (!list.Codes.isEmpty())
-        parts << list.Codes.join(' ');
-    if (!CodeListRemark(list).isEmpty())
-        parts << CodeListRemark(list);
-    return parts.join(' ');
-}
 QString Stored() {
     return CodesText(Mode03->ReadStoredDtcs());
 }

@@ -3,21 +3,9 @@
 // read never comes back as an empty list.
 #include <gtest/gtest.h>
 
-#include "j1979/TroubleCodes.h"
-#include "link/ElmReply.h"
+#include "EcuFixture.h"
 
 namespace {
-
-// The codes, then what is said beside or instead of them; "" for a
-// confirmed "none".
-QString Outcome(const TCodeList& list) {
-    QStringList parts;
-    if (!list.Codes.isEmpty())
-        parts << list.Codes.join(' ');
-    if (!CodeListRemark(list).isEmpty())
-        parts << CodeListRemark(list);
-    return parts.join(' ');
-}
 
 struct TCase {
     const char* name;
@@ -90,7 +78,7 @@ TEST(CodeListOfReply, EveryReplyIsCodesNoneOrNotReadWithItsReason) {
         const TElmReply reply = ParseElmReply(QByteArray(c.raw) + "\r\r>");
         const QString service = QString::fromLatin1(c.service);
         const auto outcome = [&](TReplyLayout layout) {
-            return Outcome(service == QLatin1String("03") ? StoredCodesOfReply(reply, layout)
+            return CodesText(service == QLatin1String("03") ? StoredCodesOfReply(reply, layout)
                                                           : PendingCodesOfReply(reply, layout));
         };
         EXPECT_EQ(outcome(TReplyLayout::KLine), QString::fromLatin1(c.kLine)) << c.name << ", K-line";

@@ -18,6 +18,17 @@
 #include "support/AnsweringPort.h"
 #include "support/QtPrinters.h"
 
+// The codes, then what is said beside or instead of them; "" only for a
+// confirmed "none".
+inline QString CodesText(const TCodeList& list) {
+    QStringList parts;
+    if (!list.Codes.isEmpty())
+        parts << list.Codes.join(' ');
+    if (!CodeListRemark(list).isEmpty())
+        parts << CodeListRemark(list);
+    return parts.join(' ');
+}
+
 struct TEcuRecord {
     QStringList requests;
     QHash<QString, QString> replies;  // as the chip prints them; no entry: silence
