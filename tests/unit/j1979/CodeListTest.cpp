@@ -79,7 +79,7 @@ TEST(CodeListOfReply, EveryReplyIsCodesNoneOrNotReadWithItsReason) {
         const QString service = QString::fromLatin1(c.service);
         const auto outcome = [&](TReplyLayout layout) {
             return CodesText(service == QLatin1String("03") ? StoredCodesOfReply(reply, layout)
-                                                          : PendingCodesOfReply(reply, layout));
+                                                            : PendingCodesOfReply(reply, layout));
         };
         EXPECT_EQ(outcome(TReplyLayout::KLine), QString::fromLatin1(c.kLine)) << c.name << ", K-line";
         EXPECT_EQ(outcome(TReplyLayout::Can), QString::fromLatin1(c.can)) << c.name << ", CAN";
