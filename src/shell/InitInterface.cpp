@@ -232,7 +232,8 @@ void TfMain::InitInterface() {
                     failedAt(step.line, QString::fromStdString(e.what()));
                     throw;
                 }
-                line(remark.isEmpty() ? step.line : step.line + QStringLiteral(": ") + remark, remark.isEmpty());
+                line(remark.isEmpty() ? step.line : step.line + QStringLiteral(": ") + remark,
+                     remark.isEmpty());
                 repaint();
             }
         }
