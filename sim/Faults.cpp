@@ -23,6 +23,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::Late, "late"},
     {FaultKind::StatusFirst, "status-first"},
     {FaultKind::Status, "status"},
+    {FaultKind::Short, "short"},
 };
 
 bool toInt(std::string_view text, int& value) {

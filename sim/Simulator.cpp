@@ -214,6 +214,21 @@ struct Simulator::Impl {
                 first.insert(first.end(), reply.begin(), reply.end());
                 return first;
             }
+            case FaultKind::Short: {
+                // The end of the first line, in whichever segment it is.
+                for (Segment& seg : reply) {
+                    const std::size_t end = seg.bytes.find('\r');
+                    if (end == std::string::npos)
+                        continue;
+                    const std::size_t keep =
+                        f.bytes >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(f.bytes), end)
+                                     : seg.bytes.rfind(' ', end == 0 ? 0 : end - 1);
+                    if (keep != std::string::npos && keep < end)
+                        seg.bytes.erase(keep, end - keep);
+                    break;
+                }
+                return reply;
+            }
             case FaultKind::Split: {
                 Output split;
                 auto chunk = static_cast<std::size_t>(std::max(1, f.chunk));

@@ -49,6 +49,10 @@ struct TEngine {
     qint64 lastRequestMs = -1;
     qint64 lastReplyMs = -1;
     qint64 chipTailMs = 0;
+    // While a caller takes a reply that does not convert as one failed value:
+    // why the value last made "Error" is.
+    bool keepGoing = false;
+    QString failure;
 
     void Forget() {
         pids.clear();
@@ -171,8 +175,27 @@ QStringList AnswersFor(const QStringList& messages, int pid, bool severalAsked) 
     return answers;
 }
 
-QString ValueOf(int pid, const QStringList& answers) {
-    return answers.isEmpty() ? strError : DecodePidValue(pid, answers.first(), 5);
+QString ValueOf(TEngine& e, int pid, const QStringList& answers, const TElmReply& reply) {
+    if (answers.isEmpty()) {
+        e.failure = reply.IsOk() ? QStringLiteral("no answer for this PID")
+                                 : QStringLiteral("no answer (%1)")
+                                       .arg(reply.StatusWords.isEmpty() ? ReplyStatusText(reply.Status)
+                                                                        : reply.StatusWords.join(' '));
+        return strError;
+    }
+    QString value;
+    try {
+        value = DecodePidValue(pid, answers.first(), 5);
+    } catch (const EConvertError& error) {
+        if (!e.keepGoing)
+            throw;
+        e.failure = QStringLiteral("the answer \"%1\" does not convert: %2")
+                        .arg(answers.first(), QString::fromUtf8(error.what()));
+        return strError;
+    }
+    if (value == strError)
+        e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answers.first());
+    return value;
 }
 
 // The plain request, as an ELM323 gets it; its answers teach the number of
@@ -189,7 +212,7 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
         return AskPlain(e, pid, requests);
     }
     state.ecus = std::max(state.ecus, static_cast<int>(answers.size()));
-    return ValueOf(pid, answers);
+    return ValueOf(e, pid, answers, reply);
 }
 
 // The chip's settings for polling, once a run.
@@ -288,7 +311,7 @@ void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, c
         const QStringList answers = AnswersFor(messages, pid, g.pids.size() > 1);
         if (static_cast<int>(answers.size()) >= state.ecus) {
             state.ecus = static_cast<int>(answers.size());
-            store(g.indexes[i], ValueOf(pid, answers));
+            store(g.indexes[i], ValueOf(e, pid, answers, reply));
             continue;
         }
         // Missed or short (a wait too short for a slower answer, an ECU that
@@ -323,9 +346,18 @@ void EndLivePolling() {
     }
 }
 
-int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store) {
+int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& deliver,
+                   const TValueFailed& failed) {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
+    e.keepGoing = static_cast<bool>(failed);
+    e.failure.clear();
+    const auto store = [&](qsizetype index, const QString& value) {
+        if (failed && value == strError)
+            failed(index, e.failure);
+        e.failure.clear();
+        deliver(index, value);
+    };
     int requests = 0;
     std::vector<std::pair<qsizetype, int>> pollable;
     for (qsizetype i = 0; i < pids.size(); ++i) {
@@ -333,7 +365,9 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
         if (pid == 0) {
             store(i, QStringLiteral("N/A"));
         } else if (pid < 1 || pid > 0x1D || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
-            store(i, strError);  // nothing to decode it with: not asked, as ReadCurrentData does
+            // Nothing to decode it with: not asked, as ReadCurrentData does.
+            e.failure = QStringLiteral("not a PID this program decodes");
+            store(i, strError);
         } else {
             pollable.emplace_back(i, pid);
         }

@@ -34,9 +34,17 @@ extern TPollingSettings PollingSettings;
 void BeginLivePolling();
 void EndLivePolling();
 
+// Why the value of pids[index] is "Error": "no answer (no data)", or the
+// answer that did not convert and the converter's message.
+using TValueFailed = std::function<void(qsizetype index, const QString& reason)>;
+
 // Reads the service $01 values of pids ("0C"), handing each value text to
 // store(index, text) as soon as it is known: the texts TMode01::ReadCurrentData
 // gives ("Error" for no answer, "N/A" for PID 00). Returns the number of
 // requests made. A port error or a reply too short for its digits raises, as
-// ReadCurrentData does; the values not yet stored then were not read.
-int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store);
+// ReadCurrentData does; the values not yet stored then were not read. With
+// failed given, a reply that does not convert is that value's "Error" instead
+// and the cycle goes on; failed hears the reason of every "Error" stored,
+// before it is stored. A port error still raises.
+int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store,
+                   const TValueFailed& failed = {});

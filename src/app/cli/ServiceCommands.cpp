@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
+#include "link/ActivityLog.h"
 #include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
 
@@ -341,7 +343,9 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 // The same polling thread as the window's "Read": the cycle's requests in the
 // thread, the line written in the hand-over. Ctrl+C asks it to stop, as the
 // window's "Stop" does: the cycle in progress still makes its requests, and a
-// cycle the stop ended prints no line, so every line is whole.
+// cycle the stop ended prints no line, so every line is whole. Unlike the
+// window, a reply that does not convert does not end the run: that value is
+// "Error" and the next cycle asks again; the run then ends with 1.
 int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
     if (!ParsePids(options.words, pids, err)) {
@@ -360,6 +364,10 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 
     // Written by the cycle, read by the hand-over while the thread waits.
     QStringList values(pids.size());
+    QStringList reasons(pids.size());  // why a value of the cycle is "Error"
+    // Each PID's reason as last told on standard error: a fault that lasts is told once.
+    QHash<QString, QString> told;
+    long long failures = 0;
     long long shown = 0;
     long long requests = 0;  // written in the thread, read once it has ended
     TSensorThread thread;
@@ -372,10 +380,28 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     return;
                 }
                 first = false;
-                requests +=
-                    ReadLiveValues(pids, [&](qsizetype i, const QString& value) { values[i] = value; });
+                reasons.fill(QString());
+                requests += ReadLiveValues(
+                    pids, [&](qsizetype i, const QString& value) { values[i] = value; },
+                    [&](qsizetype i, const QString& reason) {
+                        reasons[i] = reason;
+                        WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
+                                      reason);
+                    });
             },
             [&] {
+                for (qsizetype i = 0; i < pids.size(); ++i) {
+                    if (reasons[i].isEmpty()) {
+                        told.remove(pids[i]);
+                        continue;
+                    }
+                    ++failures;
+                    if (told.value(pids[i]) != reasons[i]) {
+                        told[pids[i]] = reasons[i];
+                        err << "watch: " << pids[i] << ' ' << *PidInfo(pids[i]).Name << ": " << reasons[i]
+                            << Qt::endl;
+                    }
+                }
                 QStringList fields;
                 for (qsizetype i = 0; i < pids.size(); ++i) {
                     const TPidInfo& info = PidInfo(pids[i]);
@@ -412,12 +438,15 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     const double seconds = std::max(1e-3, running.nsecsElapsed() / 1e9);
     err << "watch: " << shown << " cycles in " << QString::number(seconds, 'f', 2) << " s, "
         << QString::number(shown * pids.size() / seconds, 'f', 1) << " values a second, "
-        << QString::number(requests / seconds, 'f', 1) << " requests a second" << Qt::endl;
-    // A reply that does not convert or a port error ended the thread.
+        << QString::number(requests / seconds, 'f', 1) << " requests a second";
+    if (failures > 0)
+        err << ", " << failures << (failures == 1 ? " value" : " values") << " not read";
+    err << Qt::endl;
+    // A port error ended the thread.
     if (const std::exception_ptr error = thread.Error()) {
         std::rethrow_exception(error);
     }
-    return Ok;
+    return failures > 0 ? Failed : Ok;
 }
 
 const TCommand kCommands[] = {

@@ -21,9 +21,10 @@ struct TRun {
     QString err;
 };
 
-TRun RunCli(const QStringList& args, const QByteArray& input = {}) {
+TRun RunCli(const QStringList& args, const QByteArray& input = {},
+            const QString& program = QStringLiteral(TORQLYN_CLI_PATH)) {
     QProcess cli;
-    cli.start(QStringLiteral(TORQLYN_CLI_PATH), args);
+    cli.start(program, args);
     EXPECT_TRUE(cli.waitForStarted());
     if (!input.isEmpty()) {
         cli.write(input);
@@ -231,14 +232,27 @@ struct TTracedSim {
         std::lock_guard guard(lock);
         requests.clear();
     }
-    TRun Run(const QStringList& args) {
-        return RunCli(QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} +
-                      args);
+    TRun Run(const QStringList& args, const QString& program = QStringLiteral(TORQLYN_CLI_PATH)) {
+        return RunCli(
+            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args, {},
+            program);
     }
 
     std::mutex lock;
     QStringList requests;
     std::unique_ptr<elmsim::Simulator> sim;
+};
+
+// A copy of the companion in a folder of its own, so that its log file is one run's alone.
+struct TOwnCopy {
+    TOwnCopy() { copied = dir.isValid() && QFile::copy(QStringLiteral(TORQLYN_CLI_PATH), Program()); }
+    QString Program() const { return dir.filePath(QStringLiteral("torqlyn-cli")); }
+    QString Log() const {
+        QFile file(dir.filePath(QStringLiteral("LogFile.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+    QTemporaryDir dir;
+    bool copied = false;
 };
 
 const char* const kTransmission =
@@ -432,13 +446,10 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
         TTracedSim traced(options);
         std::string error;
         ASSERT_TRUE(traced.sim->start(&error)) << error;
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        // A copy of its own, so that its log file is this run's alone.
-        const QString program = dir.filePath(QStringLiteral("torqlyn-cli"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_CLI_PATH), program));
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
         QProcess cli;
-        cli.start(program,
+        cli.start(copy.Program(),
                   {"--port", QString::fromStdString(traced.sim->slavePath()), "--timeout", "400", "status"});
         ASSERT_TRUE(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
@@ -446,9 +457,7 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
         for (const char* text : {"MIL: On", "Stored trouble codes: 4", "OBD type: EOBD"}) {
             EXPECT_TRUE(out.contains(QLatin1String(text))) << text << " in\n" << out.toStdString();
         }
-        QFile logFile(dir.filePath(QStringLiteral("LogFile.txt")));
-        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-        const QString log = QString::fromLatin1(logFile.readAll());
+        const QString log = copy.Log();
         // Unless the machine was so slow that the reply came in time, the
         // late reply was read and thrown away before the next request.
         if (log.contains(QLatin1String(" - R: Error"))) {
@@ -479,6 +488,60 @@ TEST(CliLink, DtcListsThePermanentCodesAClearLeaves) {
         ExpectShows({{"dtc"}, QStringList{"Stored trouble codes: none"} + permanent}, traced.Run({"dtc"}));
     }
     EXPECT_FALSE(RunCli({"--demo", "dtc"}).out.contains("Permanent"));
+}
+
+// One value that cannot be read does not end watch: it shows "Error" in that
+// cycle, standard error and the log say why, the next cycles read it again, and
+// the run ends with 1. On both chips, for a reply a byte short and for none.
+TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
+    struct TFaultCase {
+        elmsim::FaultRule fault;
+        QString pid;
+        QString failed;  // the value's name as watch shows it
+        QString reason;  // a pattern
+    };
+    const TFaultCase faults[] = {
+        {{.kind = elmsim::FaultKind::Short, .command = "010C*", .count = 1},
+         "0C",
+         "Engine RPM",
+         "the answer \"410C([0-9A-F]{2})\" does not convert: '\\$\\1' ist kein g\u00fcltiger Integerwert"},
+        {{.kind = elmsim::FaultKind::Status, .command = "010D*", .count = 1, .word = "NO DATA"},
+         "0D",
+         "Vehicle Speed",
+         "no answer \\(NO DATA\\)"},
+    };
+    for (const char* chip : {"elm323", "elm327"}) {
+        for (const TFaultCase& f : faults) {
+            SCOPED_TRACE(std::string(chip) + " " + f.failed.toStdString());
+            elmsim::Options options;
+            options.chip = chip;
+            options.faults.push_back(f.fault);
+            TTracedSim traced(options);
+            std::string error;
+            ASSERT_TRUE(traced.sim->start(&error)) << error;
+            const TOwnCopy copy;
+            ASSERT_TRUE(copy.copied);
+            const TRun run = traced.Run({"watch", "--", "0C", "0D", "--count", "3"}, copy.Program());
+            const std::string what = run.out.toStdString() + run.err.toStdString();
+            EXPECT_EQ(run.exitCode, 1) << what;
+            const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 3) << what;
+            EXPECT_TRUE(lines[0].contains(f.failed + QStringLiteral(": Error"))) << what;
+            for (const QString& line : lines.mid(1))
+                EXPECT_FALSE(line.contains(QLatin1String("Error"))) << what;
+            for (const QString& line : lines) {
+                EXPECT_TRUE(line.contains(QRegularExpression("Engine RPM: (Error|[0-9]+ U/min) \\| ")))
+                    << what;
+                EXPECT_TRUE(line.contains(QRegularExpression("Vehicle Speed: (Error|[0-9]+ km/h)$"))) << what;
+            }
+            EXPECT_TRUE(run.err.contains(
+                QRegularExpression(QStringLiteral("watch: %1 %2: %3\n").arg(f.pid, f.failed, f.reason))))
+                << what;
+            EXPECT_TRUE(run.err.contains(QLatin1String("watch: 3 cycles in "))) << what;
+            EXPECT_TRUE(run.err.contains(QLatin1String(", 1 value not read\n"))) << what;
+            EXPECT_TRUE(copy.Log().contains(QStringLiteral(" - Error in ") + f.pid)) << what;
+        }
+    }
 }
 
 // The monitor tests through the real port: on the K-line $05 for every O2

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "j1979/DashBoard.h"
+#include "j1979/Helpers.h"
 #include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
@@ -287,6 +288,43 @@ TEST(LivePolling, AnEcuThatStopsAnsweringGivesErrorAndPollingGoesOn) {
     // A fresh run learns again, so its first cycle is plain: the fault takes it and the bitmap request.
     EXPECT_EQ(values[0], QStringList({"Error", "Error", "Error"}));
     EXPECT_FALSE(values[2].contains(QStringLiteral("Error"))) << values[2].join(' ').toStdString();
+}
+
+// A reply a byte short: the window's polling ends with the converter's
+// message, as it always did; a caller that takes failed values gets "Error"
+// and why for that PID, and the others of the cycle are read. Both chips.
+TEST(LivePolling, AReplyThatDoesNotConvertRaisesUnlessTheCallerTakesIt) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        TPolledCar car(options);
+        const elmsim::FaultRule shortRpm{.kind = elmsim::FaultKind::Short, .command = "010C*", .count = 1};
+        car.sim->injectFault(shortRpm);
+        BeginLivePolling();
+        const auto ignore = [](qsizetype, const QString&) {};
+        EXPECT_THROW(ReadLiveValues(kPids, ignore), EConvertError);
+        car.sim->injectFault(shortRpm);
+        QStringList values(kPids.size());
+        QStringList reasons(kPids.size());
+        ReadLiveValues(
+            kPids, [&](qsizetype i, const QString& v) { values[i] = v; },
+            [&](qsizetype i, const QString& why) { reasons[i] = why; });
+        EndLivePolling();
+        const qsizetype rpm = kPids.indexOf(QStringLiteral("0C"));
+        ASSERT_GE(rpm, 0);
+        EXPECT_EQ(values[rpm], QStringLiteral("Error"));
+        EXPECT_TRUE(reasons[rpm].startsWith(QLatin1String("the answer \"410C")))
+            << reasons[rpm].toStdString();
+        EXPECT_TRUE(reasons[rpm].contains(QLatin1String("does not convert: '$")))
+            << reasons[rpm].toStdString();
+        for (qsizetype i = 0; i < kPids.size(); ++i) {
+            if (i == rpm)
+                continue;
+            EXPECT_NE(values[i], QStringLiteral("Error")) << kPids[i].toStdString();
+            EXPECT_TRUE(reasons[i].isEmpty()) << kPids[i].toStdString();
+        }
+    }
 }
 
 // The floor as the simulator sees it, on a paced line: on CAN no more

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Truncate", FaultKind::Truncate, "41 00 BF F"},
                     Case{"Unknown", FaultKind::Unknown, "?\r\r>"}, Case{"Split", FaultKind::Split, kBitmap},
                     Case{"StatusFirst", FaultKind::StatusFirst, "SEARCHING...\r" + kBitmap},
-                    Case{"Status", FaultKind::Status, "SEARCHING...\r\r>"}),
+                    Case{"Status", FaultKind::Status, "SEARCHING...\r\r>"},
+                    Case{"Short", FaultKind::Short, "41 00 BF FF F9\r\r>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, StatusWordsAreTheChipsOwnText) {
@@ -179,6 +180,7 @@ TEST(Faults, FaultsFromTheCommandLineSpelling) {
         {"no-prompt,cmd=atz", true, FaultKind::NoPrompt, "ATZ", 0},
         {"late,cmd=0100,delay=700", true, FaultKind::Late, "0100", 0},
         {"status,word=BUS INIT: ...ERROR,count=2", true, FaultKind::Status, "", 2},
+        {"short,cmd=010C*,count=1,bytes=8", true, FaultKind::Short, "010C*", 1},
         {"status-first,word=", false, FaultKind::Silence, "", 0},
         {"slow", false, FaultKind::Silence, "", 0},
         {"garbage,chance=2", false, FaultKind::Silence, "", 0},
