@@ -4,36 +4,24 @@
 // the script in its own time, so a run takes no real time and the time bound
 // of an exchange can be checked.
 //
-// Input: control bytes, each followed by the bytes it announces.
-//   0x00-0x7F  a chunk of (b & 0x3F) + 1 bytes that arrives at once
-//   0x80-0xBF  a chunk of 4 bytes arriving (b & 0x3F) x 10 ms into the waits
-//   0xC0-0xFC  a silence: one whole wait without a byte
-//   0xFD       the port fails (an unplugged device)
-//   0xFE       the end of this exchange's script: the rest is for the next
-//   0xFF       a chunk holding just the prompt
-// Up to three exchanges run per input, "0100", "03" and "ATI".
+// Input: the segments of FuzzScript.h, one for each exchange.
+// Up to three exchanges run per input, "0100", "03" and "ATI"; each that
+// followed a reply with its prompt is played again on a port of its own and
+// must give the same reply.
 #include <QString>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "FuzzScratch.h"
+#include "FuzzScript.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
-#include "support/ScriptedPort.h"
 
 namespace {
 
 constexpr int kWaitMs = 100;
-
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
 
 struct TRig {
     TFuzzScratch scratch;
@@ -66,29 +54,16 @@ TRig& Rig() {
     return rig;
 }
 
-// The script of one exchange, from pos up to the next 0xFE (or the end).
-QList<TScriptStep> TakeScript(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
+// One exchange of the run, kept to be played again on its own.
+struct TPlayed {
+    QString command;
     QList<TScriptStep> script;
-    while (pos < size) {
-        const std::uint8_t b = data[pos++];
-        if (b == 0xFE)
-            break;
-        if (b == 0xFF) {
-            script.append(chunk(QByteArrayLiteral(">")));
-        } else if (b == 0xFD) {
-            script.append(failure());
-        } else if (b >= 0xC0) {
-            script.append(silence());
-        } else {
-            const std::size_t length = b < 0x80 ? (b & 0x3F) + 1u : 4u;
-            const std::size_t n = std::min(length, size - pos);
-            const int afterMs = b < 0x80 ? 0 : (b & 0x3F) * 10;
-            script.append(chunk(
-                QByteArray(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(n)), afterMs));
-            pos += n;
-        }
-    }
-    return script;
+    bool inStep = false;  // the exchange before got its prompt (or there was none)
+    std::optional<TElmReply> reply;
+};
+
+bool SameReply(const TElmReply& a, const TElmReply& b) {
+    return a.Text == b.Text && a.Status == b.Status && a.Lines == b.Lines;
 }
 
 }  // namespace
@@ -97,11 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TRig& rig = Rig();
     rig.freshPort();
     std::size_t pos = 0;
+    QList<TPlayed> played;
     for (const char* command : {"0100", "03", "ATI"}) {
-        rig.port->script = TakeScript(data, size, pos);
+        TPlayed& exchange = played.emplace_back();
+        exchange.command = QString::fromLatin1(command);
+        exchange.script = TakeScript(data, size, pos);
+        exchange.inStep = !ComPort->OutOfStep;
+        rig.port->script = exchange.script;
         const qint64 started = rig.record->clockMs;
         try {
-            const TElmReply reply = ExchangeElm(QString::fromLatin1(command));
+            const TElmReply reply = ExchangeElm(exchange.command);
+            exchange.reply = reply;
             Check(!reply.Text.contains(QLatin1Char('\r')) && !reply.Text.contains(QLatin1Char('\n')),
                   "a reply text holds no line end");
             Check(!reply.IsOk() || !reply.Text.startsWith(QLatin1Char('4')) ||
@@ -116,6 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(rig.record->clockMs - started <= 2 * ExchangeTiming.maxWaits * kWaitMs + kWaitMs, "time bound");
         if (pos >= size)
             break;
+    }
+    // A reply belongs to its request: once the exchange before has its
+    // prompt, nothing of it (a late rest, bytes still on the way) reaches the
+    // next, which gets exactly what the chip said to it, as if played alone.
+    for (const TPlayed& exchange : played) {
+        if (!exchange.inStep || !exchange.reply)
+            continue;
+        rig.freshPort();
+        rig.port->script = exchange.script;
+        try {
+            Check(SameReply(ExchangeElm(exchange.command), *exchange.reply),
+                  "a reply is handed only to the request it answers");
+        } catch (const EComPortError&) {
+            Check(false, "a reply is handed only to the request it answers");
+        }
     }
     return 0;
 }

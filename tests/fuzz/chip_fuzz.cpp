@@ -1,0 +1,124 @@
+// The chip's identity and protocol replies: the whole bring-up (reset, echo,
+// line feeds, "ATI", on an ELM327 "ATSP0", "0100" and "ATDPN", the ECU check)
+// against a chip that answers each command with what the input says, through
+// the real exchange in the port's own time. The identity decides the family,
+// the "ATDPN" reply the protocol and with it the layout every decoder reads.
+//
+// Input: the segments of FuzzScript.h, one for each command sent.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "FuzzScratch.h"
+#include "FuzzScript.h"
+#include "j1979/BringUp.h"
+#include "j1979/ChipFamily.h"
+#include "link/ActivityLog.h"
+#include "link/LinkTexts.h"
+#include "link/OBD_ComPort.h"
+#include "link/PortErrors.h"
+
+namespace {
+
+constexpr int kWaitMs = 100;
+
+struct TRig {
+    TFuzzScratch scratch;
+    std::shared_ptr<TPortRecord> record = std::make_shared<TPortRecord>();
+
+    TRig() {
+        scratch.discardLog();
+        OpenLogFile(scratch.folder());
+        DemoMode = false;
+        SetPortFailedNotifier([] {});
+        ExchangeTiming = {.waitMs = kWaitMs, .maxWaits = 20, .resyncQuietMs = 50, .clock = [record = record] {
+                              return record->clockMs;
+                          }};
+    }
+};
+
+TRig& Rig() {
+    static TRig rig;
+    return rig;
+}
+
+bool HasLineEnd(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TRig& rig = Rig();
+    rig.record->written.clear();
+    auto device = std::make_unique<TFuzzedChip>(rig.record, data, size);
+    const TFuzzedChip* chip = device.get();
+    CreateComPort(std::move(device));
+    // A speed of the run's own: the speed search has a target of its own.
+    ComPort->RunBaudRate = 9600;
+    ComPort->Open();
+    // What the run before left must not decide this one.
+    IdentifyChip(QString());
+
+    QList<TBringUpReport> reports;
+    TBringUpOutcome outcome;
+    bool portFailed = false;
+    try {
+        outcome = BringUpLink([&reports](const TBringUpReport& report) { reports.append(report); });
+    } catch (const EComPortError&) {
+        portFailed = true;
+    }
+
+    // The chip steps come in their order; a step that failed says why.
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const TBringUpReport& r = reports[i];
+        Check(i == 0 || r.Step >= reports[i - 1].Step, "steps in their order");
+        Check(r.Ok || !r.Reason.isEmpty(), "a failed step has its reason");
+        Check(!HasLineEnd(r.Result), "a step's result is one line");
+        Check(r.Step != TBringUpStep::PortSpeed, "no speed search at a speed of the run's own");
+    }
+    // The family follows from the identity alone, and only an ELM327 is
+    // asked about protocols.
+    const QString identity = outcome.ChipVersion;
+    Check(ChipFamily == ChipFamilyOf(identity) || portFailed || identity.isEmpty(),
+          "the family of the identity");
+    Check(ChipFamilyOf(identity) == TChipFamily::Elm327 ||
+              !rig.record->written.contains(QByteArrayLiteral("ATDPN")),
+          "no protocol question to an ELM323");
+    const int protocol = ObdProtocol;
+    Check(protocol >= 0 && protocol <= 12, "a protocol the chip has");
+    Check((protocol != 0) == !ProtocolName(protocol).isEmpty(), "every protocol has its name");
+    Check(protocol == 0 || ChipFamily == TChipFamily::Elm327, "a protocol only on an ELM327");
+    const TReplyLayout layout = ReplyLayout();
+    Check(ChipFamily == TChipFamily::Elm327 || layout == TReplyLayout::KLine,
+          "an ELM323 reads the K-line way");
+    Check(ChipFamily == TChipFamily::Elm323 || layout == (protocol == 0             ? TReplyLayout::Unknown
+                                                          : IsCanProtocol(protocol) ? TReplyLayout::Can
+                                                                                    : TReplyLayout::KLine),
+          "the layout of the protocol");
+    for (const TBringUpReport& r : reports) {
+        // (A port that failed in the step reports the failure instead.)
+        if (r.Step != TBringUpStep::Protocol || r.PortError)
+            continue;
+        Check(r.Result.startsWith(strProtocol + QStringLiteral(": ")), "the protocol's line");
+        Check(r.Ok == (protocol != 0), "a protocol named is a protocol known");
+        Check(!r.Ok || r.Result == strProtocol + QStringLiteral(": ") + ProtocolName(protocol),
+              "the protocol's line names it");
+    }
+    if (!portFailed) {
+        Check(outcome.Ok() == (outcome.InterfaceReady && outcome.EcuAnswered), "ok is ready and answered");
+        Check(outcome.Ok() != outcome.Failure.has_value(), "a failure exactly when the bring-up failed");
+        Check(outcome.InterfaceReady || !outcome.EcuAnswered, "no ECU check without the interface");
+    }
+    // The pure readers of what the chip says, on the bytes as they stand.
+    const QString raw =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const int any = ProtocolOfReply(raw);
+    Check(any >= 0 && any <= 12, "a protocol number of any reply");
+    ChipFamilyOf(raw);
+    Check(chip->commands() >= 1, "the reset went out");
+    // Each exchange ends within its bound; there are a dozen at most.
+    Check(rig.record->clockMs >= 0, "time runs forward");
+    CloseComPort();
+    return 0;
+}
