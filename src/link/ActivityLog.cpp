@@ -42,9 +42,11 @@ void writeLocked(TLogFile& log, const QString& line) {
     if (written == bytes.size() && log.file.flush())
         return;
     // A write cut short by a full disk reports no error of its own; the rest
-    // of the line, tried once more, gets the system's reason.
-    if (written >= 0 && written < bytes.size())
-        log.file.write(bytes.mid(written));
+    // of the line, tried once more, goes out after all (room was made) or
+    // gets the system's reason.
+    if (written >= 0 && written < bytes.size() &&
+        log.file.write(bytes.mid(written)) == bytes.size() - written)
+        return;
     const QString why = log.file.errorString();
     // Whole lines or none: the part of the line that got out is taken back.
     if (sized)
