@@ -372,6 +372,31 @@ TEST_F(CustomerPageTest, AnOptionsTableWithoutARecordStartsTheNumbersAtZero) {
     EXPECT_EQ(CounterOnDisk(), 1);
 }
 
+// The counter one short of its end: the next customer gets the last number
+// there is, the one after is refused with a box that says so, before
+// anything is written.
+TEST_F(CustomerPageTest, ACounterAtItsEndRefusesTheNewCustomerAndSaysSo) {
+    SetCounter(2147483646);
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Vorletzte"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("2147483646"));
+    EXPECT_EQ(CounterOnDisk(), 2147483647);
+
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Zu viel"));
+    Click(p.btnCustomerSave);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(
+        dialogs_.Dialogs()[0].text,
+        QStringLiteral("The customer counter 'CUSTOMERNR' has reached 2147483647, the highest number it can "
+                       "hold: no new customer can be numbered, nothing was saved."));
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Vorletzte", 2147483646, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 2147483647);
+}
+
 TEST_F(CustomerPageTest, PickingAnotherRowPostsANewRecordOrDropsAnUntouchedOne) {
     TCustomerPage& p = Start();
     Click(p.btnCustomerAdd);
