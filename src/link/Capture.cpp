@@ -11,8 +11,13 @@ namespace {
 
 constexpr int kHexColumn = 16 * 3;  // the text column stands here for chunks of up to 16 bytes
 
+// A value with a line break in it (a strange port name) stays on its line.
 QByteArray headerLine(const QString& key, const QString& value) {
-    return "# " + key.toUtf8() + ": " + value.toUtf8() + '\n';
+    QByteArray text = value.toUtf8();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return "# " + key.toUtf8() + ": " + text + '\n';
 }
 
 // The chip's identity as its reset or version reply gives it, without an echo.
@@ -26,9 +31,9 @@ QString identityOf(const QString& command, const QByteArray& reply) {
     return text;
 }
 
-}  // namespace
-
-QByteArray CaptureLine(qint64 ms, bool sent, const QByteArray& bytes) {
+// One chunk line: time, direction, the bytes in hex and their printable text
+// beside them.
+QByteArray chunkLine(qint64 ms, bool sent, const QByteArray& bytes) {
     QByteArray hex = bytes.toHex(' ').toUpper();
     if (hex.size() < kHexColumn)
         hex += QByteArray(kHexColumn - hex.size(), ' ');
@@ -39,6 +44,8 @@ QByteArray CaptureLine(qint64 ms, bool sent, const QByteArray& bytes) {
     return QByteArray::number(ms).rightJustified(8, ' ') + (sent ? " > " : " < ") + hex + "  |" + text +
            "|\n";
 }
+
+}  // namespace
 
 TCaptureWriter::TCaptureWriter(const QString& path, bool maskVin, TNotifier notifier)
     : path_(path), maskVin_(maskVin), notifier_(std::move(notifier)) {
@@ -73,7 +80,7 @@ TCaptureWriter::~TCaptureWriter() {
     if (active_ && !pending_.empty()) {
         maskLocked();
         QByteArray text;
-        for (const TChunk& chunk : pending_) text += CaptureLine(chunk.ms, chunk.sent, chunk.bytes);
+        for (const TChunk& chunk : pending_) text += chunkLine(chunk.ms, chunk.sent, chunk.bytes);
         writeLocked(text);
     }
     file_.close();
@@ -118,7 +125,7 @@ void TCaptureWriter::ExchangeEnd() {
     QByteArray sent;
     QByteArray reply;
     for (const TChunk& chunk : pending_) {
-        text += CaptureLine(chunk.ms, chunk.sent, chunk.bytes);
+        text += chunkLine(chunk.ms, chunk.sent, chunk.bytes);
         if (chunk.sent)
             sent += chunk.bytes;
         else if (!sent.isEmpty())

@@ -31,7 +31,6 @@ class TCaptureWriter : public IPortTap {
     TCaptureWriter& operator=(const TCaptureWriter&) = delete;
 
     bool Active() const;
-    QString Path() const { return path_; }
     void SetVinFinder(TVinFinder finder);
 
     // From the port's own thread, as the bytes cross the port.
@@ -65,7 +64,3 @@ class TCaptureWriter : public IPortTap {
     QStringList vins_;     // every VIN seen so far, masked wherever it turns up again
     QString lastCommand_;  // of the exchange written last, whose reply may still come in
 };
-
-// One chunk line of the format: time, direction, the bytes in hex and their
-// printable text beside them.
-QByteArray CaptureLine(qint64 ms, bool sent, const QByteArray& bytes);
