@@ -390,3 +390,16 @@ TEST(UnattendedRun, TheInitialisationOnAReplayLogsWhatItLoggedLive) {
         << logRun.err.toStdString();
     EXPECT_EQ(LoggedLines(fromLog), lines);
 }
+
+// A capture file that cannot be created is told once, in a box, and the run
+// goes on and succeeds without it.
+TEST(UnattendedRun, ACaptureThatCannotBeCreatedIsToldOnceAndTheRunGoesOn) {
+    TProgramFolder folder;
+    const auto sim = StartSimulator();
+    const QString capture = folder.path(QStringLiteral("no/such/folder/capture.txt"));
+    const TRun run =
+        folder.run({QStringLiteral("--port"), PortOf(*sim), QStringLiteral("--capture"), capture});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral("[Warnung] The capture file ")), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("could not be created"))) << run.err.toStdString();
+}
