@@ -535,10 +535,14 @@ QList<TO2Sensor> ReadO2Sensors() {
 }
 
 TMonitorTests ReadMonitorTests() {
+    return ReadMonitorTests(ReplyLayout() != TReplyLayout::Can ? ReadO2Sensors() : QList<TO2Sensor>{});
+}
+
+TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
     TMonitorTests result;
     QStringList failures;
     if (ReplyLayout() != TReplyLayout::Can) {
-        for (const TO2Sensor& sensor : ReadO2Sensors()) {
+        for (const TO2Sensor& sensor : sensors) {
             QString failure;
             const QList<int> tids = ReadSupportedIds(QStringLiteral("05"), Hex2(sensor.Number), failure);
             if (!failure.isEmpty()) {

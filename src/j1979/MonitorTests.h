@@ -102,3 +102,5 @@ QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TRepl
 // PIDs as Mode01 found them) when the car does not speak CAN, then the
 // supported IDs of $06 and each of them.
 TMonitorTests ReadMonitorTests();
+// The same with the O2 sensors already read (ReadO2Sensors).
+TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors);

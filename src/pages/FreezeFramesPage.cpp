@@ -16,13 +16,13 @@
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
+#include "pages/PageGrid.h"
 
 namespace {
 
 constexpr int kUpperBlockHeight = 120;
 constexpr int kListWidth = 95;
 constexpr int kValueColumn = 2;
-const QColor kCellColour(0xF0, 0xF0, 0xF0);
 
 // The value column is drawn right-aligned, 2 pixels in from the cell's right
 // border and 2 below its top; every other cell as plain text.
@@ -54,39 +54,9 @@ class TFreezeFrameCellDelegate : public QStyledItemDelegate {
 };
 
 void setUpGrid(QTableWidget* grid) {
-    grid->setColumnCount(static_cast<int>(std::size(TFreezeFramesPage::kColumnWidths)));
+    SetUpPageGrid(grid, TFreezeFramesPage::kColumnWidths, TFreezeFramesPage::kRowHeight);
     grid->setRowCount(1);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setShowGrid(true);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setWordWrap(false);
     grid->setItemDelegate(new TFreezeFrameCellDelegate(grid));
-    grid->verticalHeader()->hide();
-
-    QHeaderView* header = grid->horizontalHeader();
-    // The style's minimum section width (about 30 pixels) would widen the PID
-    // column; the widths are ours.
-    header->setMinimumSectionSize(1);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < grid->columnCount(); ++c)
-        header->resizeSection(c, TFreezeFramesPage::kColumnWidths[c]);
-    header->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #FFD157; border: none;"
-                       " border-right: 1px solid #A0A0A0; border-bottom: 1px solid #A0A0A0;"
-                       " padding-left: 2px; }"));
-    QHeaderView* rows = grid->verticalHeader();
-    rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(TFreezeFramesPage::kRowHeight);
-
-    QPalette pal = grid->palette();
-    pal.setColor(QPalette::Base, kCellColour);
-    grid->setPalette(pal);
 }
 
 }  // namespace
@@ -140,7 +110,7 @@ TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent
     for (QWidget* w :
          std::initializer_list<QWidget*>{listboxDTCFreezeFrames, memoDTCDescriptionFreezeFrames}) {
         QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, kCellColour);
+        pal.setColor(QPalette::Base, kPageGridCellColour);
         w->setPalette(pal);
     }
     grid->addWidget(listboxDTCFreezeFrames, 3, 0);

@@ -16,6 +16,7 @@
 #include "link/OBD_ComPort.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
+#include "pages/PageGrid.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureItem.h"
 
@@ -25,7 +26,6 @@ constexpr int kSensorBlockHeight = 96;
 constexpr int kButtonStripHeight = 31;
 // A cycle with nothing to ask waits before it hands over, as on the sensor page.
 constexpr int kIdleCycleMs = 250;
-const QColor kCellColour(0xF0, 0xF0, 0xF0);
 
 // PASS with the green tick, FAIL with the red cross, as the trouble code lists
 // draw their codes; a test without a verdict shows no picture.
@@ -47,33 +47,11 @@ class TResultDelegate : public QStyledItemDelegate {
     const TBitmapSet& pictures_;
 };
 
-void SetUpGrid(QTableWidget* grid, const QStringList& heads, const int* widths, const QString& name) {
+void SetUpGrid(QTableWidget* grid, const QStringList& heads, std::span<const int> widths,
+               const QString& name) {
     grid->setObjectName(name);
-    grid->setColumnCount(static_cast<int>(heads.size()));
+    SetUpPageGrid(grid, widths, TO2SensorsPage::kRowHeight);
     grid->setHorizontalHeaderLabels(heads);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->hide();
-    QHeaderView* header = grid->horizontalHeader();
-    header->setMinimumSectionSize(1);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < grid->columnCount(); ++c) header->resizeSection(c, widths[c]);
-    header->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: #FFD157; border: none;"
-                       " border-right: 1px solid #A0A0A0; border-bottom: 1px solid #A0A0A0;"
-                       " padding-left: 2px; }"));
-    QHeaderView* rows = grid->verticalHeader();
-    rows->setMinimumSectionSize(1);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(TO2SensorsPage::kRowHeight);
-    QPalette pal = grid->palette();
-    pal.setColor(QPalette::Base, kCellColour);
-    grid->setPalette(pal);
 }
 
 QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -182,7 +160,7 @@ void TO2SensorsPage::btnO2ReadClick() {
         SensorThread->Stop();
         sensors_ = ReadO2Sensors();
         FillSensorGrid();
-        lastTests_ = ReadMonitorTests();
+        lastTests_ = ReadMonitorTests(sensors_);
         FillTestGrid(*lastTests_);
         StartPolling();
     });
