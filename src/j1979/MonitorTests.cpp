@@ -274,6 +274,14 @@ QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid) {
     return tests;
 }
 
+// The one entry of a service $06 ID whose answer did not come whole: on CAN
+// the MID's tests, off CAN the TID's result.
+TMonitorTest TestsNotRead(int id, TReplyLayout layout, const QString& why) {
+    if (layout == TReplyLayout::Can)
+        return NotRead(6, MonitorName(id), QStringLiteral("all tests"), why);
+    return NotRead(6, QStringLiteral("Test $%1").arg(Hex2(id)), QStringLiteral("result"), why);
+}
+
 TMonitorTest DecodeKLineResult(const QByteArray& bytes, int tid) {
     TMonitorTest t;
     const int component = ByteAt(bytes, 2);
@@ -458,10 +466,7 @@ QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TRepl
         } else if (!canForm && size == 7) {
             tests.append(DecodeKLineResult(*bytes, id));
         } else {
-            const bool can = layout == TReplyLayout::Can;
-            tests.append(NotRead(6, can ? MonitorName(id) : QStringLiteral("Test $%1").arg(Hex2(id)),
-                                 can ? QStringLiteral("all tests") : QStringLiteral("result"),
-                                 strWrongLength));
+            tests.append(TestsNotRead(id, layout, strWrongLength));
         }
     }
     return tests;
@@ -484,8 +489,15 @@ TRequest Request(const QString& command) {
     return r;
 }
 
+// "no answer to 0621 (no data)", or the ECU's refusal as it sent it.
 QString ReasonOf(const TRequest& r, const QString& command) {
-    return QStringLiteral("no answer to %1 (%2)").arg(command, ReplyStatusText(r.reply.Status));
+    for (const QString& message : r.messages) {
+        if (message.startsWith(QStringLiteral("7F")))
+            return QStringLiteral("negative response %1 to %2").arg(message, command);
+    }
+    const QString status = r.reply.Status == TReplyStatus::Ok ? QStringLiteral("no answer of its own")
+                                                              : ReplyStatusText(r.reply.Status);
+    return QStringLiteral("no answer to %1 (%2)").arg(command, status);
 }
 
 // The IDs of a service's bitmaps from $00 on, each next one asked for when
@@ -570,10 +582,7 @@ TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
         const TRequest r = Request(command);
         QList<TMonitorTest> tests = DecodeTestResults(r.messages, id, layout);
         if (tests.isEmpty()) {
-            const bool can = layout == TReplyLayout::Can;
-            tests.append(NotRead(6, can ? MonitorName(id) : QStringLiteral("Test $%1").arg(Hex2(id)),
-                                 can ? QStringLiteral("all tests") : QStringLiteral("result"),
-                                 ReasonOf(r, command)));
+            tests.append(TestsNotRead(id, layout, ReasonOf(r, command)));
         }
         result.Tests.append(tests);
     }

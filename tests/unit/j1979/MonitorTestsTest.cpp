@@ -283,6 +283,14 @@ TEST_F(ServiceTest, AnEcuWithoutServiceSixHasNoTestsAndSilenceIsNotRead) {
         EXPECT_TRUE(tests.Read) << reply;
         EXPECT_TRUE(tests.Tests.isEmpty()) << reply;
     }
+    // A MID the bitmap announced but the ECU refuses.
+    answer("0600", "46 00 80 00 00 00");
+    answer("0601", "7F 06 12");
+    const TMonitorTests refused = ReadMonitorTests();
+    EXPECT_TRUE(refused.Read);
+    EXPECT_EQ(Lines(refused.Tests),
+              QStringList({"O2 Sensor Bank 1 - Sensor 1 - all tests|not read|||||!negative "
+                           "response 7F0612 to 0601"}));
     ecu->replies.remove("0600");
     const TMonitorTests silent = ReadMonitorTests();
     EXPECT_FALSE(silent.Read);
