@@ -31,8 +31,8 @@ struct TPollingOptions {
         if (parser.isSet(MaxRateOption)) {
             bool ok = false;
             settings.MaxRate = parser.value(MaxRateOption).toInt(&ok);
-            if (!ok || settings.MaxRate < 1 || settings.MaxRate > 1000) {
-                why = QStringLiteral("--max-rate needs a number of requests a second from 1 to 1000");
+            if (!ok || settings.MaxRate < 1 || settings.MaxRate > 10000) {
+                why = QStringLiteral("--max-rate needs a number of requests a second from 1 to 10000");
                 return false;
             }
         }

@@ -101,15 +101,17 @@ struct TLocalClock {
     QString timeFormat;
 };
 
-}  // namespace
-
-QString LogTimestamp() {
-    static const QLocale locale = QLocale::system();
-    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+TLocalClock& localClock() {
     static TLocalClock clock;
+    return clock;
+}
+
+// Milliseconds since 1970 on the local clock, and the time format with the zone's name in it.
+qint64 localMs(QString* timeFormat) {
+    static const QLocale locale = QLocale::system();
+    TLocalClock& clock = localClock();
     const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
     qint64 offsetMs = 0;
-    QString timeFormat;
     {
         std::lock_guard guard(clock.lock);
         if (utcMs >= clock.validUntilMs || utcMs < clock.validUntilMs - kQuarterHourMs) {
@@ -120,12 +122,31 @@ QString LogTimestamp() {
             clock.validUntilMs = (utcMs / kQuarterHourMs + 1) * kQuarterHourMs;
         }
         offsetMs = clock.offsetMs;
-        timeFormat = clock.timeFormat;
+        if (timeFormat)
+            *timeFormat = clock.timeFormat;
     }
-    const qint64 localMs = utcMs + offsetMs;
-    const qint64 day = localMs >= 0 ? localMs / kDayMs : (localMs - kDayMs + 1) / kDayMs;
+    return utcMs + offsetMs;
+}
+
+qint64 dayOf(qint64 ms) {
+    return ms >= 0 ? ms / kDayMs : (ms - kDayMs + 1) / kDayMs;
+}
+
+}  // namespace
+
+QTime LocalTimeOfDay() {
+    const qint64 ms = localMs(nullptr);
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - dayOf(ms) * kDayMs));
+}
+
+QString LogTimestamp() {
+    static const QLocale locale = QLocale::system();
+    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    QString timeFormat;
+    const qint64 ms = localMs(&timeFormat);
+    const qint64 day = dayOf(ms);
     const QDate date = QDate::fromJulianDay(day + kJulianDayOfEpoch);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(localMs - day * kDayMs));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - day * kDayMs));
     return locale.toString(date, dateFormat) + QLatin1Char(' ') + locale.toString(time, timeFormat);
 }
 

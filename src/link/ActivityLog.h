@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 #include <stdexcept>
 
 class ELogError : public std::runtime_error {
@@ -26,6 +27,9 @@ void WriteLogLine(const QString& line);
 void WriteLogEvent(const QString& text);
 // Short date, a space and long time, in the user's regional format.
 QString LogTimestamp();
+// The local time of day from the log's clock, which reads the time zone only
+// once a quarter of an hour: for texts written many times a second.
+QTime LocalTimeOfDay();
 
 // The folder of the running program, without a trailing separator.
 QString ProgramFolder();

@@ -408,7 +408,7 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     fields << (csv ? CsvField(values[i].trimmed())
                                    : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
                 }
-                const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+                const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
                 out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
                     << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
                 if (++shown == options.cycles) {

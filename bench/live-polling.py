@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Values a second of `torqlyn-cli watch` against `elm323-sim` run as a process of its own, next to a model
+of the line: for both chips at 9600, 38400 and 115200 baud, one PID and six, plain and learnt.
+
+The model takes the bytes of each request and reply from the simulator's own log (-v) and adds the waits the
+chip and the car need as the chip's datasheet describes them: on CAN each ECU's answer time (5 ms for the
+engine, 15 ms for the transmission here), with a request without the count digit the wait for further ECUs
+(adaptive timing, AT1), the frames of a long answer 1 ms apart, and no request sooner than --max-rate allows;
+on the ELM323 30 ms (P2) before each K-line message and ST after the last one. Measured and model figures
+cover the same requests: those of the last 60 % of the run, when learning is over.
+
+  bench/live-polling.py [--cli build/bin/torqlyn-cli] [--sim build/bin/elm323-sim] [--seconds 6]
+                        [--only elm327:38400:6]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+SIX = ["0C", "0D", "05", "04", "11", "0F"]
+# The engine and a transmission controller that answers engine speed and road speed as well, later.
+TWO_ECUS = """[chip]
+family = elm327
+protocol = can11-500
+[ecu transmission]
+address = 18
+can-id = 7E9
+services = 01
+pids = 01 0C 0D
+"""
+
+
+def unescape(text):
+    return text.replace("\\r", "\r").replace("\\n", "\n")
+
+
+def pid_count(cmd):
+    if not cmd.startswith("01") or cmd == "0100" or not re.fullmatch(r"[0-9A-F]+", cmd):
+        return 0, False
+    body = cmd[2:]
+    counted = len(body) % 2 == 1
+    if counted:
+        body = body[:-1]
+    return len(body) // 2, counted
+
+
+class Model:
+    """The time the line and the chip need for one exchange, in seconds."""
+
+    def __init__(self, chip, baud, max_rate, fast_poll):
+        self.chip, self.baud, self.max_rate, self.fast_poll = chip, baud, max_rate, fast_poll
+        self.gaps = []  # adaptive timing: the longest answer gap of the last four answered requests
+        self.st_ms = 200
+
+    def exchange(self, cmd, reply):
+        char = 10.0 / self.baud
+        request = (len(cmd) + 1) * char
+        # The PC's UART hands the last bytes on after four quiet character times.
+        answer = (len(reply) + 4) * char
+        line = request + answer
+        lines = [l for l in reply.replace("\n", "").split("\r") if l and l != ">"]
+        if cmd.startswith("AT"):
+            if cmd.startswith("ATST"):
+                self.st_ms = int(cmd[4:], 16) * 4
+            return line
+        _, counted = pid_count(cmd)
+        if self.chip == "elm323":
+            answers = [l for l in lines if l.startswith("4")]
+            wait = 30 * len(answers) + self.st_ms
+            floor = max(0, 55 - self.st_ms)
+            return line + (wait + floor) / 1000.0
+        # CAN: one message per ECU (a byte count line or a single frame line starts one)
+        messages = [l for l in lines if re.fullmatch(r"[0-9A-F]{3}", l) or l.startswith("4")]
+        frames = [l for l in lines if re.match(r"[0-9A-F]:", l)]
+        if not messages:
+            return max(line + self.st_ms / 1000.0, 1.0 / self.max_rate)
+        times = [5 * (1 + 2 * i) for i in range(len(messages))]
+        last = times[-1] + max(0, len(frames) - len(messages))
+        gap = max(t - (times[i - 1] if i else 0) for i, t in enumerate(times))
+        after = 0
+        if not counted:
+            after = min(self.st_ms, max(self.gaps) * 3 // 2 + 8) if self.gaps else self.st_ms
+        self.gaps = (self.gaps + [gap])[-4:]
+        # The chip prints each answer as it comes and times its wait from the last one meanwhile.
+        return max(request + max(answer + times[0] / 1000.0, (last + after) / 1000.0 + 4 * char),
+                   1.0 / self.max_rate)
+
+
+def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=False):
+    with tempfile.TemporaryDirectory() as tmp:
+        link = os.path.join(tmp, "pty")
+        sim_args = [sim, "--link", link, "--baud", str(baud), "-v"]
+        if chip == "elm327":
+            scenario = os.path.join(tmp, "two.ini")
+            with open(scenario, "w") as f:
+                f.write(TWO_ECUS)
+            sim_args += ["--scenario", scenario]
+        log = open(os.path.join(tmp, "sim.log"), "w+")
+        simp = subprocess.Popen(sim_args, stdout=subprocess.DEVNULL, stderr=log)
+        for _ in range(100):
+            if os.path.exists(link):
+                break
+            time.sleep(0.05)
+        args = [cli, "--port", link, "--baud", str(baud)]
+        if not learnt and chip == "elm327":
+            args.append("--plain-poll")
+        if fast_poll:
+            args.append("--fast-poll")
+        if max_rate != 50:
+            args += ["--max-rate", str(max_rate)]
+        watch = subprocess.Popen(args + ["watch"] + pids, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True)
+        time.sleep(seconds)
+        watch.send_signal(2)
+        closing = watch.communicate(timeout=30)[1].strip().splitlines()
+        simp.terminate()
+        simp.wait()
+        log.seek(0)
+        entries = []
+        for raw in log:
+            m = re.match(r"\s*([0-9.]+) ([<>]) (.*)$", raw.rstrip("\n"))
+            if m:
+                entries.append((float(m.group(1)), m.group(2), m.group(3)))
+    # Pairs of request and reply, from the first poll request after the bring-up's last "0100".
+    pairs = []
+    for i, (t, kind, text) in enumerate(entries):
+        if kind == ">" and i + 1 < len(entries) and entries[i + 1][1] == "<":
+            pairs.append((t, text.split()[0], unescape(entries[i + 1][2]), entries[i + 1][0]))
+    start = max(i for i, p in enumerate(pairs[:12]) if p[1] == "0100") + 1 if any(
+        p[1] == "0100" for p in pairs[:12]) else 0
+    polled = pairs[start:]
+    window = polled[int(len(polled) * 0.4):]
+    model = Model(chip, baud, max_rate, fast_poll)
+    for p in polled[:int(len(polled) * 0.4)]:
+        model.exchange(p[1], p[2])
+    # From the first request of the window to the last: the exchanges before the last one.
+    model_s = sum(model.exchange(p[1], p[2]) for p in window[:-1])
+    values = sum(pid_count(p[1])[0] for p in window[:-1])
+    measured_s = window[-1][0] - window[0][0]
+    return {
+        "measured": values / measured_s,
+        "model": values / model_s,
+        "requests": (len(window) - 1) / measured_s,
+        "closing": closing[-1] if closing else "",
+    }
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cli", default="build/bin/torqlyn-cli")
+    ap.add_argument("--sim", default="build/bin/elm323-sim")
+    ap.add_argument("--seconds", type=float, default=6)
+    ap.add_argument("--only", help="chip:baud:pids[:plain|learnt|fast]")
+    a = ap.parse_args()
+    cases = []
+    for chip in ("elm323", "elm327"):
+        for baud in (9600, 38400, 115200):
+            for n in (1, 6):
+                for mode in (("plain", "fast") if chip == "elm323" else ("plain", "learnt")):
+                    cases.append((chip, baud, n, mode))
+    if a.only:
+        parts = a.only.split(":")
+        cases = [c for c in cases if c[0] == parts[0] and str(c[1]) == parts[1] and str(c[2]) == parts[2]
+                 and (len(parts) < 4 or c[3] == parts[3])]
+    print("| chip | baud | PIDs | mode | values/s measured | line model | ratio | requests/s |")
+    print("|---|---|---|---|---|---|---|---|")
+    for chip, baud, n, mode in cases:
+        pids = SIX[:n]
+        r = run(a.cli, a.sim, chip, baud, pids, mode == "learnt", a.seconds, fast_poll=mode == "fast")
+        print(f"| {chip} | {baud} | {n} | {mode} | {r['measured']:.1f} | {r['model']:.1f} | "
+              f"{r['measured'] / r['model']:.2f} | {r['requests']:.1f} |", flush=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
