@@ -88,6 +88,18 @@ TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
     EXPECT_EQ(run.err, "Pending trouble codes: not read (not a code message: DEMO)\n");
 }
 
+// The figures of the run go to standard error, so that the values stay a clean table.
+TEST(CliDemo, WatchEndsWithItsFiguresOnStandardError) {
+    const TRun run = RunCli({"--demo", "watch", "--", "05", "0D", "--count", "2", "--csv"});
+    EXPECT_EQ(run.exitCode, 0);
+    const QRegularExpression figures(
+        QStringLiteral(
+            "^watch: 2 cycles in \\d+\\.\\d\\d s, \\d+\\.\\d values a second, \\d+\\.\\d requests a second$"),
+        QRegularExpression::MultilineOption);
+    EXPECT_TRUE(figures.match(run.err).hasMatch()) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QLatin1String("watch:"))) << run.out.toStdString();
+}
+
 TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
     const TRun no = RunCli({"--demo", "clear"}, "n\n");
     EXPECT_NE(no.exitCode, 0);
@@ -105,7 +117,8 @@ TEST(CliDemo, WrongPidsAndOptionsAreUsageErrors) {
     for (const QStringList& args :
          {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
           QStringList{"watch", "0C", "--interval", "soon"}, QStringList{"watch", "--", "0C", "--count", "0"},
-          QStringList{"read", "0C", "--count", "2"}, QStringList{"status", "--pdf", "x.pdf"}}) {
+          QStringList{"read", "0C", "--count", "2"}, QStringList{"status", "--pdf", "x.pdf"},
+          QStringList{"--max-rate", "0", "watch", "0C"}, QStringList{"--max-rate", "fast", "watch", "0C"}}) {
         const TRun run = RunCli(QStringList{"--demo"} + args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty());
