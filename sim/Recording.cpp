@@ -251,7 +251,11 @@ bool isHex(const std::string& s) {
 
 std::string spaced(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2) out += (i ? " " : "") + hex.substr(i, 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        if (i)
+            out += ' ';
+        out.append(hex, i, 2);
+    }
     return out;
 }
 
@@ -327,8 +331,12 @@ bool loadRecording(const std::string& path, Recording& recording, std::string* e
     Recording r;
     r.file = path;
     auto fail = [&](int line, const std::string& what) {
-        if (error)
-            *error = path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what;
+        if (error) {
+            *error = path;
+            if (line > 0)
+                *error += ':' + std::to_string(line);
+            *error += ": " + what;
+        }
         return false;
     };
     std::ifstream in(path, std::ios::binary);
