@@ -35,7 +35,7 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --fault RULE         inject a fault; RULE is KIND[,cmd=CMD][,count=N][,chance=P][,chunk=N][,gap=MS][,bytes=N]
                        [,delay=MS][,word=TEXT]
                        KIND: silence, no-prompt, garbage, truncate, split, unknown, disappear,
-                       late, status-first, status
+                       late, status-first, status, short
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests
   --replay FILE        answer from a capture (torqlyn --capture) or an activity log (LogFile.txt)

@@ -11,11 +11,45 @@ namespace {
 // A chip at the right speed answers "ATI" at once; a shorter wait keeps a
 // search over every speed from taking minutes.
 constexpr int kProbeWaitMs = 1000;
+// A chip's reset takes its own time, slow clones' up to seconds, whatever
+// wait the replies of the car are given: it is waited for this long at least.
+constexpr int kResetWaitMs = 5000;
 
 // At the right speed the chip understood the bytes: its identity, or "?" for
 // what the tries at other speeds left in its line buffer.
 bool answered(const TElmReply& reply) {
     return reply.Text.contains(QLatin1String("ELM")) || reply.Status == TReplyStatus::NotUnderstood;
+}
+
+// The exchange's timing as it was, put back however the scope is left.
+class TTimingKept {
+  public:
+    TTimingKept() : saved_(ExchangeTiming) {}
+    ~TTimingKept() { ExchangeTiming = saved_; }
+    TTimingKept(const TTimingKept&) = delete;
+    TTimingKept& operator=(const TTimingKept&) = delete;
+    const TExchangeTiming& Saved() const { return saved_; }
+
+  private:
+    TExchangeTiming saved_;
+};
+
+// The reset with its own wait.
+QString resetWaited(QString (*reset)()) {
+    const TTimingKept kept;
+    ExchangeTiming.waitMs = std::max(kept.Saved().waitMs, kResetWaitMs);
+    return reset();
+}
+
+// Bytes at a wrong speed come through garbled, some by chance as themselves,
+// and a reply still on its way from another speed can stand in for the one
+// asked for: the speed holds only when one more command gets a whole,
+// printable reply ended by the prompt.
+bool confirmed() {
+    const TElmReply reply = ExchangeElm(QStringLiteral("ATI"));
+    return reply.IsOk() && !reply.Text.isEmpty() &&
+           std::all_of(reply.Text.cbegin(), reply.Text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 void reopenAt(qint32 baud) {
@@ -35,17 +69,14 @@ QString ElmResetAtAnySpeed(TSpeedSearch& search, QString (*reset)()) {
     if (reset == nullptr)
         reset = &ElmReset;
     search = {};
-    const QString reply = reset();
+    const QString reply = resetWaited(reset);
     if (reply != strError || !ComPort || !ComPort->Connected() || DemoMode || ComPort->RunBaudRate > 0)
         return reply;
 
     search.Searched = true;
     const qint32 tried = ComPort->EffectiveBaudRate();
-    const TExchangeTiming timing = ExchangeTiming;
-    struct TRestore {
-        const TExchangeTiming& saved;
-        ~TRestore() { ExchangeTiming = saved; }
-    } restore{timing};
+    const TTimingKept kept;
+    const TExchangeTiming& timing = kept.Saved();
     for (const qint32 baud : UsualBaudRates()) {
         if (baud == tried)
             continue;
@@ -54,8 +85,8 @@ QString ElmResetAtAnySpeed(TSpeedSearch& search, QString (*reset)()) {
         if (!answered(ExchangeElm(QStringLiteral("ATI"))))
             continue;
         ExchangeTiming = timing;
-        const QString again = reset();
-        if (again != strError) {
+        const QString again = resetWaited(reset);
+        if (again != strError && confirmed()) {
             search.Found = baud;
             return again;
         }

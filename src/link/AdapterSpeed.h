@@ -14,10 +14,12 @@ struct TSpeedSearch {
     qint32 Found = 0;       // the speed it answered at; 0: none
 };
 
-// The chip reset ("ATZ", as ElmReset). When the chip does not answer and the
+// The chip reset ("ATZ", as ElmReset), given a few seconds to answer
+// however short the exchange's wait. When the chip does not answer and the
 // run has no speed of its own, each other usual speed is tried until the
-// chip answers a reset there; the port then stays at that speed for the run.
-// Without an answer the port is back at its own speed.
+// chip answers a reset there and then "ATI" with a whole, printable reply;
+// the port then stays at that speed for the run. Without an answer the port
+// is back at its own speed.
 // reset: ElmReset, or ElmResetIdentity for the chip's identity.
 QString ElmResetAtAnySpeed(TSpeedSearch& search, QString (*reset)() = nullptr);
 

@@ -150,25 +150,33 @@ TEST(TrickleE2e, CompanionReadsTheWholeVinOverATricklingLink) {
     }
 }
 
-// The companion and an adapter that hears only its own speed, as a real chip.
+// The companion and an adapter that hears only its own speed, as a real chip;
+// one whose reset takes longer than the wait is waited for, at the port's
+// speed (no search, no speed claimed) and at another.
 TEST(AdapterSpeedE2e, CompanionFindsTheSpeedOrSaysThatThereIsNone) {
     const struct {
         int chipBaud;
         const char* baudOption;
         int exitCode;
         const char* message;
+        int resetMs;  // the reset's time beyond the wait; 0: at once
     } cases[] = {
-        {38400, nullptr, 0, "the interface answers at 38400 baud"},
-        {115200, "115200", 0, ""},
-        {38400, "9600", 3, "Interface is not responding"},
-        {10400, nullptr, 3, "The interface answers at none of the usual speeds"},
+        {38400, nullptr, 0, "the interface answers at 38400 baud", 0},
+        {115200, "115200", 0, "", 0},
+        {38400, "9600", 3, "Interface is not responding", 0},
+        {10400, nullptr, 3, "The interface answers at none of the usual speeds", 0},
+        {9600, nullptr, 0, "", 2500},
+        {38400, nullptr, 0, "the interface answers at 38400 baud", 2500},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chipBaud);
+        SCOPED_TRACE(std::to_string(c.chipBaud) + " reset " + std::to_string(c.resetMs));
         elmsim::Options options;
         options.fast = true;
         options.baud = c.chipBaud;
         options.strictBaud = true;
+        if (c.resetMs > 0)
+            options.faults.push_back(
+                {.kind = elmsim::FaultKind::Late, .command = "ATZ", .count = 1, .delayMs = c.resetMs});
         elmsim::Simulator sim(options);
         std::string error;
         ASSERT_TRUE(sim.start(&error)) << error;
@@ -183,8 +191,9 @@ TEST(AdapterSpeedE2e, CompanionFindsTheSpeedOrSaysThatThereIsNone) {
         const QString err = QString::fromLatin1(process.readAllStandardError());
         EXPECT_EQ(process.exitCode(), c.exitCode) << err.toStdString();
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
-        if (c.baudOption) {
-            EXPECT_FALSE(err.contains("usual speeds")) << "a speed given is not searched";
+        if (c.baudOption || c.chipBaud == 9600) {
+            EXPECT_FALSE(err.contains("usual speeds")) << "a speed given or answered at is not searched";
+            EXPECT_FALSE(err.contains("the interface answers at")) << err.toStdString();
         }
     }
 }
