@@ -11,9 +11,6 @@ namespace {
 // A chip at the right speed answers "ATI" at once; a shorter wait keeps a
 // search over every speed from taking minutes.
 constexpr int kProbeWaitMs = 1000;
-// A chip's reset takes its own time, slow clones' up to seconds, whatever
-// wait the replies of the car are given: it is waited for this long at least.
-constexpr int kResetWaitMs = 5000;
 
 // At the right speed the chip understood the bytes: its identity, or "?" for
 // what the tries at other speeds left in its line buffer.

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+// The least wait a reset gets, whatever the exchange's: a chip's reset takes
+// its own time, slow clones' seconds, however quickly the car answers.
+inline constexpr int kResetWaitMs = 5000;
+
 // The speeds tried, the most common first.
 QList<qint32> UsualBaudRates();
 

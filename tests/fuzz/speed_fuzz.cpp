@@ -6,6 +6,7 @@
 // Input: one byte for the port's own speed and whether the run gives its own
 // (bit 7: --baud), then the segments of FuzzScript.h, one for each command sent.
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -88,11 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "the port is at the speed the search left");
     }
     // Each command's exchange (and the drain before it) ends within its
-    // bound: a reset, and at most an "ATI" and a reset or two at each other
-    // speed.
-    const qint64 exchangeBound = 2 * qint64(timing.maxWaits) * timing.waitMs + timing.waitMs;
+    // bound, a reset's with its own longer wait: a reset, and at most an "ATI"
+    // and a reset or two at each other speed.
+    const auto bound = [&](qint64 waitMs) { return 2 * qint64(timing.maxWaits) * waitMs + waitMs; };
+    const qint64 resets = rig.record->written.count("ATZ\r");
     Check(chip->commands() <= 1 + 3 * int(usual.size()), "a bounded number of commands");
-    Check(rig.record->clockMs - started <= qint64(chip->commands()) * exchangeBound, "time bound");
+    Check(rig.record->clockMs - started <= resets * bound(std::max(timing.waitMs, kResetWaitMs)) +
+                                               (qint64(chip->commands()) - resets) * bound(timing.waitMs),
+          "time bound");
     CloseComPort();
     return 0;
 }
