@@ -152,5 +152,5 @@ TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QSt
 }
 
 TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage) {
-    return CodeListOfReply(ExchangeElm(service), ReplyLayout(), service, readMessage);
+    return CodeListOfReply(ExchangeObd(service), ReplyLayout(), service, readMessage);
 }

@@ -131,8 +131,52 @@ QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
     return SplitEcuReply(lines, layout).Messages;
 }
 
+QStringList ExpectedAnswers(const QString& command) {
+    if (command.size() < 2 || !IsHexText(command) || command[0] != QLatin1Char('0') ||
+        command[1] == QLatin1Char('0') || command[1] > QLatin1Char('A'))
+        return {};
+    const QString service = command.left(2);
+    const QString response = QLatin1Char('4') + service.mid(1);
+    QString pids = command.mid(2);
+    if (pids.size() % 2 != 0)
+        pids.chop(1);  // the ELM327's count of answers to wait for
+    static const QStringList withoutPid{QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("07"),
+                                        QStringLiteral("0A")};
+    if (withoutPid.contains(service) || pids.isEmpty())
+        return {response};
+    if (service != QLatin1String("01"))
+        return {response + pids.left(2)};
+    QStringList answers;
+    for (qsizetype i = 0; i < pids.size(); i += 2) answers << response + pids.mid(i, 2);
+    return answers;
+}
+
+bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout) {
+    const QStringList expected = ExpectedAnswers(command);
+    if (!reply.IsOk() || expected.isEmpty())
+        return true;
+    const QString refused = QStringLiteral("7F") + command.left(2);
+    bool other = false;
+    for (const QString& message : SplitEcuMessages(reply.Lines, layout)) {
+        if (message.startsWith(refused))
+            return true;
+        for (const QString& answer : expected)
+            if (message.startsWith(answer))
+                return true;
+        other = other || message.startsWith(QLatin1Char('4')) || message.startsWith(QStringLiteral("7F"));
+    }
+    return !other;
+}
+
+TElmReply ExchangeObd(const QString& command) {
+    const TReplyLayout layout = ReplyLayout();
+    return ExchangeElm(command, [command, layout](const TElmReply& reply) {
+        return AnswersRequest(reply, command, layout);
+    });
+}
+
 QStringList RequestMessages(const QString& command) {
-    return SplitEcuMessages(ExchangeElm(command).Lines, ReplyLayout());
+    return SplitEcuMessages(ExchangeObd(command).Lines, ReplyLayout());
 }
 
 QString FirstAnswer(const QStringList& messages, const QString& code) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "j1979/ChipFamily.h"
+#include "link/ElmReply.h"
 
 // Lines that are not hex bytes (the chip's status words such as
 // "SEARCHING...", "NO DATA", "<DATA ERROR" after a bad line, an echoed
@@ -32,6 +33,21 @@ struct TEcuMessages {
     }
 };
 TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout);
+
+// The response codes, with their PIDs, that answer an OBD request: "4105" for
+// "0105", "410C" and "410D" for "010C0D", "43" for "03", "420C" for
+// "020C00", "4902" for "0902"; the count digit of an ELM327 ("01051") is no
+// PID. Empty for anything but a request of services $01 to $0A.
+QStringList ExpectedAnswers(const QString& command);
+// False when reply is an answer to another request: none of its ECU
+// messages answers command (with its response code and PID, or a negative
+// response "7F" to its service) and one at least answers something else. A
+// status word, or lines that are no messages, are left to the decoders.
+bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout);
+// The exchange of an OBD request that takes only its own answer: a late
+// reply to an earlier request is discarded (and logged) and the reading goes
+// on.
+TElmReply ExchangeObd(const QString& command);
 
 // Sends command and returns the messages of its reply, split by ReplyLayout().
 QStringList RequestMessages(const QString& command);

@@ -111,7 +111,7 @@ TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& reques
     e.lastRequestMs = NowMs();
     ++requests;
     try {
-        TElmReply reply = ExchangeElm(command);
+        TElmReply reply = ExchangeObd(command);
         e.lastReplyMs = NowMs();
         e.chipTailMs = chipTailMs;
         return reply;

@@ -484,7 +484,7 @@ struct TRequest {
 
 TRequest Request(const QString& command) {
     TRequest r;
-    r.reply = ExchangeElm(command);
+    r.reply = ExchangeObd(command);
     r.messages = SplitEcuMessages(r.reply.Lines, ReplyLayout());
     return r;
 }

@@ -39,7 +39,7 @@ bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringLis
 
 TPermanentCodes ReadPermanentDtcs() {
     TPermanentCodes result;
-    const TElmReply reply = ExchangeElm(QStringLiteral("0A"));
+    const TElmReply reply = ExchangeObd(QStringLiteral("0A"));
     if (reply.Status != TReplyStatus::Ok && reply.Status != TReplyStatus::NoData) {
         result.Reason = ReplyStatusText(reply.Status);
         return result;

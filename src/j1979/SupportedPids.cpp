@@ -82,7 +82,7 @@ bool IsPidSupported(const TSupportedPids& flags, const QString& pid) {
 
 bool CheckEcuPresent() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (Exchange(QStringLiteral("0100")).contains(QStringLiteral("41"))) {
+        if (ExchangeObd(QStringLiteral("0100")).Text.contains(QStringLiteral("41"))) {
             return true;
         }
     }

@@ -123,7 +123,7 @@ TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout) {
 }
 
 TCodeList TMode03::ReadStoredDtcs() {
-    return StoredCodesOfReply(ExchangeElm(QStringLiteral("03")), ReplyLayout());
+    return StoredCodesOfReply(ExchangeObd(QStringLiteral("03")), ReplyLayout());
 }
 
 TCodeList TMode07::ReadPendingDtcs() {

@@ -291,11 +291,13 @@ qint64 totalMs() {
     return qint64(std::max(1, ExchangeTiming.maxWaits)) * std::max(0, ExchangeTiming.waitMs);
 }
 
-// Reads until the prompt, until quietMs pass without a byte, or until the
-// total time is up. Returns whether the prompt came.
-bool readUntilPrompt(QByteArray& raw, int quietMs) {
-    const qint64 start = nowMs();
+// Reads until the prompt (one already in raw counts), until quietMs pass
+// without a byte, or until the total time since start is up. Returns whether
+// the prompt came.
+bool readUntilPrompt(QByteArray& raw, int quietMs, qint64 start = nowMs()) {
     const qint64 total = totalMs();
+    if (raw.indexOf('>') >= 0)
+        return true;
     for (;;) {
         const qint64 left = total - (nowMs() - start);
         if (left <= 0)
@@ -320,9 +322,18 @@ QString printable(const QByteArray& bytes) {
     return text.simplified();
 }
 
+void logDiscarded(const QByteArray& dropped, const QString& why) {
+    // A babbling adapter can leave a megabyte: the log keeps its start and
+    // how much there was.
+    WriteLogEvent(QStringLiteral(" - Discarded: ") + printable(dropped.left(kLoggedDiscardBytes)) +
+                  (dropped.size() > kLoggedDiscardBytes ? QStringLiteral(" ...") : QString()) +
+                  QStringLiteral(" (%1 bytes").arg(dropped.size()) + why + QLatin1Char(')'));
+}
+
 // The rest of a reply that ended without its prompt may still come in: drain
-// it, up to its prompt or a short quiet time, so that it is never taken for
-// the answer to the next request.
+// it, up to its prompt or as long as it can still come (a quiet time of up to
+// the exchange's wait), so that it is never taken for the answer to the next
+// request.
 void resync() {
     if (!ComPort->OutOfStep)
         return;
@@ -333,12 +344,10 @@ void resync() {
     // A babbling adapter can leave a megabyte: the log keeps its start and
     // how much there was.
     if (!dropped.isEmpty())
-        WriteLogEvent(QStringLiteral(" - Discarded: ") + printable(dropped.left(kLoggedDiscardBytes)) +
-                      (dropped.size() > kLoggedDiscardBytes ? QStringLiteral(" ...") : QString()) +
-                      QStringLiteral(" (%1 bytes)").arg(dropped.size()));
+        logDiscarded(dropped, QString());
 }
 
-TElmReply receiveLive() {
+TElmReply receiveLive(const TReplyCheck& belongs) {
     if (!ComPort)
         throw EComPortError::wait(0);
     // The exchange goes on record when its reply has been taken, also when the
@@ -353,7 +362,21 @@ TElmReply receiveLive() {
     // Until the prompt has come, the line is out of step, also when the port
     // fails part way.
     ComPort->OutOfStep = true;
-    ComPort->OutOfStep = !readUntilPrompt(raw, ExchangeTiming.waitMs);
+    const qint64 start = nowMs();
+    for (;;) {
+        if (!readUntilPrompt(raw, ExchangeTiming.waitMs, start))
+            break;
+        // A late answer to an earlier request is not this one's: it goes, and
+        // the reading goes on (with what came after its prompt) until this
+        // request's answer or the end of the wait.
+        const qsizetype end = raw.indexOf('>') + 1;
+        if (!belongs || belongs(ParseElmReply(raw.left(end)))) {
+            ComPort->OutOfStep = false;
+            break;
+        }
+        logDiscarded(raw.left(end), QStringLiteral(", the answer to another request"));
+        raw = raw.mid(end);
+    }
     ComPort->ClearBuffer();
     return ParseElmReply(raw);
 }
@@ -391,7 +414,7 @@ QString CleanReply(const QByteArray& raw) {
     return ParseElmReply(raw).Text;
 }
 
-TElmReply ReceiveElmReply() {
+TElmReply ReceiveElmReply(const TReplyCheck& belongs) {
     TElmReply reply;
     if (DemoMode) {
         QString command;
@@ -408,7 +431,7 @@ TElmReply ReceiveElmReply() {
                 reply.Text = TrimControls(QString(reply.Text).remove(QLatin1Char(' ')));
         }
     } else {
-        reply = receiveLive();
+        reply = receiveLive(belongs);
     }
     WriteLogEvent(QStringLiteral(" - R: ") + logText(reply));
     return reply;
@@ -418,7 +441,7 @@ QString ReceiveReply() {
     return ReceiveElmReply().Text;
 }
 
-TElmReply ExchangeElm(const QString& command) {
+TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs) {
     std::unique_lock guard(ExchangeLock(), std::try_to_lock);
     if (!guard.owns_lock()) {
         // Another thread's exchange is on the line: the polling thread still
@@ -433,7 +456,7 @@ TElmReply ExchangeElm(const QString& command) {
         TElmReply reply;
         auto pair = [&] {
             SendCommand(command);
-            reply = ReceiveElmReply();
+            reply = ReceiveElmReply(belongs);
         };
         // The write, every wait and read until the prompt, and the drain before
         // them, in one hand-off to the port rather than one per operation.

@@ -95,8 +95,9 @@ struct TExchangeTiming {
     int waitMs = 5000;
     int maxWaits = 20;
     // Getting the line back in step after a reply without a prompt: bytes are
-    // drained until a prompt or until this long without any (at most waitMs).
-    int resyncQuietMs = 500;
+    // drained until a prompt or until this long without any (at most waitMs,
+    // which by default it is: a late reply can come as long as the wait).
+    int resyncQuietMs = 5000;
     // Milliseconds of a steady clock; empty: the system's. Tests whose port
     // plays a script in its own time pass that time here.
     std::function<qint64()> clock = nullptr;
@@ -107,16 +108,21 @@ extern std::atomic<bool> DemoMode;
 extern QString DemoCommand;  // guarded by the exchange lock
 extern std::atomic<bool> LinkFailed;
 
+// Whether a reply (up to its prompt) answers the request sent; false for a
+// late answer to an earlier one, which is then discarded and logged, and the
+// reading goes on. Empty: every reply is taken.
+using TReplyCheck = std::function<bool(const TElmReply& reply)>;
+
 void SendCommand(const QString& command);
 // The reply with what the chip's status words said (ReceiveReply: its text).
-TElmReply ReceiveElmReply();
+TElmReply ReceiveElmReply(const TReplyCheck& belongs = {});
 QString ReceiveReply();
 
 // One whole request/reply pair under the exchange lock, so that the polling
 // thread and the main thread never interleave on the line. A port error
 // (EComPortError) leaves LinkFailed set, tells the notifier and goes on to
 // the caller.
-TElmReply ExchangeElm(const QString& command);
+TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs = {});
 QString Exchange(const QString& command);
 // Called in the thread of the failed exchange (the polling thread too).
 void SetPortFailedNotifier(std::function<void()> notifier);
