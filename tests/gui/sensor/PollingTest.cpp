@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <ctime>
 #include <functional>
@@ -495,9 +496,12 @@ TEST_F(SensorPageTest, UpdateAndReadWaitForThePollingThreadUnderTheBusyCursor) {
     ASSERT_TRUE(page.SensorThread->Running());
     const std::function<void(bool)> window = ExchangeWaitNotifier();
     ASSERT_TRUE(window);
+    // The polling thread goes on with the rest of its cycle once the held
+    // request is let go, and may then wait for the window's exchange in turn:
+    // only the window's own wait is the one looked at.
     SetExchangeWaitNotifier([&](bool waiting) {
         window(waiting);
-        if (waiting) {
+        if (waiting && QThread::currentThread() == qApp->thread()) {
             during = shape();
             car_.Release();
         }
