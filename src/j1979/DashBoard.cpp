@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "j1979/LivePolling.h"
+#include "j1979/const_str.h"
 #include "link/LinkTexts.h"
 
 TDashBoard* DashBoard = nullptr;
@@ -67,7 +68,7 @@ void PollDashBoard(TDashBoard& dashBoard) {
             stored[static_cast<std::size_t>(i)] = true;
             dashBoard.Change([&](TDashBoardValues& v) {
                 v.*q.value = text;
-                if (text == QLatin1String("N/A"))
+                if (text == strNotAvailable)
                     v.*q.on = false;
             });
         });

@@ -12,6 +12,7 @@
 #include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/SensorTable.h"
+#include "j1979/const_str.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 
@@ -363,7 +364,7 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
     for (qsizetype i = 0; i < pids.size(); ++i) {
         const int pid = static_cast<int>(HexToInt(pids[i]));
         if (pid == 0) {
-            store(i, QStringLiteral("N/A"));
+            store(i, strNotAvailable);
         } else if (pid < 1 || pid > 0x1D || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
             // Nothing to decode it with: not asked, as ReadCurrentData does.
             e.failure = QStringLiteral("not a PID this program decodes");

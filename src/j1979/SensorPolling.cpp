@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "j1979/LivePolling.h"
+#include "j1979/const_str.h"
 #include "link/LinkTexts.h"
 
 namespace {
@@ -59,7 +60,7 @@ int PollSensorTable(TSensorTable& table) {
         if (RowEnabled(row))
             rows.push_back(&row);
         else
-            StoreValue(row, QStringLiteral("N/A"));
+            StoreValue(row, strNotAvailable);
     }
     return ReadRows(rows);
 }

@@ -5,6 +5,7 @@
 #include "j1979/NumberFormat.h"
 #include "j1979/SensorTexts.h"
 #include "j1979/ServiceObjects.h"
+#include "j1979/const_str.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 
@@ -113,7 +114,7 @@ QString O2Sensor(const TDataBytes& d) {
 QString ObdType(const TDataBytes& d) {
     const int a = d.A();
     if (a <= 0 || a >= static_cast<int>(kObdTypeTexts.size())) {
-        return QStringLiteral("N/A");
+        return strNotAvailable;
     }
     return QString::fromLatin1(kObdTypeTexts[static_cast<std::size_t>(a)]);
 }
@@ -200,7 +201,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     }
     const std::int64_t n = HexToInt(pid);
     if (n == 0) {
-        value = QStringLiteral("N/A");
+        value = strNotAvailable;
         return;
     }
     if (n < 1 || n > 0x1D || kPidTable[static_cast<std::size_t>(n - 1)].Decode == nullptr) {

@@ -9,6 +9,7 @@
 #include "j1979/FreezeFrame.h"
 #include "j1979/MonitorStatus.h"
 #include "j1979/SupportedPids.h"
+#include "j1979/const_str.h"
 
 class TMode01 {
   public:
@@ -68,9 +69,9 @@ class TMode09 {
     TMode09();
 
     TSupportedPids SupportedPids;
-    QString VIN = QStringLiteral("N/A");  // at most 17 characters
-    QStringList CalIDs;                   // 16 characters each
-    QStringList CVNs;                     // 8 hex digits each
+    QString VIN = strNotAvailable;  // at most 17 characters
+    QStringList CalIDs;             // 16 characters each
+    QStringList CVNs;               // 8 hex digits each
 
     // Up to five requests; always true.
     bool Init();

@@ -3,12 +3,11 @@
 #include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
+#include "j1979/const_str.h"
 #include "link/OBD_ComPort.h"
 #include "text/Windows1252.h"
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("N/A");
 
 // A K-line ECU sends each service $09 item as numbered messages of 14 digits:
 // response code, message number, four data bytes ("4902 01 00000031",
@@ -165,13 +164,13 @@ QString AskInfo(const QString& pid) {
 
 }  // namespace
 
-TMode09::TMode09() : CalIDs{kNotAvailable}, CVNs{kNotAvailable} {}
+TMode09::TMode09() : CalIDs{strNotAvailable}, CVNs{strNotAvailable} {}
 
 bool TMode09::Init() {
     ReadSupportedPids(QStringLiteral("09"), QStringLiteral("00"), SupportedPids);
-    VIN = kNotAvailable;
-    CalIDs = QStringList{kNotAvailable};
-    CVNs = QStringList{kNotAvailable};
+    VIN = strNotAvailable;
+    CalIDs = QStringList{strNotAvailable};
+    CVNs = QStringList{strNotAvailable};
     // The VIN message count is asked for, as the ECU expects, but not needed:
     // the messages are counted as they arrive.
     if (IsPidSupported(SupportedPids, QStringLiteral("01"))) {

@@ -7,6 +7,10 @@
 
 #include "link/LinkTexts.h"
 
+// The value text of an item the car does not give: a PID not supported or
+// switched off, a VIN not sent, an item whose messages do not fit together.
+inline const QString strNotAvailable = QStringLiteral("N/A");
+
 inline const QString strClearWarning =
     QStringList{
         QStringLiteral("WARNING!!!"),

@@ -1,8 +1,5 @@
 #include "pages/PageBitmaps.h"
 
-#include <QBitmap>
-#include <QImage>
-
 const QPixmap* TBitmapSet::ByName(const QString& name) const {
     if (name == QLatin1String("BMP_OK"))
         return &ok;
@@ -15,11 +12,4 @@ const QPixmap* TBitmapSet::ByName(const QString& name) const {
     if (name == QLatin1String("BMP_CB_OFF"))
         return &cbOff;
     return nullptr;
-}
-
-void MakeCornerTransparent(QPixmap& picture) {
-    if (picture.isNull())
-        return;
-    const QColor corner = picture.toImage().pixelColor(0, 0);
-    picture.setMask(picture.createMaskFromColor(corner, Qt::MaskInColor));
 }

@@ -16,7 +16,3 @@ struct TBitmapSet {
     // unknown or empty name, so such an item is drawn as text only.
     const QPixmap* ByName(const QString& name) const;
 };
-
-// The pictures are drawn on fuchsia; the colour of the top-left pixel becomes
-// transparent.
-void MakeCornerTransparent(QPixmap& picture);

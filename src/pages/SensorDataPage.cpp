@@ -21,6 +21,7 @@
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
@@ -288,7 +289,7 @@ void TSensorDataPage::FillSensorGrid() {
             row.Supported ? QStringLiteral("1") : QStringLiteral("0"),
             row.PIDText,
             row.Name,
-            enabled ? RowValue(row) : QStringLiteral("N/A"),
+            enabled ? RowValue(row) : strNotAvailable,
             row.Unit,
         };
         for (int c = 0; c < 6; ++c) {

@@ -46,7 +46,7 @@ QGroupBox* monitorGroup(const QString& title, bool continuous, QList<QLabel*>& l
         for (int col = 1; col <= 2; ++col) {
             const QString suffix = col == 1 ? QStringLiteral("_S") : QStringLiteral("_C");
             QLabel* label = makeLabel(QStringLiteral("lab") + QLatin1String(kMonitorNames[k]) + suffix,
-                                      QStringLiteral("N/A"), group);
+                                      strNotAvailable, group);
             grid->addWidget(label, row, col);
             labels << label;
         }

@@ -1,6 +1,7 @@
 #include "report/ReportData.h"
 
 #include "j1979/TroubleCodes.h"
+#include "j1979/const_str.h"
 #include "records/DbfDates.h"
 
 namespace {
@@ -60,8 +61,7 @@ QList<QStringList> inColumns(const QStringList& lines, int perColumn) {
 
 QString withUnit(const TReportValue& value) {
     const QString text = value.Value.trimmed();
-    if (value.Unit.isEmpty() || text.isEmpty() || text == QLatin1String("Error") ||
-        text == QLatin1String("N/A"))
+    if (value.Unit.isEmpty() || text.isEmpty() || text == strError || text == strNotAvailable)
         return text;
     return text + QLatin1Char(' ') + value.Unit;
 }

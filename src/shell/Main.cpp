@@ -434,8 +434,6 @@ void TfMain::InitResources() {
         bitmaps_.wait = PageImage(QStringLiteral("BMP_WAIT"));
         bitmaps_.cbOn = PageImage(QStringLiteral("BMP_CB_ON"));
         bitmaps_.cbOff = PageImage(QStringLiteral("BMP_CB_OFF"));
-        for (QPixmap* p : {&bitmaps_.ok, &bitmaps_.error, &bitmaps_.cbOn, &bitmaps_.cbOff})
-            MakeCornerTransparent(*p);
         Image2->setPixmap(PageImage(QStringLiteral("BMP_CHIP")));
     });
     if (ComPort != nullptr) {

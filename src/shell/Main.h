@@ -171,8 +171,6 @@ class TfMain : public QWidget {
     template <class F>
     void StartupStep(F&& step);
 
-    void ShowPage(int tag);
-
     TMainOptions options_;
     // Where the program writes its files (the log, the tables) and where its
     // delivered files are ("dtc-gb.dat"); the same folder unless the program's

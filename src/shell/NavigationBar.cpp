@@ -54,7 +54,6 @@ QToolButton* TNavigationBar::AddButton(int group, const QString& objectName, con
     // Before the stretch, so the column stays packed at its top.
     g.columnLayout->insertWidget(static_cast<int>(g.buttons.size()), button);
     g.buttons.append(button);
-    connect(button, &QToolButton::clicked, this, [this, button] { Q_EMIT ButtonClicked(button); });
     return button;
 }
 

@@ -28,9 +28,6 @@ class TNavigationBar : public QWidget {
     // The group a button stands in; -1 for a button of no group.
     int GroupOf(const QToolButton* button) const;
 
-  Q_SIGNALS:
-    void ButtonClicked(QToolButton* button);
-
   private:
     struct TGroup {
         QToolButton* header = nullptr;

@@ -73,10 +73,6 @@ TfReport::~TfReport() {
         fReport = nullptr;
 }
 
-void TfReport::SetPageLayout(QPagedPaintDevice& device) {
-    SetReportSheetLayout(device);
-}
-
 void TfReport::SetupPrinter(QPrinter& printer) {
     SetupReportPrinter(printer);
 }

@@ -22,7 +22,6 @@ class TfReport : public QObject {
     explicit TfReport(QObject* parent = nullptr);
     ~TfReport() override;
 
-    static void SetPageLayout(QPagedPaintDevice& device);
     static void SetupPrinter(QPrinter& printer);
     static void DrawPage(QPainter& painter, const TReportContent& content = {});
     static void Print(QPagedPaintDevice& device, const TReportContent& content = {});

@@ -89,9 +89,8 @@ const TPidInfo& PidInfo(const QString& pid) {
 
 QString WithUnit(const QString& value, const QString& unit) {
     const QString text = value.trimmed();
-    return unit.isEmpty() || text == strError || text == QLatin1String("N/A")
-               ? text
-               : text + QLatin1Char(' ') + unit;
+    return unit.isEmpty() || text == strError || text == strNotAvailable ? text
+                                                                         : text + QLatin1Char(' ') + unit;
 }
 
 void EnsureDescriptions(QTextStream& err) {

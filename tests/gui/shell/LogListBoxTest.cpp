@@ -15,13 +15,14 @@ const QColor kFuchsia(255, 0, 255);
 const QColor kGreen(0, 160, 0);
 const QColor kListGrey(240, 240, 240);
 
-// A 15 x 13 picture: green with a fuchsia border one pixel wide.
+// A 15 x 13 picture: green with a fuchsia border one pixel wide, the fuchsia
+// transparent as in the program's pictures.
 QPixmap framedPicture() {
     QImage image(15, 13, QImage::Format_RGB32);
     image.fill(kFuchsia);
     QPainter(&image).fillRect(1, 1, 13, 11, kGreen);
     QPixmap picture = QPixmap::fromImage(image);
-    MakeCornerTransparent(picture);
+    picture.setMask(picture.createMaskFromColor(kFuchsia, Qt::MaskInColor));
     return picture;
 }
 
