@@ -1,6 +1,11 @@
 // The Windows-1252 code page of every file the program reads and writes (the
 // log, the description file, the dBase tables) and of the texts its message
 // boxes may show: one codec for all of them.
+//
+// The program has its own instead of Qt's (QStringEncoder): Qt's writes 0x1A,
+// the substitute character, for a character the code page cannot hold, and
+// 0x1A is the end-of-file byte of a dBase table, so a customer name with such a
+// character would end the table for every other reader. This one writes '?'.
 #pragma once
 
 #include <QByteArray>

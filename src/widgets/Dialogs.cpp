@@ -232,15 +232,15 @@ TDialogTestHook SetDialogTestHook(TDialogTestHook hook) {
     return std::exchange(HookStore(), std::move(hook));
 }
 
-TDialogRecorder::TDialogRecorder(QList<TMsgButton> answers) : m_answers(std::move(answers)) {
-    m_previous = SetDialogTestHook([this](const TRecordedDialog& dialog) {
-        m_dialogs.append(dialog);
-        return m_answers.isEmpty() ? dialog.defaultButton : m_answers.takeFirst();
+TDialogRecorder::TDialogRecorder(QList<TMsgButton> answers) : answers_(std::move(answers)) {
+    previous_ = SetDialogTestHook([this](const TRecordedDialog& dialog) {
+        dialogs_.append(dialog);
+        return answers_.isEmpty() ? dialog.defaultButton : answers_.takeFirst();
     });
 }
 
 TDialogRecorder::~TDialogRecorder() {
-    SetDialogTestHook(std::move(m_previous));
+    SetDialogTestHook(std::move(previous_));
 }
 
 namespace dialogs_detail {

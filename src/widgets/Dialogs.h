@@ -89,13 +89,13 @@ class TDialogRecorder {
     TDialogRecorder(const TDialogRecorder&) = delete;
     TDialogRecorder& operator=(const TDialogRecorder&) = delete;
 
-    const QList<TRecordedDialog>& Dialogs() const { return m_dialogs; }
-    void AddAnswer(TMsgButton answer) { m_answers.append(answer); }
+    const QList<TRecordedDialog>& Dialogs() const { return dialogs_; }
+    void AddAnswer(TMsgButton answer) { answers_.append(answer); }
 
   private:
-    QList<TRecordedDialog> m_dialogs;
-    QList<TMsgButton> m_answers;
-    TDialogTestHook m_previous;
+    QList<TRecordedDialog> dialogs_;
+    QList<TMsgButton> answers_;
+    TDialogTestHook previous_;
 };
 
 // The button a box answers with when its caller chose none: OK, else Yes, else

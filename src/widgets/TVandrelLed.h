@@ -24,17 +24,17 @@ class TVandrelLed : public QWidget {
 
     explicit TVandrelLed(QWidget* parent = nullptr);
 
-    int Interval() const { return m_interval; }
-    QColor LedOnColor() const { return m_ledOnColor; }
-    QColor LedOffColor() const { return m_ledOffColor; }
-    bool Blink() const { return m_blink; }
-    bool LedOn() const { return m_ledOn; }
-    TLedStyle LedStyle() const { return m_ledStyle; }
-    int PenWidth() const { return m_penWidth; }
-    QColor PenColor() const { return m_penColor; }
+    int Interval() const { return interval_; }
+    QColor LedOnColor() const { return ledOnColor_; }
+    QColor LedOffColor() const { return ledOffColor_; }
+    bool Blink() const { return blink_; }
+    bool LedOn() const { return ledOn_; }
+    TLedStyle LedStyle() const { return ledStyle_; }
+    int PenWidth() const { return penWidth_; }
+    QColor PenColor() const { return penColor_; }
 
     // The colour the lamp is filled with right now (alternates while blinking).
-    QColor ShownColor() const { return m_shownColor; }
+    QColor ShownColor() const { return shownColor_; }
 
     void SetInterval(int value);
     void SetLedOnColor(const QColor& value);
@@ -54,15 +54,15 @@ class TVandrelLed : public QWidget {
     void BlinkTick();
     void StartBlinkTimer();
 
-    int m_interval = 500;
-    QColor m_ledOnColor{0, 255, 0};
-    QColor m_ledOffColor{255, 0, 0};
-    bool m_blink = false;
-    bool m_ledOn = false;
-    TLedStyle m_ledStyle = TLedStyle::Ellipse;
-    int m_penWidth = 1;
-    QColor m_penColor{0, 0, 0};
+    int interval_ = 500;
+    QColor ledOnColor_{0, 255, 0};
+    QColor ledOffColor_{255, 0, 0};
+    bool blink_ = false;
+    bool ledOn_ = false;
+    TLedStyle ledStyle_ = TLedStyle::Ellipse;
+    int penWidth_ = 1;
+    QColor penColor_{0, 0, 0};
     // Red until the first LedOn write or blink tick, whatever LedOffColor says.
-    QColor m_shownColor{255, 0, 0};
-    QTimer* m_blinkTimer;
+    QColor shownColor_{255, 0, 0};
+    QTimer* blinkTimer_;
 };
