@@ -1,8 +1,6 @@
 #include "j1979/PermanentCodes.h"
 
-#include "j1979/EcuMessages.h"
 #include "j1979/TroubleCodes.h"
-#include "link/OBD_ComPort.h"
 
 namespace {
 
@@ -37,35 +35,14 @@ bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringLis
     return true;
 }
 
-TPermanentCodes ReadPermanentDtcs() {
-    TPermanentCodes result;
-    const TElmReply reply = ExchangeObd(QStringLiteral("0A"));
-    if (reply.Status != TReplyStatus::Ok && reply.Status != TReplyStatus::NoData) {
-        result.Reason = ReplyStatusText(reply.Status);
-        return result;
-    }
+TCodeList ReadPermanentDtcs() {
     const TReplyLayout layout = ReplyLayout();
-    bool broken = false;
-    for (const QString& message : SplitEcuMessages(reply.Lines, layout)) {
-        if (!message.startsWith(QStringLiteral("4A")))
-            continue;
-        result.Supported = true;
-        QStringList codes;
-        if (!DecodePermanentDtcs(message, layout, codes)) {
-            broken = true;
-            continue;
-        }
-        for (const QString& code : codes) {
-            if (!result.Codes.contains(code))
-                result.Codes.append(code);
-        }
-    }
-    if (broken) {
-        // Some ECU's codes are missing: the rest are not the whole list.
-        result.Codes.clear();
-        result.Reason = QStringLiteral("a reply of the wrong length");
-        return result;
-    }
-    result.Read = true;
-    return result;
+    return RequestCodeList(QStringLiteral("0A"), [layout](const QString& message, QStringList& codes) {
+        return DecodePermanentDtcs(message, layout, codes);
+    });
+}
+
+bool ShowPermanentDtcs(const TCodeList& list) {
+    return list.Read ||
+           (list.Reason != TNotReadReason::NoAnswer && list.Reason != TNotReadReason::NegativeResponse);
 }

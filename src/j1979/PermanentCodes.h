@@ -6,22 +6,18 @@
 #include <QStringList>
 
 #include "j1979/ChipFamily.h"
-
-struct TPermanentCodes {
-    // An ECU answered "0A" with a code message: the car has the service.
-    // "NO DATA" or only negative responses: it has not, and nothing is shown.
-    bool Supported = false;
-    // False: not read, Reason says why; Codes is then empty. Read with no
-    // codes is a confirmed none.
-    bool Read = false;
-    QString Reason;
-    QStringList Codes;  // every ECU's, the union in the order received
-};
+#include "j1979/CodeList.h"
 
 // One ECU's "4A" message: three codes in 14 digits on the K-line, a count byte
 // and the codes on CAN (Unknown: 14 digits are the K-line's, as for $03).
 // False when the message is not whole.
 bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringList& codes);
 
-// Sends "0A" and reads every ECU's answer.
-TPermanentCodes ReadPermanentDtcs();
+// Sends "0A" and reads every ECU's answer: the codes, a confirmed none, or not
+// read with its reason.
+TCodeList ReadPermanentDtcs();
+
+// Whether the list is worth a line: the car has the service (the codes or a
+// confirmed none), or its answer went wrong. "NO DATA" and negative responses
+// only mean a car without it, which is said nothing of.
+bool ShowPermanentDtcs(const TCodeList& list);

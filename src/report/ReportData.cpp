@@ -131,10 +131,12 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     QStringList results;
     if (r.MonitorTests)
         results << MonitorTestsLine(*r.MonitorTests);
-    if (const auto& permanent = r.PermanentDtcs; permanent && (permanent->Supported || !permanent->Read)) {
-        const QString codes = !permanent->Read ? QStringLiteral("not read (%1)").arg(permanent->Reason)
-                              : permanent->Codes.isEmpty() ? QStringLiteral("none")
-                                                           : permanent->Codes.join(QStringLiteral(", "));
+    if (const auto& permanent = r.PermanentDtcs; permanent && ShowPermanentDtcs(*permanent)) {
+        QString codes = !permanent->Read             ? NotReadText(*permanent)
+                        : permanent->Codes.isEmpty() ? QStringLiteral("none")
+                                                     : permanent->Codes.join(QStringLiteral(", "));
+        if (permanent->Read && permanent->MayBeIncomplete)
+            codes += QStringLiteral(", ") + CodeListRemark(*permanent);
         results << QStringLiteral("Permanent trouble codes: ") + codes;
     }
     if (!results.isEmpty())

@@ -38,7 +38,7 @@ struct TReportReadings {
     // The monitor tests ($05, $06) where they were read; none: the line is left out.
     std::optional<TMonitorTests> MonitorTests;
     // Service $0A where it was asked; a car without it leaves the line out.
-    std::optional<TPermanentCodes> PermanentDtcs;
+    std::optional<TCodeList> PermanentDtcs;
     std::optional<TReportCustomer> Customer;
     QDate Date;  // the report's date
 };

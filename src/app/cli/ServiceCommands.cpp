@@ -167,12 +167,10 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     const bool stored = PrintCodes(strStoredCodes, Mode03->ReadStoredDtcs(), out, err);
     const bool pending = PrintCodes(strPendingCodes, Mode07->ReadPendingDtcs(), out, err);
     // Only where the car has service $0A; "none" there is a confirmed none.
-    const TPermanentCodes permanent = ReadPermanentDtcs();
-    if (permanent.Supported && permanent.Read)
-        PrintCodes(QStringLiteral("Permanent trouble codes"), TCodeList::Of(permanent.Codes), out, err);
-    else if (!permanent.Read)
-        out << "Permanent trouble codes: not read (" << permanent.Reason << ")" << Qt::endl;
-    return stored && pending ? Ok : Failed;
+    const TCodeList permanent = ReadPermanentDtcs();
+    const bool permanentOk = !ShowPermanentDtcs(permanent) ||
+                             PrintCodes(QStringLiteral("Permanent trouble codes"), permanent, out, err);
+    return stored && pending && permanentOk ? Ok : Failed;
 }
 
 QString CsvField(const QString& text) {

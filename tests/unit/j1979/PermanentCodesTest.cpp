@@ -36,29 +36,30 @@ TEST_F(ServiceTest, PermanentCodesOfSeveralEcusNoneAndNotRead) {
     ObdProtocol = 6;
     struct Case {
         const char* reply;  // nullptr: silence
-        bool supported;
-        bool read;
+        bool shown;         // worth a line: the car has $0A, or its answer went wrong
+        bool whole;         // read, and nothing says more may exist
         QStringList codes;
-        const char* reason;
     };
     const Case cases[] = {
-        {"4A 01 01 33\r4A 02 04 20 01 33", true, true, {"P0133", "P0420"}, ""},
-        {"4A 00", true, true, {}, ""},
-        {"NO DATA", false, true, {}, ""},
-        {"7F 0A 11", false, true, {}, ""},
-        {"4A 02 01 33\r4A 00", true, false, {}, "a reply of the wrong length"},
-        {nullptr, false, false, {}, "no prompt"},
+        {"4A 01 01 33\r4A 02 04 20 01 33", true, true, {"P0133", "P0420"}},
+        {"4A 00", true, true, {}},
+        {"NO DATA", false, false, {}},
+        {"7F 0A 11", false, false, {}},
+        // one ECU's count promises a code that is not there
+        {"4A 02 01 33\r4A 00", true, false, {}},
+        {nullptr, true, false, {}},
     };
     for (const Case& c : cases) {
         if (c.reply != nullptr)
             answer("0A", c.reply);
         else
             ecu->replies.remove("0A");
-        const TPermanentCodes p = ReadPermanentDtcs();
+        const TCodeList p = ReadPermanentDtcs();
         const char* what = c.reply ? c.reply : "silence";
-        EXPECT_EQ(p.Supported, c.supported) << what;
-        EXPECT_EQ(p.Read, c.read) << what;
-        EXPECT_EQ(p.Codes, c.codes) << what;
-        EXPECT_EQ(p.Reason, QString::fromLatin1(c.reason)) << what;
+        EXPECT_EQ(ShowPermanentDtcs(p), c.shown) << what;
+        EXPECT_EQ(p.Read && !p.MayBeIncomplete, c.whole) << what;
+        if (c.whole) {
+            EXPECT_EQ(p.Codes, c.codes) << what;
+        }
     }
 }
