@@ -1,6 +1,7 @@
 #include "j1979/PermanentCodes.h"
 
 #include "j1979/TroubleCodes.h"
+#include "link/OBD_ComPort.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringLis
 }
 
 TCodeList ReadPermanentDtcs() {
+    // The demo table has no answer to "0A" (it says "DEMO" to what it does
+    // not know): its car is one without the service.
+    if (DemoMode)
+        return TCodeList::NotRead(TNotReadReason::NoAnswer);
     const TReplyLayout layout = ReplyLayout();
     return RequestCodeList(QStringLiteral("0A"), [layout](const QString& message, QStringList& codes) {
         return DecodePermanentDtcs(message, layout, codes);

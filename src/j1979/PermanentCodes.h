@@ -14,7 +14,7 @@
 bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringList& codes);
 
 // Sends "0A" and reads every ECU's answer: the codes, a confirmed none, or not
-// read with its reason.
+// read with its reason. In demo mode nothing is sent: no answer.
 TCodeList ReadPermanentDtcs();
 
 // Whether the list is worth a line: the car has the service (the codes or a
