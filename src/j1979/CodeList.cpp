@@ -69,7 +69,8 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
 TCodeList CodesOfMessages(const TEcuMessages& split, const QString& service,
                           const TCodeMessageReader& readMessage) {
     const QString responseCode = QLatin1Char('4') + service.mid(1);
-    const QString negative = QStringLiteral("7F") + service;
+    // "7F 02 12" refuses "020200" as "7F 03 11" refuses "03".
+    const QString negative = QStringLiteral("7F") + service.left(2);
     QStringList codes;
     bool bad = false;
     TNotReadReason reason = TNotReadReason::NotCodeMessage;

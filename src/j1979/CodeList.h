@@ -55,7 +55,8 @@ using TCodeMessageReader = std::function<bool(const QString& message, QStringLis
 // A response code, a count byte, then that many codes: $07, $0A, $03 on CAN.
 bool ReadCountedCodeMessage(const QString& responseCode, const QString& message, QStringList& codes);
 
-// The outcome of the reply to service ("03", "07", "0A"): every ECU's
+// The outcome of the reply to service ("03", "07", "0A"; "020200" with the
+// PID and frame its answers must carry): every ECU's
 // message is checked. A status word in place of the reply, or no code
 // message at all, is "not read"; codes whole before a status word, or beside
 // an answer that is not a code message, are kept as "may be incomplete".

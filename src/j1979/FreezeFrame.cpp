@@ -16,19 +16,16 @@ QStringList DecodeFreezeFrameDtc(const QString& reply) {
     return list;
 }
 
-// The code of the first ECU that names one: an ECU without a stored frame
-// answers code 0000, and the frame's values come from the ECU that has it.
-QStringList TMode02::ReadFreezeFrameDtc() {
-    for (const QString& message : RequestMessages(QStringLiteral("020200"))) {
-        if (!message.startsWith(QStringLiteral("4202"))) {
-            continue;
-        }
-        const QStringList code = DecodeFreezeFrameDtc(message);
-        if (!code.isEmpty()) {
-            return code;
-        }
-    }
-    return {};
+// Each ECU's answer must name frame 0 ("42 02 00"): one for another frame
+// is not this frame's code. An ECU without a stored frame answers code 0000;
+// the first code named comes first, from the ECU whose frame the values are.
+TCodeList TMode02::ReadFreezeFrameDtc() {
+    return RequestCodeList(QStringLiteral("020200"), [](const QString& message, QStringList& codes) {
+        if (message.size() < 10)
+            return false;
+        codes << DecodeFreezeFrameDtc(message);
+        return true;
+    });
 }
 
 void TMode02::ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,

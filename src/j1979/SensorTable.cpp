@@ -207,10 +207,10 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     if (n < 1 || n > 0x1D || kPidTable[static_cast<std::size_t>(n - 1)].Decode == nullptr) {
         return;
     }
-    // The value comes from the first ECU that answers this PID; the frame
-    // number is not part of the response code searched for.
-    const QString reply =
-        FirstAnswer(RequestMessages(service + pid + frame), QLatin1Char('4') + service.mid(1, 1) + pid);
+    // The value comes from the first ECU that answers this PID, and of a
+    // freeze frame this frame: an answer for another frame is not taken.
+    const QString reply = FirstAnswer(RequestMessages(service + pid + frame),
+                                      QLatin1Char('4') + service.mid(1, 1) + pid + frame);
     if (reply.isEmpty()) {
         return;
     }

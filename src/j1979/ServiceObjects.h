@@ -33,8 +33,9 @@ class TMode02 {
     TSupportedPids SupportedPids;  // of freeze frame 0
 
     bool Init();
-    // At most one code: the one that stored freeze frame 0.
-    QStringList ReadFreezeFrameDtc();
+    // The code that stored freeze frame 0 first; a confirmed none when no ECU
+    // has a frame, "not read" when "020200" got no answer for frame 0.
+    TCodeList ReadFreezeFrameDtc();
     void ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
                              QString& value);
     // The values of frame 0 for the supported rows of the freeze frame table

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "link/ActivityLog.h"
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
@@ -137,10 +138,18 @@ void TFreezeFramesPage::FillFreezeFrames() {
     listboxDTCFreezeFrames->clear();
     memoDTCDescriptionFreezeFrames->clear();
 
-    const QStringList codes = Mode02->ReadFreezeFrameDtc();
-    listboxDTCFreezeFrames->addItems(codes);
+    LastCode = Mode02->ReadFreezeFrameDtc();
+    const QStringList& codes = LastCode.Codes;
+    listboxDTCFreezeFrames->addItems(codes.mid(0, 1));
     if (!codes.isEmpty())
         DescribeCode(codes.first(), memoDTCDescriptionFreezeFrames);
+    // An empty list would say that no code froze the values: after a failed
+    // read the memo says that it is not known, and why.
+    if (const QString notRead = NotReadText(LastCode); !notRead.isEmpty()) {
+        const QString line = QStringLiteral("Freeze frame code: ") + notRead;
+        memoDTCDescriptionFreezeFrames->setPlainText(line);
+        WriteLogEvent(QStringLiteral(" - ") + line);
+    }
 
     int count = 0;
     for (const TFreezeFrameValue& v : Mode02->ReadFreezeFrameValues()) {

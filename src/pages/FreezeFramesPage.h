@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "j1979/CodeList.h"
+
 struct TBitmapSet;
 class QListWidget;
 class QPlainTextEdit;
@@ -19,6 +21,8 @@ class TFreezeFramesPage : public QWidget {
     void SetColumnHeads();
     // One request for the code, then one per supported, listed PID $02 to $20.
     void FillFreezeFrames();
+    // The outcome of the last code read of FillFreezeFrames.
+    TCodeList LastCode = TCodeList::Of({});
 
     QSpinBox* FlatSpinEditInteger1 = nullptr;
     QListWidget* listboxDTCFreezeFrames = nullptr;

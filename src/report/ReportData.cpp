@@ -109,9 +109,10 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // them; what finds no room there goes on under "Snapshot Data".
     content.FreezeFrame.Points = 7;
     content.Snapshot.Points = 7;
-    content.FreezeFrame.Lead = {r.FreezeFrameDtc.isEmpty()
-                                    ? QStringLiteral("Trouble code: none")
-                                    : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
+    content.FreezeFrame.Lead = {
+        !r.FreezeFrameDtcNotRead.isEmpty() ? QStringLiteral("Trouble code: ") + r.FreezeFrameDtcNotRead
+        : r.FreezeFrameDtc.isEmpty()       ? QStringLiteral("Trouble code: none")
+                                           : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
     if (r.FreezeFrameValues.isEmpty())
         content.FreezeFrame.Lead << QStringLiteral("No freeze frame values");
     QStringList values;

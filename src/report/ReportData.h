@@ -32,6 +32,8 @@ struct TReportReadings {
     QStringList StoredDtcs;
     QStringList PendingDtcs;
     QString FreezeFrameDtc;  // empty: no code stored a freeze frame
+    // "not read (no answer)" when the code could not be read; empty when it was.
+    QString FreezeFrameDtcNotRead;
     QList<TReportValue> FreezeFrameValues;
     QString VIN;
     QStringList CalIDs;

@@ -10,9 +10,10 @@ TReportReadings ReadVehicleForReport() {
     r.OBDType = Mode01->OBDType;
 
     Mode02->Init();
-    const QStringList frameCodes = Mode02->ReadFreezeFrameDtc();
-    if (!frameCodes.isEmpty())
-        r.FreezeFrameDtc = frameCodes.first();
+    const TCodeList frameCode = Mode02->ReadFreezeFrameDtc();
+    if (!frameCode.Codes.isEmpty())
+        r.FreezeFrameDtc = frameCode.Codes.first();
+    r.FreezeFrameDtcNotRead = NotReadText(frameCode);
     r.FreezeFrameValues = Mode02->ReadFreezeFrameValues();
 
     r.StoredDtcs = Mode03->ReadStoredDtcs().Codes;

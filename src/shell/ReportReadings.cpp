@@ -45,6 +45,7 @@ TReportReadings TfMain::ReportReadings() const {
     const QStringList frameCodes = listTexts(FreezeFramesPage->listboxDTCFreezeFrames);
     if (!frameCodes.isEmpty())
         r.FreezeFrameDtc = frameCodes.first();
+    r.FreezeFrameDtcNotRead = NotReadText(FreezeFramesPage->LastCode);
     const QTableWidget* grid = FreezeFramesPage->gridFreezeFrames;
     for (int row = 0; row < grid->rowCount(); ++row) {
         const TReportValue value{cellText(grid, row, 0), cellText(grid, row, 1), cellText(grid, row, 2),

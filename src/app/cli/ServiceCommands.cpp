@@ -266,8 +266,12 @@ int RunClear(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     Mode02->Init();
-    const QStringList codes = Mode02->ReadFreezeFrameDtc();
-    if (codes.isEmpty()) {
+    const TCodeList code = Mode02->ReadFreezeFrameDtc();
+    const QStringList& codes = code.Codes;
+    if (!code.Read) {
+        // The values may still be read; whose code froze them is not known.
+        err << "Freeze frame code: " << NotReadText(code) << Qt::endl;
+    } else if (codes.isEmpty()) {
         out << "Freeze frame code: none" << Qt::endl;
     } else {
         const QStringList descriptions = TroubleCodeDescriptions(codes.first());
@@ -289,7 +293,7 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
     if (shown == 0) {
         out << "No freeze frame values." << Qt::endl;
     }
-    return Ok;
+    return code.Read ? Ok : Failed;
 }
 
 int RunVin(const TCliOptions&, QTextStream& out, QTextStream&) {

@@ -90,7 +90,7 @@ TEST_P(CanServices, ReadEveryServiceOfTheCar) {
     EXPECT_EQ(Mode07->ReadPendingDtcs().Codes, pending);
 
     ASSERT_TRUE(Mode02->Init());
-    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc().Codes, QStringList({"P0133"}));
 
     ASSERT_TRUE(Mode09->Init());
     EXPECT_EQ(Mode09->VIN, "WVWZZZ1JZ3W386752");

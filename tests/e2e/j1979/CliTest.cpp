@@ -67,7 +67,6 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
           "0E  Ignition Timing Advance for #1 Cylinder: 11 \u00B0",
           "12  Commanded Secondary Air Status: Error"}},
         {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
-        {{"freeze"}, {"Freeze frame code: none"}},
         {{"watch", "--", "05", "0D", "--count", "2"},
          {"Engine Coolant Temperature: 40 \u00B0C | Vehicle Speed: 0 km/h"}},
         {{"watch", "--", "0D", "--count", "2", "--interval", "10"}, {"Vehicle Speed: 0 km/h\n"}},
@@ -86,6 +85,11 @@ TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text << "\n" << run.out.toStdString();
     EXPECT_FALSE(run.out.contains("Pending trouble codes: none")) << run.out.toStdString();
     EXPECT_EQ(run.err, "Pending trouble codes: not read (not a code message: DEMO)\n");
+    // Nor has it a freeze frame code: not "none" either.
+    const TRun freeze = RunCli({"--demo", "freeze"});
+    EXPECT_EQ(freeze.exitCode, 1);
+    EXPECT_FALSE(freeze.out.contains("Freeze frame code")) << freeze.out.toStdString();
+    EXPECT_EQ(freeze.err, "Freeze frame code: not read (not a code message: DEMO)\n");
 }
 
 // The figures of the run go to standard error, so that the values stay a clean table.
@@ -554,6 +558,34 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
             EXPECT_TRUE(run.err.contains(QLatin1String(", 1 value not read\n"))) << what;
             EXPECT_TRUE(copy.Log().contains(QStringLiteral(" - Error in ") + f.pid)) << what;
         }
+    }
+}
+
+// A freeze frame code that could not be read is "not read", never "none",
+// in freeze and in the report, on both chips; the values still come.
+TEST(CliLink, AFreezeFrameCodeNotReadIsNotNone) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        options.faults.push_back({.kind = elmsim::FaultKind::Status, .command = "020200", .word = "STOPPED"});
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TRun freeze = traced.Run({"freeze"});
+        const std::string what = freeze.out.toStdString() + freeze.err.toStdString();
+        EXPECT_EQ(freeze.exitCode, 1) << what;
+        EXPECT_FALSE(freeze.out.contains("Freeze frame code")) << what;
+        EXPECT_TRUE(freeze.err.contains("Freeze frame code: not read (interface error: STOPPED)\n")) << what;
+        EXPECT_TRUE(freeze.out.contains("Engine RPM: ")) << what;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString pdf = dir.filePath(QStringLiteral("car.pdf"));
+        traced.Run({"report", "--pdf", pdf});
+        const QString text = PdfText(pdf);
+        ASSERT_FALSE(text.isEmpty()) << "pdftotext did not read the report";
+        EXPECT_TRUE(text.contains("Trouble code: not read (interface error: STOPPED)")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Trouble code: none")) << text.toStdString();
     }
 }
 

@@ -151,14 +151,14 @@ TEST_F(SimulatorServices, FreezeFrameAndClearing) {
     ASSERT_TRUE(Mode02->Init());
     EXPECT_TRUE(Mode02->SupportedPids[0x0C - 1]);
     EXPECT_FALSE(Mode02->SupportedPids[0x0A - 1]);
-    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc().Codes, QStringList({"P0133"}));
     QString rpm;
     Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
     EXPECT_NE(rpm, "Error");
 
     EXPECT_TRUE(ClearDtcs());
     EXPECT_TRUE(Mode03->ReadStoredDtcs().IsNone());
-    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList());
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc().Codes, QStringList());
 }
 
 TEST_F(SimulatorServices, FaultsOnTheLineGiveTheNamedResults) {

@@ -99,13 +99,16 @@ TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionSaysSo) {
               QStringLiteral("no description available"));
 }
 
-TEST_F(PagesTest, FreezeFramesPageStaysEmptyInDemoMode) {
+// The demo table has no freeze frame: no values, and the memo says that the
+// code is not known rather than leaving an empty list to say "none".
+TEST_F(PagesTest, FreezeFramesPageInDemoModeHasNoValuesAndNoCodeRead) {
     TfMain& w = OpenDemo();
     const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(column(grid, 0), QStringList{QString()});
     EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 0);
-    EXPECT_TRUE(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText().isEmpty());
+    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
+              QStringLiteral("Freeze frame code: not read (not a code message: DEMO)"));
 }
 
 TEST_F(PagesTest, FreezeFrameGridDrawsValuesRightAlignedOnItsColours) {

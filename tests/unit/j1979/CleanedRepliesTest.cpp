@@ -66,7 +66,7 @@ QString Clear() {
     return ClearDtcs() ? QStringLiteral("cleared") : QStringLiteral("not cleared");
 }
 QString FreezeCode() {
-    return Mode02->ReadFreezeFrameDtc().join(' ');
+    return Mode02->ReadFreezeFrameDtc().Codes.join(' ');
 }
 QString Vin() {
     Mode09->Init();

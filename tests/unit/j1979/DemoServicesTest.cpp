@@ -39,7 +39,7 @@ TEST_F(DemoServices, InitialisationReadsWhatTheDemoTableHolds) {
 
     EXPECT_TRUE(Mode02->Init());
     EXPECT_EQ(Mode02->SupportedPids, TSupportedPids{});  // "020000" is not in the table
-    EXPECT_TRUE(Mode02->ReadFreezeFrameDtc().isEmpty());
+    EXPECT_TRUE(Mode02->ReadFreezeFrameDtc().Codes.isEmpty());
 
     EXPECT_EQ(Mode03->ReadStoredDtcs().Codes,
               QStringList({"P0125", "P0736", "P0455", "P1107", "P1299", "P1198", "B1491", "B1992", "B2427",

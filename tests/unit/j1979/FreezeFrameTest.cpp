@@ -26,7 +26,7 @@ TEST_F(ServiceTest, FreezeFrameReadsSendFrameZeroRequests) {
     answer("020C00", "42 0C 00 1A F8");
     answer("020500", "42 05 00 50");
     answer("021300", "42 13 00 03");
-    EXPECT_EQ(Mode02->ReadFreezeFrameDtc(), QStringList({"P0133"}));
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc().Codes, QStringList({"P0133"}));
     QString rpm, coolant, location;
     Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
     Mode02->ReadFreezeFrameData("02", "05", "00", coolant);
@@ -59,4 +59,35 @@ TEST_F(ServiceTest, FreezeFrameDataGivesErrorOrRaisesForBadReplies) {
     answer("020C00", "42 0C 00 1A");
     EXPECT_EQ(ConversionErrorOf([&] { Mode02->ReadFreezeFrameData("02", "0C", "00", value); }),
               "'$1A' ist kein gültiger Integerwert");
+}
+
+// The code that froze frame 0 is one of three outcomes, and an answer for
+// another frame is neither its code nor its value.
+TEST_F(ServiceTest, FreezeFrameCodeIsReadNoneOrNotReadWithItsReason) {
+    struct Case {
+        const char* reply;  // nullptr: no answer at all
+        const char* shown;  // CodesText: the code, "" for none, or why not
+    };
+    const Case cases[] = {
+        {"42 02 00 01 33", "P0133"},
+        {"42 02 00 00 00", ""},
+        {"42 02 00 00 00\r42 02 00 03 00", "P0300"},
+        {"42 02 01 01 33", "not read (not a code message: 42 02 01 01 33)"},
+        {"42 02 00 01", "not read (not a code message: 42 02 00 01)"},
+        {"NO DATA", "not read (no answer: NO DATA)"},
+        {"7F 02 12", "not read (negative response: 7F 02 12)"},
+        {"STOPPED", "not read (interface error: STOPPED)"},
+        {nullptr, "not read (interface error: no prompt)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply ? c.reply : "silence");
+        ecu->replies.clear();
+        if (c.reply)
+            answer("020200", c.reply);
+        EXPECT_EQ(CodesText(Mode02->ReadFreezeFrameDtc()), QString::fromLatin1(c.shown));
+    }
+    answer("020C00", "42 0C 01 1A F8");
+    QString rpm;
+    Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
+    EXPECT_EQ(rpm, "Error") << "frame 01's value is not frame 0's";
 }
