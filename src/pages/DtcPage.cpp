@@ -126,11 +126,11 @@ TCodeList TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QString&
 }
 
 TCodeList TDtcPage::FillStoredDTCList() {
-    return Fill(DTC_ListBox, DTC_Memo, strStoredCodes, Mode03->ReadStoredDtcs());
+    return storedOutcome_ = Fill(DTC_ListBox, DTC_Memo, strStoredCodes, Mode03->ReadStoredDtcs());
 }
 
 TCodeList TDtcPage::FillPendingDTCList() {
-    return Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, Mode07->ReadPendingDtcs());
+    return pendingOutcome_ = Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, Mode07->ReadPendingDtcs());
 }
 
 void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {

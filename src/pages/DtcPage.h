@@ -30,6 +30,10 @@ class TDtcPage : public QWidget {
     // the log file; the outcome goes back to the caller for its log line.
     TCodeList FillStoredDTCList();
     TCodeList FillPendingDTCList();
+    // What the last fill of each list found (the report says "not read" from
+    // it).
+    const TCodeList& StoredOutcome() const { return storedOutcome_; }
+    const TCodeList& PendingOutcome() const { return pendingOutcome_; }
     // After the warning, and only when the user answers Yes: the MIL off, the
     // lists and memos empty, the request "04", the box with its outcome and the
     // monitor status read again for the Start page.
@@ -58,4 +62,6 @@ class TDtcPage : public QWidget {
     TCodeList Fill(QListWidget* list, QPlainTextEdit* memo, const QString& what, const TCodeList& codes);
 
     TStatusOverview* overview_ = nullptr;
+    TCodeList storedOutcome_ = TCodeList::Of({});
+    TCodeList pendingOutcome_ = TCodeList::Of({});
 };

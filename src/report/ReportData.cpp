@@ -14,7 +14,14 @@ QString codeLine(const QString& code) {
 // Codes one a line with their first description, in two columns once there
 // are more than a column holds on the page; more than both columns hold are
 // listed without descriptions, a dozen a line, so that none is left out.
-TReportBlock codeBlock(const QStringList& codes, int perColumn) {
+TReportBlock codeBlock(const QStringList& codes, const QString& remark, int perColumn) {
+    // A list that could not be read is said to be so, never "None"; one that
+    // may be incomplete says so above its codes.
+    if (!remark.isEmpty()) {
+        TReportBlock block = codes.isEmpty() ? TReportBlock{} : codeBlock(codes, QString(), perColumn);
+        block.Lead.prepend(remark.left(1).toUpper() + remark.mid(1));
+        return block;
+    }
     constexpr int kCodesPerLine = 12;
     TReportBlock block;
     if (codes.isEmpty()) {
@@ -102,8 +109,8 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
                                 .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
                                 .arg(r.Status.DtcCount)}};
-    content.Stored = codeBlock(r.StoredDtcs, 3);
-    content.Pending = codeBlock(r.PendingDtcs, 2);
+    content.Stored = codeBlock(r.StoredDtcs, r.StoredRemark, 3);
+    content.Pending = codeBlock(r.PendingDtcs, r.PendingRemark, 2);
 
     // The frozen values in small type, three columns under the code that froze
     // them; what finds no room there goes on under "Snapshot Data".

@@ -31,6 +31,10 @@ struct TReportReadings {
     QString OBDType;
     QStringList StoredDtcs;
     QStringList PendingDtcs;
+    // Empty when the list was read whole; otherwise "not read (...)" (the
+    // list is then empty) or "may be incomplete (...)" (CodeListRemark).
+    QString StoredRemark;
+    QString PendingRemark;
     QString FreezeFrameDtc;  // empty: no code stored a freeze frame
     // "not read (no answer)" when the code could not be read; empty when it was.
     QString FreezeFrameDtcNotRead;

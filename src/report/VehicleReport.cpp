@@ -16,13 +16,17 @@ TReportReadings ReadVehicleForReport() {
     r.FreezeFrameDtcNotRead = NotReadText(frameCode);
     r.FreezeFrameValues = Mode02->ReadFreezeFrameValues();
 
-    r.StoredDtcs = Mode03->ReadStoredDtcs().Codes;
+    const TCodeList stored = Mode03->ReadStoredDtcs();
+    r.StoredDtcs = stored.Codes;
     r.StoredDtcs.sort();
+    r.StoredRemark = CodeListRemark(stored);
     r.PermanentDtcs = ReadPermanentDtcs();
     Mode06->Init();
     r.MonitorTests = ReadMonitorTests();
-    r.PendingDtcs = Mode07->ReadPendingDtcs().Codes;
+    const TCodeList pending = Mode07->ReadPendingDtcs();
+    r.PendingDtcs = pending.Codes;
     r.PendingDtcs.sort();
+    r.PendingRemark = CodeListRemark(pending);
     Mode08->Init();
     Mode09->Init();
     r.VIN = Mode09->VIN;

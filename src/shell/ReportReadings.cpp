@@ -42,6 +42,8 @@ TReportReadings TfMain::ReportReadings() const {
     r.CalIDs = Mode09->CalIDs;
     r.StoredDtcs = listTexts(DtcPage->DTC_ListBox);
     r.PendingDtcs = listTexts(DtcPage->PDTC_ListBox);
+    r.StoredRemark = CodeListRemark(DtcPage->StoredOutcome());
+    r.PendingRemark = CodeListRemark(DtcPage->PendingOutcome());
     const QStringList frameCodes = listTexts(FreezeFramesPage->listboxDTCFreezeFrames);
     if (!frameCodes.isEmpty())
         r.FreezeFrameDtc = frameCodes.first();

@@ -406,4 +406,17 @@ TEST(ReportContent, NothingReadGivesTheEmptyFormWhateverElseIsKnown) {
     EXPECT_TRUE(content.Customer.Columns.first().isEmpty());
 }
 
+TEST(ReportContent, ACodeListNotReadSaysSoInsteadOfNone) {
+    TReportReadings readings = FilledReadings();
+    readings.StoredDtcs.clear();
+    readings.StoredRemark = QStringLiteral("not read (no answer: NO DATA)");
+    readings.PendingRemark = QStringLiteral("may be incomplete (interface error: STOPPED)");
+    const TReportContent content = BuildReportContent(readings);
+    EXPECT_EQ(content.Stored.Lead, QStringList{QStringLiteral("Not read (no answer: NO DATA)")});
+    EXPECT_TRUE(content.Stored.Columns.isEmpty());
+    // The codes read before the failure stay, under the warning.
+    EXPECT_EQ(content.Pending.Lead.value(0), QStringLiteral("May be incomplete (interface error: STOPPED)"));
+    EXPECT_FALSE(content.Pending.Columns.isEmpty());
+}
+
 }  // namespace
