@@ -99,6 +99,16 @@ TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionSaysSo) {
               QStringLiteral("no description available"));
 }
 
+// The code read failed on the car: the memo says so and why instead of an
+// empty list that reads as "no code"; the frame's values are still shown.
+TEST_F(PagesTest, FreezeFramesPageSaysTheCodeWasNotRead) {
+    TfMain& w = OpenOnSimulator("[faults]\nfault = status,cmd=020200,word=STOPPED\n");
+    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 0);
+    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
+              QStringLiteral("Freeze frame code: not read (interface error: STOPPED)"));
+    EXPECT_GT(w.FreezeFramesPage->gridFreezeFrames->rowCount(), 1);
+}
+
 // The demo table has no freeze frame: no values, and the memo says that the
 // code is not known rather than leaving an empty list to say "none".
 TEST_F(PagesTest, FreezeFramesPageInDemoModeHasNoValuesAndNoCodeRead) {
