@@ -9,15 +9,10 @@
 #include <QTemporaryDir>
 
 #include "support/LogFile.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 
 namespace {
-
-struct TRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class CliInputTest : public ::testing::Test {
   protected:
@@ -27,15 +22,7 @@ class CliInputTest : public ::testing::Test {
         ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_CLI_PATH), program));
     }
 
-    TRun run(const QStringList& args) const {
-        QProcess cli;
-        cli.start(program, args);
-        EXPECT_TRUE(cli.waitForStarted());
-        cli.closeWriteChannel();
-        EXPECT_TRUE(cli.waitForFinished(60000)) << args.join(' ').toStdString();
-        return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-                QString::fromUtf8(cli.readAllStandardError())};
-    }
+    TRun run(const QStringList& args) const { return RunProgram(program, args); }
 
     QTemporaryDir dir;
     QString program;

@@ -6,22 +6,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 TRun RunCli(const QStringList& args) {
-    QProcess cli;
-    cli.start(QStringLiteral(TORQLYN_CLI_PATH), args);
-    EXPECT_TRUE(cli.waitForStarted());
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(60000)) << args.join(' ').toStdString();
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
+    return RunProgram(QStringLiteral(TORQLYN_CLI_PATH), args);
 }
 
 }  // namespace

@@ -12,27 +12,13 @@
 #include <mutex>
 
 #include "sim/Simulator.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 TRun RunCli(const QStringList& args, const QByteArray& input = {},
             const QString& program = QStringLiteral(TORQLYN_CLI_PATH)) {
-    QProcess cli;
-    cli.start(program, args);
-    EXPECT_TRUE(cli.waitForStarted());
-    if (!input.isEmpty()) {
-        cli.write(input);
-    }
-    cli.closeWriteChannel();
-    EXPECT_TRUE(cli.waitForFinished(60000)) << args.join(' ').toStdString();
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
+    return RunProgram(program, args, {}, QProcessEnvironment::systemEnvironment(), input);
 }
 
 // A command and texts its output must hold.
