@@ -1,6 +1,7 @@
 // What a fuzzed chip sends, read from the input: chunks (at once or late),
 // silences, port failures, in segments, each the chip's side of one exchange.
-// The reply, chip and speed targets share the format.
+// The reply, chip and speed targets share the format, and the link they run
+// it on (TFuzzLink).
 //
 // Input: control bytes, each followed by the bytes it announces.
 //   0x00-0x7F  a chunk of (b & 0x3F) + 1 bytes that arrives at once
@@ -18,7 +19,37 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzScratch.h"
+#include "link/ActivityLog.h"
+#include "link/OBD_ComPort.h"
 #include "support/ScriptedPort.h"
+
+// The exchange's wait in the link targets, on the scripted port's clock.
+constexpr int kWaitMs = 100;
+
+// What the targets that run the real exchange share: a log that goes nowhere,
+// no window to tell of a port failure, and the exchange timed by the scripted
+// port's clock, so that a run takes no real time.
+struct TFuzzLink {
+    TFuzzScratch scratch;
+    std::shared_ptr<TPortRecord> record = std::make_shared<TPortRecord>();
+
+    TFuzzLink() {
+        scratch.discardLog();
+        OpenLogFile(scratch.folder());
+        DemoMode = false;
+        SetPortFailedNotifier([] {});
+        UsePortClock();
+    }
+
+    // The short waits on the port's clock (the speed search changes the waits
+    // for its resets, so its target sets them again for each input).
+    void UsePortClock() const {
+        ExchangeTiming = {.waitMs = kWaitMs, .maxWaits = 20, .resyncQuietMs = 50, .clock = [record = record] {
+                              return record->clockMs;
+                          }};
+    }
+};
 
 inline void Check(bool condition, const char* what) {
     if (!condition) {

@@ -20,25 +20,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 100;
-
-struct TRig {
-    TFuzzScratch scratch;
-    std::shared_ptr<TPortRecord> record = std::make_shared<TPortRecord>();
-
-    TRig() {
-        scratch.discardLog();
-        OpenLogFile(scratch.folder());
-        DemoMode = false;
-        SetPortFailedNotifier([] {});
-        ExchangeTiming = {.waitMs = kWaitMs, .maxWaits = 20, .resyncQuietMs = 50, .clock = [record = record] {
-                              return record->clockMs;
-                          }};
-    }
-};
-
-TRig& Rig() {
-    static TRig rig;
+TFuzzLink& Rig() {
+    static TFuzzLink rig;
     return rig;
 }
 
@@ -49,7 +32,7 @@ bool HasLineEnd(const QString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TRig& rig = Rig();
+    TFuzzLink& rig = Rig();
     rig.record->written.clear();
     auto device = std::make_unique<TFuzzedChip>(rig.record, data, size);
     const TFuzzedChip* chip = device.get();

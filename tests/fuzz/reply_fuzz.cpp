@@ -21,22 +21,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 100;
-
-struct TRig {
-    TFuzzScratch scratch;
-    std::shared_ptr<TPortRecord> record = std::make_shared<TPortRecord>();
+struct TRig : TFuzzLink {
     TScriptedPort* port = nullptr;
-
-    TRig() {
-        scratch.discardLog();
-        OpenLogFile(scratch.folder());
-        DemoMode = false;
-        SetPortFailedNotifier([] {});
-        ExchangeTiming = {.waitMs = kWaitMs, .maxWaits = 20, .resyncQuietMs = 50, .clock = [record = record] {
-                              return record->clockMs;
-                          }};
-    }
 
     // Each input starts on a port of its own, without what the last one left
     // on the way or out of step.

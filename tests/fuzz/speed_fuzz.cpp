@@ -20,22 +20,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 100;
-
-struct TRig {
-    TFuzzScratch scratch;
-    std::shared_ptr<TPortRecord> record = std::make_shared<TPortRecord>();
-
-    TRig() {
-        scratch.discardLog();
-        OpenLogFile(scratch.folder());
-        DemoMode = false;
-        SetPortFailedNotifier([] {});
-    }
-};
-
-TRig& Rig() {
-    static TRig rig;
+TFuzzLink& Rig() {
+    static TFuzzLink rig;
     return rig;
 }
 
@@ -44,10 +30,8 @@ TRig& Rig() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    TRig& rig = Rig();
-    ExchangeTiming = {.waitMs = kWaitMs, .maxWaits = 20, .resyncQuietMs = 50, .clock = [record = rig.record] {
-                          return record->clockMs;
-                      }};
+    TFuzzLink& rig = Rig();
+    rig.UsePortClock();
     const TExchangeTiming timing = ExchangeTiming;
     const QList<qint32> usual = UsualBaudRates();
     const qint32 own = data[0] & 1 ? 9600 : usual.value((data[0] >> 1) % usual.size());
