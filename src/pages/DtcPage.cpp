@@ -182,19 +182,29 @@ void TDtcPage::ClearTroubleCodes() {
     if (MessageDlg(strClearWarning, TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel},
                    TMsgButton::No, this) != TMsgButton::Yes)
         return;
-    if (overview_ != nullptr)
-        overview_->ShowMILStatus(false);
-    // Emptied before the request, whatever its outcome: the codes shown would
-    // no longer be what the ECU holds.
-    for (QListWidget* list : {DTC_ListBox, PDTC_ListBox}) list->clear();
-    for (QPlainTextEdit* memo : {DTC_Memo, PDTC_Memo}) memo->clear();
-    if (ClearDtcs())
+    const bool cleared = ClearDtcs();
+    if (cleared) {
+        // Every ECU that answered confirmed the clear: it holds no codes now.
+        if (overview_ != nullptr)
+            overview_->ShowMILStatus(false);
+        for (QListWidget* list : {DTC_ListBox, PDTC_ListBox}) list->clear();
+        for (QPlainTextEdit* memo : {DTC_Memo, PDTC_Memo}) memo->clear();
+        storedOutcome_ = pendingOutcome_ = TCodeList::Of({});
         MessageDlg(strClearedOk, TMsgKind::Information, {TMsgButton::Ok}, this);
-    else
+    } else {
         MessageDlg(strClearFailed, TMsgKind::Error, {TMsgButton::Ok}, this);
+    }
     // The count and the monitors have changed with the clear (or, when it was
     // refused, the MIL is still lit): the Start page shows what the ECU says
     // now rather than what it said before. Read after the outcome's box, so a
     // failing read cannot hide whether the clear took.
     ShowFreshStatus();
+    // A clear that was not confirmed may still have taken on one ECU of
+    // several, or on the one whose answer was lost: the lists are read again,
+    // so that they show what the car holds (or that it could not be read),
+    // never an empty list over codes still stored.
+    if (!cleared) {
+        FillStoredDTCList();
+        FillPendingDTCList();
+    }
 }

@@ -34,9 +34,10 @@ class TDtcPage : public QWidget {
     // it).
     const TCodeList& StoredOutcome() const { return storedOutcome_; }
     const TCodeList& PendingOutcome() const { return pendingOutcome_; }
-    // After the warning, and only when the user answers Yes: the MIL off, the
-    // lists and memos empty, the request "04", the box with its outcome and the
-    // monitor status read again for the Start page.
+    // After the warning, and only when the user answers Yes: the request "04"
+    // and the box with its outcome, then the monitor status read again for the
+    // Start page. A confirmed clear shows the MIL off and the lists empty; one
+    // that was refused or not answered reads the lists again.
     void ClearTroubleCodes();
     // Every description of the list's chosen code, one a line, or the notice
     // that the description file has none.

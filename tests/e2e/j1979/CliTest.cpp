@@ -547,6 +547,53 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
     }
 }
 
+// A word of the chip in place of one list's reply, on both chips: that list
+// is "not read" with its reason on standard error, never "none" on standard
+// output, and dtc ends with 1; the other lists are still read and shown. The
+// permanent codes follow the same rule as the stored and pending ones.
+TEST(CliLink, DtcSaysAListThatWasNotReadOnStandardErrorAndFails) {
+    struct TCase {
+        const char* service;
+        const char* word;
+        QString title;  // the failed list's
+        QString reason;
+    };
+    const TCase cases[] = {
+        {"03", "STOPPED", "Stored trouble codes", "interface error: STOPPED"},
+        {"07", "BUFFER FULL", "Pending trouble codes", "interface error: BUFFER FULL"},
+        {"0A", "CAN ERROR", "Permanent trouble codes", "interface error: CAN ERROR"},
+        {"0A", "?", "Permanent trouble codes", "interface error: ?"},
+    };
+    const QStringList titles{"Stored trouble codes", "Pending trouble codes", "Permanent trouble codes"};
+    for (const char* chip : {"elm323", "elm327"}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(chip) + " " + c.service + " " + c.word);
+            elmsim::Options options;
+            options.chip = chip;
+            options.faults.push_back(
+                {.kind = elmsim::FaultKind::Status, .command = c.service, .word = c.word});
+            TTracedSim traced(options);
+            std::string error;
+            ASSERT_TRUE(traced.sim->start(&error)) << error;
+            const TRun run = traced.Run({"dtc"});
+            const std::string what = run.out.toStdString() + run.err.toStdString();
+            EXPECT_EQ(run.exitCode, 1) << what;
+            EXPECT_TRUE(
+                run.err.contains(c.title + QStringLiteral(": not read (") + c.reason + QStringLiteral(")\n")))
+                << what;
+            EXPECT_FALSE(run.out.contains(c.title)) << what;
+            for (const QString& title : titles) {
+                if (title == c.title)
+                    continue;
+                EXPECT_TRUE(run.out.contains(QRegularExpression(QRegularExpression::escape(title) +
+                                                                QStringLiteral(" \\([0-9]+\\):\n"))))
+                    << title.toStdString() << " in\n"
+                    << what;
+            }
+        }
+    }
+}
+
 // A freeze frame code that could not be read is "not read", never "none",
 // in freeze and in the report, on both chips; the values still come.
 TEST(CliLink, AFreezeFrameCodeNotReadIsNotNone) {

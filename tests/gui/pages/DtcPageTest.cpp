@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "ChipScript.h"
 #include "PagesFixture.h"
@@ -17,8 +18,10 @@
 #include "pages/DtcListDelegate.h"
 #include "pages/DtcPage.h"
 #include "pages/StatusOverview.h"
+#include "report/ReportData.h"
 #include "resources/Bitmaps.h"
 #include "shell/StartPage.h"
+#include "widgets/TVandrelLed.h"
 
 namespace {
 
@@ -310,23 +313,121 @@ TEST_F(PagesTest, ClearAnsweredNoOrCancelChangesNothingAndSendsNothing) {
     EXPECT_EQ(sim_->carState().ecus[0].clears, 0);
 }
 
-TEST_F(PagesTest, RefusedClearShowsTheFailureAndLeavesThePageEmpty) {
-    TfMain& w = OpenOnSimulator("[ecu engine]\nclear = refuse\n");
-    ShowPage("btnFehlercodes");
-    w.DtcPage->TroubleCodesRead->click();
-    ASSERT_GT(w.DtcPage->DTC_ListBox->count(), 0);
-    dialogs_->AddAnswer(TMsgButton::Yes);
-    w.DtcPage->TroubleCodesDelete->click();
-    ASSERT_EQ(dialogs_->Dialogs().size(), 2);
-    EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Error);
-    EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes could not be cleared!"));
-    EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
-    EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
-    EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
-    // The status read after the refusal shows the lamp still lit.
-    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("On"));
-    // The ECU still holds its codes: the next "Read" brings them back.
-    w.DtcPage->TroubleCodesRead->click();
-    EXPECT_GT(w.DtcPage->DTC_ListBox->count(), 0);
-    EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), QStringLiteral("On"));
+// A clear that is not confirmed leaves the page showing what the car holds,
+// never an empty list over codes still stored: the lists are read again after
+// the box. With one ECU that refuses, every code is back; where the engine
+// cleared and the transmission refused, the transmission's codes are.
+TEST_F(PagesTest, RefusedClearReadsTheListsAgainInsteadOfEmptyingThem) {
+    struct TCase {
+        const char* name;
+        std::string scenario;
+        QStringList stored, pending;  // after the refused clear
+    };
+    const TCase cases[] = {
+        {"the engine refuses",
+         "[ecu engine]\nclear = refuse\n",
+         {"P0133", "P0300", "P0420", "P0442"},
+         {"P0171", "P0456"}},
+        {"the transmission refuses",
+         "[ecu transmission]\naddress = 18\nservices = 01 03 04 07\npids = 01\ncontinuous = components\n"
+         "stored = P0700\npending = P0715\nclear = refuse\n",
+         {"P0700"},
+         {"P0715"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = OpenOnSimulator(c.scenario);
+        ShowPage("btnFehlercodes");
+        w.DtcPage->TroubleCodesRead->click();
+        ASSERT_GT(w.DtcPage->DTC_ListBox->count(), 0);
+        dialogs_->AddAnswer(TMsgButton::Yes);
+        const int before = static_cast<int>(LogEvents().size());
+        w.DtcPage->TroubleCodesDelete->click();
+        ASSERT_EQ(dialogs_->Dialogs().size(), 2);
+        EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Error);
+        EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes could not be cleared!"));
+        EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
+        // The clear, the status, then both lists once more.
+        EXPECT_EQ(SentSince(before), (QStringList{"04", "0101", "03", "07"}));
+        EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), c.stored);
+        EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), c.pending);
+        EXPECT_TRUE(CodeListRemark(w.DtcPage->StoredOutcome()).isEmpty());
+        // The page is shown: the first code is chosen and described again.
+        EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), TroubleCodeDescriptions(c.stored.first()).join('\n'));
+        // The status read after the refusal shows the lamp as the car has it
+        // now: still lit where the engine refused.
+        const elmsim::CarState car = sim_->carState();
+        const bool lit =
+            std::any_of(car.ecus.begin(), car.ecus.end(), [](const auto& ecu) { return ecu.milOn; });
+        EXPECT_EQ(lit, c.stored.contains(QStringLiteral("P0133")));
+        EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(),
+                  lit ? QStringLiteral("On") : QStringLiteral("Off"));
+        window_.reset();
+        dialogs_.reset();
+        dialogs_ = std::make_unique<TDialogRecorder>();
+    }
+}
+
+// A word of the chip in place of the reply to "03" or "07", through the real
+// port on both chips: the Start page's line for that list says that it was
+// not read and why, with a cross; the DTC page's list is empty with its memo
+// and the log saying so, after the initialisation and after "Read" alike, and
+// the report says "not read". The link is up and the other list is read: the
+// lamps stay lit, as after any request the chip answered with a word of its
+// own, and no box interrupts.
+TEST_F(PagesTest, WordInPlaceOfACodeListIsNotReadNeverAnEmptyList) {
+    struct TCase {
+        const char* service;
+        std::string fault;
+        QString remark;
+    };
+    const TCase cases[] = {
+        {"03", "status,cmd=03,word=STOPPED", "not read (interface error: STOPPED)"},
+        {"03", "status,cmd=03,word=NO DATA", "not read (no answer: NO DATA)"},
+        {"03", "unknown,cmd=03", "not read (interface error: ?)"},
+        {"07", "status,cmd=07,word=BUFFER FULL", "not read (interface error: BUFFER FULL)"},
+        {"07", "status,cmd=07,word=CAN ERROR", "not read (interface error: CAN ERROR)"},
+    };
+    for (const char* chip : {"elm323", "elm327"}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(chip) + " " + c.fault);
+            TfMain& w = OpenOnSimulator("[faults]\nfault = " + c.fault + "\n", chip);
+            const bool stored = QLatin1String(c.service) == QLatin1String("03");
+            const QString what = stored ? strStoredCodes : strPendingCodes;
+            const QString step = stored ? QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes")
+                                        : QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes");
+            QListWidget* failed = stored ? w.DtcPage->DTC_ListBox : w.DtcPage->PDTC_ListBox;
+            QPlainTextEdit* memo = stored ? w.DtcPage->DTC_Memo : w.DtcPage->PDTC_Memo;
+            QListWidget* read = stored ? w.DtcPage->PDTC_ListBox : w.DtcPage->DTC_ListBox;
+
+            const QStringList texts = LogListTexts();
+            const QStringList pictures = LogListPictures();
+            const qsizetype line = texts.indexOf(step + QStringLiteral(": ") + c.remark);
+            ASSERT_GE(line, 0) << texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(pictures.value(line), QStringLiteral("BMP_ERROR"));
+            EXPECT_EQ(pictures.count(QStringLiteral("BMP_ERROR")), 1) << pictures.join(' ').toStdString();
+            const QString told = what + QStringLiteral(": ") + c.remark;
+            EXPECT_EQ(failed->count(), 0);
+            EXPECT_EQ(memo->toPlainText(), told);
+            EXPECT_TRUE(LogEvents().contains(QStringLiteral(" - ") + told));
+            EXPECT_GT(read->count(), 0);
+            for (const TVandrelLed* led : {w.COM_Led, w.ELM_Led, w.ECU_Led}) EXPECT_TRUE(led->LedOn());
+            EXPECT_FALSE(LinkFailed);
+            EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+            ShowPage("btnFehlercodes");
+            const int before = static_cast<int>(LogEvents().size());
+            w.DtcPage->TroubleCodesRead->click();
+            EXPECT_TRUE(SentSince(before).contains(QLatin1String(c.service)));
+            EXPECT_EQ(failed->count(), 0);
+            EXPECT_GT(read->count(), 0);
+            // The other list's first code is chosen; the failed one's memo still says why.
+            EXPECT_EQ(memo->toPlainText(), told);
+            EXPECT_TRUE(LogEvents().mid(before).contains(QStringLiteral(" - ") + told));
+            const TReportReadings report = w.ReportReadings();
+            EXPECT_EQ(stored ? report.StoredRemark : report.PendingRemark, c.remark);
+            EXPECT_TRUE((stored ? report.StoredDtcs : report.PendingDtcs).isEmpty());
+            window_.reset();
+        }
+    }
 }
