@@ -263,14 +263,14 @@ Output Chip::at327(const std::string& rest) {
         return lines({"OK"});
     }
     if (rest == "DP") {
-        const int shown = protocolSetting_ == 0 ? active_ : protocolSetting_;
+        const int shown = active_ != 0 ? active_ : protocolSetting_;
         std::string name = shown ? protocolName(shown) : "";
         if (searchOnFailure_ || protocolSetting_ == 0)
             name = name.empty() ? "AUTO" : "AUTO, " + name;
         return lines({name});
     }
     if (rest == "DPN") {
-        const int shown = protocolSetting_ == 0 ? active_ : protocolSetting_;
+        const int shown = active_ != 0 ? active_ : protocolSetting_;
         char text[4];
         std::snprintf(text, sizeof text, "%s%X", searchOnFailure_ || protocolSetting_ == 0 ? "A" : "", shown);
         return lines({text});
@@ -425,25 +425,34 @@ Output Chip::obd(const std::string& command, double driveTime, double now) {
     return klineAnswers(std::move(out), vehicle_.request(req, driveTime), 0, now);
 }
 
-// K-line answers: each message P2 (the ECU delay) after the one before. A message that comes later
-// than the chip waits is not heard; after the last one the chip waits once more before its prompt,
-// unless the count digit said how many to expect.
-Output Chip::klineAnswers(Output out, const std::vector<EcuMessage>& msgs, int expected, double now) {
+// K-line answers. Each ECU sends its P2 (its answer time, else the ECU delay) after the bus went
+// quiet, so the one with the shortest P2 has the bus first and each further message comes its
+// sender's P2 after the one before; ECUs with the same P2 keep their bus order. A message that comes
+// later than the chip waits is not heard; after the last one the chip waits once more before its
+// prompt, unless the count digit said how many to expect.
+Output Chip::klineAnswers(Output out, std::vector<EcuMessage> msgs, int expected, double now) {
     const int limit = wait(answerWaitMs());
-    const int delay = wait(ecuDelay());
-    if (msgs.empty() || delay > limit) {
-        answerGaps_.clear();
-        out.push_back({limit, packed_ ? std::string(1, '\0') + ">" : "NO DATA" + eol() + eol() + ">"});
-        return out;
-    }
+    auto p2 = [this](const EcuMessage& m) { return m.answerMs >= 0 ? m.answerMs : ecuDelay(); };
+    std::stable_sort(msgs.begin(), msgs.end(),
+                     [&](const EcuMessage& a, const EcuMessage& b) { return p2(a) < p2(b); });
     int shown = 0;
+    int longest = 0;
     for (const EcuMessage& m : msgs) {
+        const int delay = wait(p2(m));
+        if (delay > limit)
+            break;
+        longest = std::max(longest, delay);
         out.push_back({delay, format(m) + (packed_ ? "" : eol())});
         if (++shown == expected)
             break;
     }
+    if (shown == 0) {
+        answerGaps_.clear();
+        out.push_back({limit, packed_ ? std::string(1, '\0') + ">" : "NO DATA" + eol() + eol() + ">"});
+        return out;
+    }
     noteLastMessage(now, out);
-    learnAnswerTime(delay);
+    learnAnswerTime(longest);
     out.push_back({shown == expected ? 0 : limit, packed_ ? ">" : eol() + ">"});
     return out;
 }
@@ -477,7 +486,7 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
     if (!vehicle_.can()) {
         if (const int p3 = p3WaitMs(now); p3 > 0)
             out.insert(out.begin(), {p3, ""});
-        return klineAnswers(std::move(out), msgs, expected, now);
+        return klineAnswers(std::move(out), std::move(msgs), expected, now);
     }
     // The search (if any) comes first; the answers are timed from the end of it.
     int start = 0;
@@ -490,16 +499,17 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
 // later than that is not heard. With the count digit it stops listening after that many.
 Output Chip::canAnswers(Output out, std::vector<EcuMessage> msgs, int expected, int startMs) {
     struct TimedMessage {
+        int answerMs;  // the ECU's own answer time, which decides the order even when nothing waits
         int at;
         EcuMessage message;
     };
     std::vector<TimedMessage> timed;
     for (EcuMessage& m : msgs) {
         const int at = m.answerMs >= 0 ? m.answerMs : ecuDelay() * (1 + 2 * static_cast<int>(m.place));
-        timed.push_back({wait(at), std::move(m)});
+        timed.push_back({at, wait(at), std::move(m)});
     }
     std::stable_sort(timed.begin(), timed.end(),
-                     [](const TimedMessage& a, const TimedMessage& b) { return a.at < b.at; });
+                     [](const TimedMessage& a, const TimedMessage& b) { return a.answerMs < b.answerMs; });
     const int limit = wait(answerWaitMs());
     int last = 0;
     int longest = 0;

@@ -63,7 +63,7 @@ class Chip {
     Output at327(const std::string& rest);
     Output obd(const std::string& hex, double driveTime, double now);
     Output obd327(const Bytes& req, int expected, double driveTime, double now);
-    Output klineAnswers(Output out, const std::vector<EcuMessage>& msgs, int expected, double now);
+    Output klineAnswers(Output out, std::vector<EcuMessage> msgs, int expected, double now);
     std::string format(const EcuMessage& m) const;
     std::string hexList(const Bytes& bytes) const;
     std::string canFrames(const EcuMessage& m) const;

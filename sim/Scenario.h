@@ -92,8 +92,9 @@ struct EcuConfig {
     bool negativeResponses = false;         // 7F SS 11/12 instead of silence
     PendingLayout pendingLayout = PendingLayout::CountByte;
     InfoLayout infoLayout = InfoLayout::KLine;
-    int answerMs =
-        -1;  // on CAN: its answer time after a request; -1: the chip's ECU delay, later for later ECUs
+    // Its answer time: on CAN after the request, on the K-line after the bus went quiet (its P2); -1:
+    // the chip's ECU delay (on CAN later for later ECUs). The ECU with the shorter time answers first.
+    int answerMs = -1;
     int maxPids = 6;  // PIDs of one service $01 request it answers (the first it supports)
     bool operator==(const EcuConfig&) const = default;
 };
