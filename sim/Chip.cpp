@@ -23,6 +23,26 @@ constexpr std::size_t kAnswerGapsKept = 4;
 // On CAN the frames after the first of a long message come this far apart.
 constexpr int kConsecutiveFrameMs = 1;
 
+// The CAN bit rate of an ELM327 protocol number in kbit/s (the user protocols at their defaults);
+// 0 for the protocols that are not CAN.
+int canKbps(int protocol) {
+    switch (protocol) {
+        case 6:
+        case 7:
+            return 500;
+        case 8:
+        case 9:
+        case 10:
+            return 250;
+        case 11:
+            return 125;
+        case 12:
+            return 50;
+        default:
+            return 0;
+    }
+}
+
 bool isHex(const std::string& s) {
     for (char c : s)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
@@ -313,12 +333,20 @@ std::string Chip::hexList(const Bytes& bytes) const {
 // longer message comes as a first frame of six bytes and consecutive frames of seven, the last
 // padded: without headers the chip prints the byte count and then the frames numbered 0: 1: ...
 // (0 to F, then round again); with headers each frame shows its identifier and its PCI bytes.
+// An 11-bit identifier shows as three hex digits (7E8), a 29-bit one as four bytes (18 DA F1 10).
 std::string Chip::canFrames(const EcuMessage& m) const {
     constexpr std::uint8_t kPadding = 0x55;
     const Bytes& d = m.data;
-    char id[8];
-    std::snprintf(id, sizeof id, "%03X", m.canId & 0x7FFu);
-    const std::string header = std::string(id) + (spaces_ ? " " : "");
+    std::string header;
+    if (config_.protocol == Protocol::Can29_500) {
+        header = hexList({static_cast<std::uint8_t>(m.canId >> 24), static_cast<std::uint8_t>(m.canId >> 16),
+                          static_cast<std::uint8_t>(m.canId >> 8), static_cast<std::uint8_t>(m.canId)});
+    } else {
+        char id[8];
+        std::snprintf(id, sizeof id, "%03X", m.canId & 0x7FFu);
+        header = id;
+    }
+    header += spaces_ ? " " : "";
     if (d.size() <= 7) {
         if (!headers_)
             return hexList(d) + eol();
@@ -471,8 +499,14 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
         const bool found = vehicle_.ignition() && (search || fixedOk);
         if (!found) {
             std::string why = "UNABLE TO CONNECT";
+            // At the car's own CAN bit rate its ECUs acknowledge every frame, so a request with the
+            // other identifier length goes out and is not answered; at another rate nothing is
+            // acknowledged and the chip reports the bus.
+            const bool sameCanRate =
+                vehicle_.ignition() && vehicle_.can() && canKbps(protocolSetting_) == canKbps(carProtocol);
             if (!search)
-                why = protocolSetting_ >= 6   ? "CAN ERROR"
+                why = sameCanRate             ? "NO DATA"
+                      : protocolSetting_ >= 6 ? "CAN ERROR"
                       : protocolSetting_ >= 3 ? "BUS INIT: ...ERROR"
                                               : "NO DATA";
             out.push_back({wait(timeoutMs()), why + eol() + eol() + ">"});

@@ -257,7 +257,9 @@ struct Parser {
                 return c.protocol = Protocol::KwpFast, true;
             if (v == "can11-500")
                 return c.protocol = Protocol::Can11_500, true;
-            return fail("protocol is iso9141, kwp-slow, kwp-fast or can11-500");
+            if (v == "can29-500")
+                return c.protocol = Protocol::Can29_500, true;
+            return fail("protocol is iso9141, kwp-slow, kwp-fast, can11-500 or can29-500");
         }
         if (key == "count-digit")
             return onOff(value, c.countDigit) || fail("count-digit is on or off");
@@ -308,13 +310,21 @@ struct Parser {
         unsigned u = 0;
         double n = 0;
         Bytes bytes;
-        if (key.rfind("pid.", 0) == 0 || key.rfind("tid06.", 0) == 0) {
-            bool pid = key[0] == 'p';
-            if (!hexNumber(std::string_view(key).substr(pid ? 4 : 6), 0xFF, u))
+        // pid.XX, frame.XX and tid06.XX: raw bytes for one PID or TID.
+        constexpr std::pair<const char*, std::map<std::uint8_t, Bytes> EcuConfig::*> kRawKeys[] = {
+            {"pid.", &EcuConfig::fixedPids},
+            {"frame.", &EcuConfig::framePids},
+            {"tid06.", &EcuConfig::tests06},
+        };
+        for (const auto& [prefix, member] : kRawKeys) {
+            const std::size_t n = std::char_traits<char>::length(prefix);
+            if (key.compare(0, n, prefix) != 0)
+                continue;
+            if (!hexNumber(std::string_view(key).substr(n), 0xFF, u))
                 return fail("bad number in " + key);
             if (!hexBytes(value, bytes))
                 return fail("expected hex bytes for " + key);
-            (pid ? e.fixedPids : e.tests06)[static_cast<std::uint8_t>(u)] = bytes;
+            (e.*member)[static_cast<std::uint8_t>(u)] = bytes;
             return true;
         }
         if (key == "address")
@@ -430,7 +440,7 @@ struct Parser {
         line = 0;
         if (sc.ecus.empty())
             return fail("no ECU");
-        if (sc.chip.protocol == Protocol::Can11_500 && sc.chip.family != ChipFamily::Elm327)
+        if (isCan(sc.chip.protocol) && sc.chip.family != ChipFamily::Elm327)
             return fail("an ELM323 has no CAN; set family = elm327");
         for (const EcuConfig& e : sc.ecus) {
             const std::string where = "[ecu " + e.name + "]: ";
@@ -443,8 +453,12 @@ struct Parser {
             if (e.pids.count(0x13) && e.pids.count(0x1D))
                 return fail(where + "PIDs $13 and $1D exclude each other");
             for (std::uint8_t p : e.freezePids)
-                if (p <= 0x02 || p % 0x20 == 0 || (!pidHasModel(p) && !e.fixedPids.count(p)))
+                if (p <= 0x02 || p % 0x20 == 0 ||
+                    (!pidHasModel(p) && !e.fixedPids.count(p) && !e.framePids.count(p)))
                     return fail(where + "freeze-pids holds a PID the frame cannot carry");
+            for (const auto& [p, bytes] : e.framePids)
+                if (!e.freezePids.count(p))
+                    return fail(where + "frame." + hex2(p) + " is for a PID that freeze-pids does not list");
             if (std::count_if(sc.ecus.begin(), sc.ecus.end(),
                               [&](const EcuConfig& o) { return o.address == e.address; }) > 1)
                 return fail(where + "two ECUs with one address");
@@ -465,6 +479,8 @@ int protocolNumber(Protocol protocol) {
             return 5;
         case Protocol::Can11_500:
             return 6;
+        case Protocol::Can29_500:
+            return 7;
     }
     return 0;
 }

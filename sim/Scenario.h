@@ -16,9 +16,13 @@ namespace elmsim {
 using Bytes = std::vector<std::uint8_t>;
 
 // The car's protocol: the K-line ones an ELM323 speaks, which differ in the init the ECU wants and
-// in the header, and ISO 15765-4 CAN with 11-bit identifiers at 500 kbit/s, which only the ELM327
-// speaks.
-enum class Protocol { Iso9141, KwpSlow, KwpFast, Can11_500 };
+// in the header, and ISO 15765-4 CAN at 500 kbit/s with 11-bit or 29-bit identifiers, which only the
+// ELM327 speaks.
+enum class Protocol { Iso9141, KwpSlow, KwpFast, Can11_500, Can29_500 };
+
+inline bool isCan(Protocol protocol) {
+    return protocol == Protocol::Can11_500 || protocol == Protocol::Can29_500;
+}
 
 // The chip on the interface: the ELM323 (K-line only) or the ELM327 (its commands for the protocol,
 // the automatic search, CAN frames).
@@ -62,14 +66,15 @@ struct DriveConfig {
     bool operator==(const DriveConfig&) const = default;
 };
 
-// One control unit on the K-line.
+// One control unit of the car.
 struct EcuConfig {
     std::string name;
     std::uint8_t address = 0x10;
-    std::uint16_t canId = 0;                  // its CAN reply identifier; 0: $7E8 + its place on the bus
-    std::set<std::uint8_t> services;          // SIDs it answers
-    std::set<std::uint8_t> pids;              // service $01 PIDs (bitmap PIDs are implied)
+    std::uint16_t canId = 0;          // its 11-bit CAN reply identifier; 0: $7E8 + its place on the bus
+    std::set<std::uint8_t> services;  // SIDs it answers
+    std::set<std::uint8_t> pids;      // service $01 PIDs (bitmap PIDs are implied)
     std::map<std::uint8_t, Bytes> fixedPids;  // raw data bytes instead of the drive model
+    std::map<std::uint8_t, Bytes> framePids;  // raw data bytes of a PID in the freeze frame
     std::vector<std::uint16_t> storedCodes;   // two-byte DTCs
     std::vector<std::uint16_t> pendingCodes;
     std::vector<std::uint16_t> permanentCodes;  // service $0A; a clear leaves them

@@ -309,7 +309,8 @@ Vehicle::Vehicle(const Scenario& scenario)
     : ambientC_(scenario.drive.ambientC),
       seed_(scenario.drive.seed),
       ignition_(scenario.drive.ignition),
-      can_(scenario.chip.protocol == Protocol::Can11_500) {
+      can_(isCan(scenario.chip.protocol)),
+      protocol_(scenario.chip.protocol) {
     for (const EcuConfig& config : scenario.ecus) {
         EcuState e;
         e.config = config;
@@ -327,7 +328,9 @@ Vehicle::Vehicle(const Scenario& scenario)
         if (!e.frameStored)
             continue;
         for (std::uint8_t pid : e.config.freezePids) {
-            Bytes data = pidData(e, pid, e.config.freezeAt);
+            const auto frozen = e.config.framePids.find(pid);
+            Bytes data =
+                frozen != e.config.framePids.end() ? frozen->second : pidData(e, pid, e.config.freezeAt);
             if (!data.empty())
                 e.frame[pid] = data;
         }
@@ -433,8 +436,12 @@ std::vector<EcuMessage> Vehicle::request(const Bytes& req, double t) {
         return out;
     for (std::size_t place = 0; place < ecus_.size(); ++place) {
         EcuState& e = ecus_[place];
+        // ISO 15765-4 29-bit physical response: priority 18, DA, the tester (F1) as target, the
+        // ECU as source.
+        const std::uint32_t canId =
+            protocol_ == Protocol::Can29_500 ? 0x18DAF100u | e.config.address : e.config.canId;
         for (Bytes& m : answer(e, req, t))
-            out.push_back({e.config.address, std::move(m), e.config.canId, place, e.config.answerMs});
+            out.push_back({e.config.address, std::move(m), canId, place, e.config.answerMs});
     }
     return out;
 }

@@ -16,9 +16,9 @@ namespace elmsim {
 struct EcuMessage {
     std::uint8_t address = 0;
     Bytes data;
-    std::uint16_t canId = 0x7E8;
-    std::size_t place = 0;  // the sender's place on the bus, 0 for the first ECU
-    int answerMs = -1;      // its answer time on CAN as the scenario sets it; -1: the chip's default
+    std::uint32_t canId = 0x7E8;  // 11-bit, or on a 29-bit car 18 DA F1 and its address
+    std::size_t place = 0;        // the sender's place on the bus, 0 for the first ECU
+    int answerMs = -1;            // its answer time as the scenario sets it; -1: the chip's default
 };
 
 struct EcuState {
@@ -58,6 +58,7 @@ class Vehicle {
     std::uint32_t seed_;
     bool ignition_;
     bool can_;
+    Protocol protocol_;
 };
 
 // PIDs with a model in the simulator (service $01), so a scenario may list them without a value.

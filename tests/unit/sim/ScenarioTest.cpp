@@ -68,6 +68,10 @@ TEST(Scenario, MistakesAreNamedWithTheirLine) {
         {"[ecu b]\naddress = 10\n", "t:", "one address"},
         {"[faults]\nfault = sometimes\n", "t:2", "unknown fault"},
         {"[drive]\ntime = soon\n", "t:2", "seconds"},
+        {"[chip]\nprotocol = can29-500\n", "t:", "ELM323 has no CAN"},
+        {"[chip]\nprotocol = can29-250\n", "t:2", "can29-500"},
+        {"[ecu engine]\nframe.1F = 00 10\n", "t:", "frame.1F is for a PID that freeze-pids does not list"},
+        {"[ecu engine]\nframe.0C = 0\n", "t:2", "hex bytes"},
     };
     for (const Case& c : cases) {
         elmsim::Scenario sc = elmsim::defaultScenario();
