@@ -2,11 +2,13 @@
 
 #include <array>
 
+#include "j1979/EcuSenders.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 
 std::atomic<TChipFamily> ChipFamily{TChipFamily::Elm323};
 std::atomic<int> ObdProtocol{0};
+std::atomic<bool> HeadersOn{false};
 
 namespace {
 
@@ -37,6 +39,8 @@ TChipFamily ChipFamilyOf(const QString& identity) {
 void IdentifyChip(const QString& identity) {
     ChipFamily = ChipFamilyOf(identity);
     ObdProtocol = 0;
+    HeadersOn = false;
+    ForgetSenderBitmaps();
 }
 
 bool IsCanProtocol(int protocol) {
@@ -53,6 +57,35 @@ TReplyLayout ReplyLayout() {
         return TReplyLayout::Unknown;
     }
     return IsCanProtocol(ObdProtocol) ? TReplyLayout::Can : TReplyLayout::KLine;
+}
+
+THeaderForm HeaderFormOf(int protocol) {
+    switch (protocol) {
+        case 1:
+        case 2:
+            return THeaderForm::J1850;
+        case 3:
+        case 4:
+        case 5:
+            return THeaderForm::KLine;
+        case 7:
+        case 9:
+        case 10:
+            return THeaderForm::Can29;
+        case 6:
+        case 8:
+        case 11:
+        case 12:
+            return THeaderForm::Can11;
+        default:
+            return THeaderForm::None;
+    }
+}
+
+THeaderForm ReplyHeaders() {
+    if (DemoMode || ChipFamily != TChipFamily::Elm327 || !HeadersOn)
+        return THeaderForm::None;
+    return HeaderFormOf(ObdProtocol);
 }
 
 int ProtocolOfReply(const QString& reply) {
@@ -90,6 +123,10 @@ TProtocolStep SetUpProtocol() {
     reply = ElmProtocolNumber();
     ObdProtocol = ProtocolOfReply(reply);
     step.Known = ObdProtocol != 0;
+    // Without headers two ECUs' answers to one PID cannot be told apart;
+    // with them the engine's value is known by its address. An unknown
+    // protocol leaves them off: the header's form follows the protocol.
+    HeadersOn = step.Known && ElmHeaders(true) == QLatin1String("OK");
     if (step.Known) {
         step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
     } else {

@@ -18,9 +18,20 @@ enum class TChipFamily { Elm323, Elm327 };
 // always "43" and six bytes, a length no counted CAN message has).
 enum class TReplyLayout { KLine, Can, Unknown };
 
+// How an ELM327 with headers on ("ATH1") prints the sender in front of each
+// line, by protocol. Can11: the identifier and the PCI bytes ("7E8 06 41 05
+// 7B"); Can29: four identifier bytes, the sender last ("18 DA F1 10 06 ...");
+// J1850 and KLine (ISO 9141-2, ISO 14230-4): three header bytes, the sender
+// third, and the check byte last ("48 6B 10 41 05 7B CS"; a KWP format byte
+// without its length, "80", has a length byte after the addresses). None:
+// headers off, or an ELM323, whose lines name no sender.
+enum class THeaderForm { None, Can11, Can29, J1850, KLine };
+
 // Set by the initialisation and read by the polling thread too.
 extern std::atomic<TChipFamily> ChipFamily;
 extern std::atomic<int> ObdProtocol;  // the ELM327 protocol number, 0 while unknown
+// The chip took "ATH1": its replies carry their senders.
+extern std::atomic<bool> HeadersOn;
 
 inline const QString strProtocol = QStringLiteral("Protocol");
 
@@ -28,11 +39,16 @@ inline const QString strProtocol = QStringLiteral("Protocol");
 // The ELM329 speaks the ELM327's commands. Anything else is taken for the
 // ELM323, the chip whose behaviour is the default.
 TChipFamily ChipFamilyOf(const QString& identity);
-// Learns the family from identity and forgets any protocol read before.
+// Learns the family from identity and forgets any protocol read before,
+// whether headers were on, and the senders' bitmaps of an earlier car.
 void IdentifyChip(const QString& identity);
 
 // The one place that decides the layout of the replies.
 TReplyLayout ReplyLayout();
+// And the form of their headers; None unless an ELM327 with a known protocol
+// took "ATH1" (the demo table never has headers).
+THeaderForm ReplyHeaders();
+THeaderForm HeaderFormOf(int protocol);
 
 // "6" or "A6" (chosen automatically) to 6; 0 for any other reply.
 int ProtocolOfReply(const QString& reply);
@@ -46,6 +62,8 @@ struct TProtocolStep {
 };
 
 // With an ELM327: automatic protocol search (ATSP0), one "0100" that makes the
-// chip search, then the protocol in use (ATDPN) into ObdProtocol. Nothing is
-// sent to an ELM323; its result then says nothing to log (an empty Line).
+// chip search, then the protocol in use (ATDPN) into ObdProtocol and, once it
+// is known, headers on (ATH1) so that every answer names its ECU; a chip that
+// refuses them goes on without (HeadersOn false). Nothing is sent to an
+// ELM323; its result then says nothing to log (an empty Line).
 TProtocolStep SetUpProtocol();

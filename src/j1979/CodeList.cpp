@@ -134,13 +134,14 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
 }
 
 TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
-                          const TCodeMessageReader& readMessage) {
+                          const TCodeMessageReader& readMessage, THeaderForm headers) {
     if (!reply.IsOk()) {
         const TNotReadReason reason = ReasonOfStatus(reply.Status);
         const QString words =
             reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
         // "47 01 04 42" then "STOPPED": the code before the word was read whole.
-        TCodeList before = CodesOfMessages(SplitEcuReply(reply.LinesBefore, layout), service, readMessage);
+        TCodeList before =
+            CodesOfMessages(SplitEcuReply(reply.LinesBefore, layout, headers), service, readMessage);
         if (before.Read && !before.Codes.isEmpty()) {
             before.MayBeIncomplete = true;
             before.Reason = reason;
@@ -149,9 +150,9 @@ TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QSt
         }
         return TCodeList::NotRead(reason, words);
     }
-    return CodesOfMessages(SplitEcuReply(reply.Lines, layout), service, readMessage);
+    return CodesOfMessages(SplitEcuReply(reply.Lines, layout, headers), service, readMessage);
 }
 
 TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage) {
-    return CodeListOfReply(ExchangeObd(service), ReplyLayout(), service, readMessage);
+    return CodeListOfReply(ExchangeObd(service), ReplyLayout(), service, readMessage, ReplyHeaders());
 }

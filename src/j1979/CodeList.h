@@ -61,6 +61,6 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
 // message at all, is "not read"; codes whole before a status word, or beside
 // an answer that is not a code message, are kept as "may be incomplete".
 TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
-                          const TCodeMessageReader& readMessage);
+                          const TCodeMessageReader& readMessage, THeaderForm headers = THeaderForm::None);
 // Sends service and reads its reply with the layout in use.
 TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage);

@@ -1,7 +1,12 @@
 #include "j1979/EcuMessages.h"
 
+#include <QList>
 #include <QRegularExpression>
+#include <algorithm>
+#include <map>
+#include <vector>
 
+#include "j1979/EcuSenders.h"
 #include "link/OBD_ComPort.h"
 
 namespace {
@@ -89,7 +94,7 @@ void SplitCan(const QStringList& lines, TEcuMessages& reply) {
             if (tangled || pending.bytes < 0) {
                 reply.NoteUnread(line);
             } else if (pending.Add(frame.captured(1).toInt(nullptr, 16), HexBytes(frame.captured(2)))) {
-                reply.Messages.append(pending.Take());
+                reply.Add(pending.Take());
                 unfinished = false;
             } else if (pending.bytes < 0) {
                 reply.NoteUnread(line);  // the frame broke the message off
@@ -101,16 +106,191 @@ void SplitCan(const QStringList& lines, TEcuMessages& reply) {
         if (digits.isEmpty())
             reply.NoteUnread(line);
         else
-            reply.Messages.append(digits);
+            reply.Add(digits);
     }
     if (unfinished && !tangled && pending.bytes > 0)
         reply.NoteUnread(lines.last());  // the reply ended before the message was whole
 }
 
+// A line with headers as its bytes, blanks or not ("7E8 06 41 05 7B",
+// "7E80641057B"): idDigits digits of the sender's identifier, then whole
+// bytes. False for anything else.
+bool HeaderLine(const QString& line, int idDigits, QString& id, QList<int>& bytes) {
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString digits;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        // With blanks, an 11-bit identifier is one word of three digits, every
+        // other word one byte.
+        const bool idWord = idDigits % 2 != 0 && i == 0 && words.size() > 1;
+        if (!IsHexText(words[i]) || (words.size() > 1 && words[i].size() != (idWord ? idDigits : 2)))
+            return false;
+        digits += words[i];
+    }
+    if (digits.size() <= idDigits || (digits.size() - idDigits) % 2 != 0)
+        return false;
+    id = digits.left(idDigits);
+    bytes.clear();
+    for (qsizetype i = idDigits; i < digits.size(); i += 2) bytes.append(digits.mid(i, 2).toInt(nullptr, 16));
+    return true;
+}
+
+QString HexOf(const QList<int>& bytes, qsizetype from, qsizetype count) {
+    QString digits;
+    for (qsizetype i = from; i < from + count && i < bytes.size(); ++i)
+        digits += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+    return digits;
+}
+
+// SAE J1850's CRC: polynomial x^8 + x^4 + x^3 + x^2 + 1, from FF, inverted.
+int J1850Crc(const QList<int>& bytes, qsizetype count) {
+    unsigned crc = 0xFF;
+    for (qsizetype i = 0; i < count; ++i) {
+        crc ^= static_cast<unsigned>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80) ? ((crc << 1) ^ 0x1D) & 0xFF : (crc << 1) & 0xFF;
+    }
+    return static_cast<int>(~crc & 0xFF);
+}
+
+// A K-line or J1850 line with headers: the sender and the data, or false
+// when the line is short, its length byte or its check byte wrong.
+bool KLineMessage(const QString& line, THeaderForm form, QString& sender, QString& data) {
+    QString none;
+    QList<int> bytes;
+    if (!HeaderLine(line, 0, none, bytes) || bytes.size() < 5)
+        return false;
+    qsizetype header = 3;
+    qsizetype length = bytes.size() - 4;
+    if (form == THeaderForm::KLine && (bytes[0] & 0x80) != 0) {
+        // ISO 14230 (KWP): the format byte holds the data's length, or none
+        // and a length byte follows the addresses.
+        length = bytes[0] & 0x3F;
+        if (length == 0) {
+            header = 4;
+            length = bytes[3];
+        }
+        if (header + length + 1 != bytes.size())
+            return false;
+    }
+    const qsizetype last = bytes.size() - 1;
+    int check = 0;
+    if (form == THeaderForm::J1850) {
+        check = J1850Crc(bytes, last);
+    } else {
+        for (qsizetype i = 0; i < last; ++i) check = (check + bytes[i]) & 0xFF;
+    }
+    if (check != bytes[last] || length < 1)
+        return false;
+    sender = HexOf(bytes, 2, 1);
+    data = HexOf(bytes, header, length);
+    return true;
+}
+
+// Engine first, then by address; in order of arrival among equals.
+void EngineFirst(TEcuMessages& reply) {
+    std::vector<qsizetype> order(static_cast<std::size_t>(reply.Messages.size()));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<qsizetype>(i);
+    const auto rank = [&reply](qsizetype i) {
+        const QString& sender = reply.Senders[i];
+        return std::make_pair(IsEngineSender(sender) ? 0 : 1, sender.toULongLong(nullptr, 16));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rank(a) < rank(b); });
+    TEcuMessages sorted;
+    for (qsizetype i : order) sorted.Add(reply.Messages[i], reply.Senders[i]);
+    reply.Messages = sorted.Messages;
+    reply.Senders = sorted.Senders;
+}
+
+void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& reply) {
+    if (form == THeaderForm::KLine || form == THeaderForm::J1850) {
+        for (const QString& line : lines) {
+            QString sender;
+            QString data;
+            if (KLineMessage(line, form, sender, data))
+                reply.Add(data, sender);
+            else
+                reply.NoteUnread(line);
+        }
+        EngineFirst(reply);
+        return;
+    }
+    const int idDigits = form == THeaderForm::Can29 ? 8 : 3;
+    // Each sender's multi-frame message under way, with its last line.
+    std::map<QString, std::pair<TMultiFrame, QString>> pending;
+    for (const QString& line : lines) {
+        QString id;
+        QList<int> bytes;
+        if (!HeaderLine(line, idDigits, id, bytes)) {
+            reply.NoteUnread(line);
+            continue;
+        }
+        // A 29-bit identifier names the sender in its last byte; the
+        // address is the whole identifier ("18DAF110"), as an 11-bit one is.
+        // A classic CAN frame holds eight bytes at most.
+        if (bytes.size() > 8) {
+            reply.NoteUnread(line);
+            continue;
+        }
+        const int pci = bytes[0];
+        const int length = pci & 0x0F;
+        auto& [frames, lastLine] = pending[id];
+        switch (pci >> 4) {
+            case 0:  // single frame
+                if (frames.bytes >= 0)
+                    reply.NoteUnread(lastLine);  // its multi-frame message broke off
+                frames.bytes = -1;
+                if (length < 1 || length > bytes.size() - 1)
+                    reply.NoteUnread(line);
+                else
+                    reply.Add(HexOf(bytes, 1, length), id);
+                break;
+            case 1: {  // first frame: the length in twelve bits, then data
+                if (frames.bytes >= 0)
+                    reply.NoteUnread(lastLine);
+                // A first frame is full: six data bytes after the length.
+                const int total = bytes.size() == 8 ? (length << 8) | bytes[1] : 0;
+                if (total <= 7) {
+                    frames.bytes = -1;
+                    reply.NoteUnread(line);
+                    break;
+                }
+                frames.Start(total);
+                frames.Add(0, HexOf(bytes, 2, 6));
+                lastLine = line;
+                break;
+            }
+            case 2:  // consecutive frame, numbered 1 to F, then 0 again
+                if (frames.Add(length, HexOf(bytes, 1, bytes.size() - 1))) {
+                    reply.Add(frames.Take(), id);
+                } else if (frames.bytes >= 0 && bytes.size() < 8) {
+                    // Only the last frame may be short: one cut off would
+                    // shift every byte after it.
+                    frames.bytes = -1;
+                    reply.NoteUnread(line);
+                } else if (frames.bytes < 0) {
+                    reply.NoteUnread(line);
+                } else {
+                    lastLine = line;
+                }
+                break;
+            default:  // flow control, or no PCI at all
+                reply.NoteUnread(line);
+                break;
+        }
+    }
+    for (const auto& [id, state] : pending)
+        if (state.first.bytes >= 0)
+            reply.NoteUnread(state.second);  // the reply ended before the message was whole
+    EngineFirst(reply);
+}
+
 }  // namespace
 
-TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout) {
+TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout, THeaderForm headers) {
     TEcuMessages reply;
+    if (headers != THeaderForm::None) {
+        SplitWithHeaders(lines, headers, reply);
+        return reply;
+    }
     // K-line lines hold neither byte counts nor numbered frames, so a reply
     // of either layout splits alike when the protocol is not known.
     if (layout != TReplyLayout::KLine) {
@@ -122,13 +302,13 @@ TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout) {
         if (digits.isEmpty())
             reply.NoteUnread(line);
         else
-            reply.Messages.append(digits);
+            reply.Add(digits);
     }
     return reply;
 }
 
-QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout) {
-    return SplitEcuReply(lines, layout).Messages;
+QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout, THeaderForm headers) {
+    return SplitEcuReply(lines, layout, headers).Messages;
 }
 
 QStringList ExpectedAnswers(const QString& command) {
@@ -151,13 +331,14 @@ QStringList ExpectedAnswers(const QString& command) {
     return answers;
 }
 
-bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout) {
+bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout,
+                    THeaderForm headers) {
     const QStringList expected = ExpectedAnswers(command);
     if (!reply.IsOk() || expected.isEmpty())
         return true;
     const QString refused = QStringLiteral("7F") + command.left(2);
     bool other = false;
-    for (const QString& message : SplitEcuMessages(reply.Lines, layout)) {
+    for (const QString& message : SplitEcuMessages(reply.Lines, layout, headers)) {
         if (message.startsWith(refused))
             return true;
         for (const QString& answer : expected)
@@ -170,13 +351,22 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
 
 TElmReply ExchangeObd(const QString& command) {
     const TReplyLayout layout = ReplyLayout();
-    return ExchangeElm(command, [command, layout](const TElmReply& reply) {
-        return AnswersRequest(reply, command, layout);
+    const THeaderForm headers = ReplyHeaders();
+    return ExchangeElm(command, [command, layout, headers](const TElmReply& reply) {
+        return AnswersRequest(reply, command, layout, headers);
     });
 }
 
+TEcuMessages SplitReplyInUse(const QStringList& lines) {
+    return SplitEcuReply(lines, ReplyLayout(), ReplyHeaders());
+}
+
+TEcuMessages RequestEcuReply(const QString& command) {
+    return SplitReplyInUse(ExchangeObd(command).Lines);
+}
+
 QStringList RequestMessages(const QString& command) {
-    return SplitEcuMessages(ExchangeObd(command).Lines, ReplyLayout());
+    return RequestEcuReply(command).Messages;
 }
 
 QString FirstAnswer(const QStringList& messages, const QString& code) {

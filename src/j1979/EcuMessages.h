@@ -16,12 +16,27 @@
 // step, a message left short, or a second ECU's message begun before the
 // first is whole (frames that cannot be told apart) give no message, rather
 // than a wrong one.
-QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout);
+//
+// With headers (an ELM327 after "ATH1") each line names its sender: a CAN
+// frame's PCI byte says what it is (a single frame and its length, the
+// padding after it dropped; a first frame with the message's length, then
+// consecutive frames in turn), and each sender's multi-frame message is put
+// together on its own, so another ECU's frames between them do no harm. A
+// K-line or J1850 line loses its three header bytes and its check byte, which
+// must match. A line the header form does not fit, too short for its length,
+// or with a wrong check byte gives no message.
+QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout,
+                             THeaderForm headers = THeaderForm::None);
 
 // The same with a count of what made no message, so that a reader can tell
 // "every ECU's answer was read" from "some of it was lost".
 struct TEcuMessages {
     QStringList Messages;
+    // Beside each message the address of its sender as hex digits, "7E8",
+    // "18DAF110", or the K-line and J1850 source byte "10"; empty strings
+    // without headers. With headers the engine's message comes first, then
+    // the others by address.
+    QStringList Senders;
     // Lines that are not hex bytes, frames out of step or without their
     // byte count, multi-frame messages left short or tangled with another's.
     int Unread = 0;
@@ -31,8 +46,15 @@ struct TEcuMessages {
         if (Unread++ == 0)
             FirstUnread = line;
     }
+    void Add(const QString& message, const QString& sender = {}) {
+        Messages.append(message);
+        Senders.append(sender);
+    }
+    // The sender of message index; empty when none is known.
+    QString SenderOf(qsizetype index) const { return index < Senders.size() ? Senders[index] : QString(); }
 };
-TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout);
+TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout,
+                           THeaderForm headers = THeaderForm::None);
 
 // The response codes, with their PIDs, that answer an OBD request: "4105" for
 // "0105", "410C" and "410D" for "010C0D", "43" for "03", "420C" for
@@ -43,15 +65,21 @@ QStringList ExpectedAnswers(const QString& command);
 // messages answers command (with its response code and PID, or a negative
 // response "7F" to its service) and one at least answers something else. A
 // status word, or lines that are no messages, are left to the decoders.
-bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout);
+bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout,
+                    THeaderForm headers = THeaderForm::None);
 // The exchange of an OBD request that takes only its own answer: a late
 // reply to an earlier request is discarded (and logged) and the reading goes
 // on.
 TElmReply ExchangeObd(const QString& command);
 
-// Sends command and returns the messages of its reply, split by ReplyLayout().
+// Sends command and returns the messages of its reply, split by ReplyLayout()
+// and ReplyHeaders(); the second with their senders.
 QStringList RequestMessages(const QString& command);
+TEcuMessages RequestEcuReply(const QString& command);
+// A reply's lines split by the layout and headers in use.
+TEcuMessages SplitReplyInUse(const QStringList& lines);
 
 // The first message that starts with code (the response code of the request,
-// with its PID); empty when no ECU answered it.
+// with its PID); empty when no ECU answered it. For a value of service $01 or
+// $02, which ECU's answer counts is ValueAnswer's (EcuSenders.h) to say.
 QString FirstAnswer(const QStringList& messages, const QString& code);

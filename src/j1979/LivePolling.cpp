@@ -10,6 +10,7 @@
 
 #include "j1979/ChipFamily.h"
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
 #include "j1979/SensorTable.h"
 #include "j1979/const_str.h"
@@ -149,14 +150,13 @@ int DataBytes(int pid) {
 // carry several ("410C1AF80D32"), each cut out as an answer of its own
 // ("410C1AF8"); a part whose length is not known, or one cut short, ends the
 // message.
-QStringList AnswersFor(const QStringList& messages, int pid, bool severalAsked) {
-    QStringList answers;
-    for (const QString& message : messages) {
-        if (!severalAsked) {
-            if (message.startsWith(QStringLiteral("41") + PidText(pid)))
-                answers << message;
-            continue;
-        }
+// Each answer keeps its sender beside it.
+TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
+    if (!severalAsked)
+        return AnswersTo(reply, QStringLiteral("41") + PidText(pid));
+    TAnswers answers;
+    for (qsizetype m = 0; m < reply.Messages.size(); ++m) {
+        const QString& message = reply.Messages[m];
         if (!message.startsWith(QLatin1String("41")))
             continue;
         qsizetype at = 2;
@@ -167,7 +167,8 @@ QStringList AnswersFor(const QStringList& messages, int pid, bool severalAsked) 
             if (!ok || bytes == 0 || at + 2 + 2 * bytes > message.size())
                 break;
             if (part == pid) {
-                answers << QStringLiteral("41") + message.mid(at, 2 + 2 * bytes);
+                answers.Messages << QStringLiteral("41") + message.mid(at, 2 + 2 * bytes);
+                answers.Senders << reply.SenderOf(m);
                 break;
             }
             at += 2 + 2 * bytes;
@@ -176,26 +177,51 @@ QStringList AnswersFor(const QStringList& messages, int pid, bool severalAsked) 
     return answers;
 }
 
-QString ValueOf(TEngine& e, int pid, const QStringList& answers, const TElmReply& reply) {
-    if (answers.isEmpty()) {
+// The value of the answer ValueSourceIndex picks: the engine's. A line
+// that made no message (its header's length or check byte wrong) is said
+// when no answer came.
+QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& reply,
+                const TEcuMessages& split) {
+    const qsizetype source = ValueSourceIndex(answers.Senders, QStringLiteral("01"), pid);
+    if (source < 0 && reply.IsOk() && split.Unread > 0) {
+        e.failure = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
+        return strError;
+    }
+    if (source < 0) {
         e.failure = reply.IsOk() ? QStringLiteral("no answer for this PID")
                                  : QStringLiteral("no answer (%1)")
                                        .arg(reply.StatusWords.isEmpty() ? ReplyStatusText(reply.Status)
                                                                         : reply.StatusWords.join(' '));
         return strError;
     }
+    const QString& answer = answers.Messages[source];
     QString value;
     try {
-        value = DecodePidValue(pid, answers.first(), 5);
+        value = DecodePidValue(pid, answer, 5);
     } catch (const EConvertError& error) {
         if (!e.keepGoing)
             throw;
         e.failure = QStringLiteral("the answer \"%1\" does not convert: %2")
-                        .arg(answers.first(), QString::fromUtf8(error.what()));
+                        .arg(answer, QString::fromUtf8(error.what()));
         return strError;
     }
-    if (value == strError)
-        e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answers.first());
+    if (value == strError) {
+        e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answer);
+        return value;
+    }
+    if (answers.Messages.size() > 1) {
+        QStringList values{value};
+        for (qsizetype i = 0; i < answers.Messages.size(); ++i) {
+            if (i == source)
+                continue;
+            try {
+                values << DecodePidValue(pid, answers.Messages[i], 5);
+            } catch (const EConvertError&) {
+                values << answers.Messages[i];
+            }
+        }
+        NoteDifferentValues(QStringLiteral("01") + PidText(pid), values, answers.Senders);
+    }
     return value;
 }
 
@@ -204,16 +230,17 @@ QString ValueOf(TEngine& e, int pid, const QStringList& answers, const TElmReply
 QString AskPlain(TEngine& e, int pid, int& requests) {
     const QString command = QStringLiteral("01") + PidText(pid);
     const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
-    const QStringList answers = AnswersFor(SplitEcuMessages(reply.Lines, ReplyLayout()), pid, false);
+    const TEcuMessages split = SplitReplyInUse(reply.Lines);
+    const TAnswers answers = AnswersFor(split, pid, false);
     TPidState& state = e.pids[pid];
-    if (answers.isEmpty() && e.fastPollOn && state.ecus > 0) {
+    if (answers.Messages.isEmpty() && e.fastPollOn && state.ecus > 0) {
         // It answered before with the normal ST: the shorter one is too short for this car.
         Ask(e, QStringLiteral("ATST%1").arg(kDefaultSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
         e.fastPollOn = false;
         return AskPlain(e, pid, requests);
     }
-    state.ecus = std::max(state.ecus, static_cast<int>(answers.size()));
-    return ValueOf(e, pid, answers, reply);
+    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size()));
+    return ValueOf(e, pid, answers, reply, split);
 }
 
 // The chip's settings for polling, once a run.
@@ -250,7 +277,9 @@ void ReadBitmaps(TEngine& e, int& requests) {
         return;
     e.bitmapsRead = true;
     const TElmReply reply = Ask(e, QStringLiteral("0100"), 0, requests);
-    for (const QString& message : SplitEcuMessages(reply.Lines, ReplyLayout())) {
+    const TEcuMessages split = SplitReplyInUse(reply.Lines);
+    KeepSenderBitmaps(QStringLiteral("01"), split);
+    for (const QString& message : split.Messages) {
         bool ok = false;
         const quint32 bits = message.mid(4, 8).toUInt(&ok, 16);
         if (message.startsWith(QLatin1String("4100")) && message.size() >= 12 && ok)
@@ -305,14 +334,14 @@ void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, c
         else if (g.pids.size() > 1)
             e.multiPid = false;
     }
-    const QStringList messages = SplitEcuMessages(reply.Lines, ReplyLayout());
+    const TEcuMessages messages = SplitReplyInUse(reply.Lines);
     for (std::size_t i = 0; i < g.pids.size(); ++i) {
         const int pid = g.pids[i];
         TPidState& state = e.pids[pid];
-        const QStringList answers = AnswersFor(messages, pid, g.pids.size() > 1);
-        if (static_cast<int>(answers.size()) >= state.ecus) {
-            state.ecus = static_cast<int>(answers.size());
-            store(g.indexes[i], ValueOf(e, pid, answers, reply));
+        const TAnswers answers = AnswersFor(messages, pid, g.pids.size() > 1);
+        if (static_cast<int>(answers.Messages.size()) >= state.ecus) {
+            state.ecus = static_cast<int>(answers.Messages.size());
+            store(g.indexes[i], ValueOf(e, pid, answers, reply, messages));
             continue;
         }
         // Missed or short (a wait too short for a slower answer, an ECU that

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
 
@@ -485,7 +486,7 @@ struct TRequest {
 TRequest Request(const QString& command) {
     TRequest r;
     r.reply = ExchangeObd(command);
-    r.messages = SplitEcuMessages(r.reply.Lines, ReplyLayout());
+    r.messages = SplitReplyInUse(r.reply.Lines).Messages;
     return r;
 }
 
@@ -537,7 +538,7 @@ QList<TO2Sensor> ReadO2Sensors() {
             continue;
         }
         const QString answer =
-            FirstAnswer(RequestMessages(QStringLiteral("01") + pid), QStringLiteral("41") + pid);
+            ValueAnswer(RequestEcuReply(QStringLiteral("01") + pid), QStringLiteral("41") + pid);
         const std::optional<QByteArray> bytes = BytesOf(answer);
         if (bytes && bytes->size() >= 3) {
             return O2SensorsOf(ByteAt(*bytes, 2), fourBanks);

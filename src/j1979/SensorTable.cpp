@@ -1,6 +1,7 @@
 #include "j1979/SensorTable.h"
 
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
 #include "j1979/NumberFormat.h"
 #include "j1979/SensorTexts.h"
@@ -193,6 +194,27 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     return decode == nullptr ? strError : decode(TDataBytes(reply, firstPos));
 }
 
+namespace {
+
+// The shown value, then the values of the other answers; an answer that
+// does not convert is given as its digits.
+QStringList OtherValuesAfter(int pid, const QString& shown, const TAnswers& answers, qsizetype source,
+                             int firstPos) {
+    QStringList values{shown};
+    for (qsizetype i = 0; i < answers.Messages.size(); ++i) {
+        if (i == source)
+            continue;
+        try {
+            values << DecodePidValue(pid, answers.Messages[i], firstPos);
+        } catch (const EConvertError&) {
+            values << answers.Messages[i];
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
                   const QString& frame, QString& value) {
     value = strError;
@@ -207,14 +229,20 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     if (n < 1 || n > 0x1D || kPidTable[static_cast<std::size_t>(n - 1)].Decode == nullptr) {
         return;
     }
-    // The value comes from the first ECU that answers this PID, and of a
-    // freeze frame this frame: an answer for another frame is not taken.
-    const QString reply = FirstAnswer(RequestMessages(service + pid + frame),
-                                      QLatin1Char('4') + service.mid(1, 1) + pid + frame);
-    if (reply.isEmpty()) {
+    // The value comes from the engine's answer (ValueSourceIndex), and of a
+    // freeze frame this frame's: an answer for another frame is not taken.
+    const QString request = service + pid + frame;
+    const TAnswers answers =
+        AnswersTo(RequestEcuReply(request), QLatin1Char('4') + service.mid(1, 1) + pid + frame);
+    const qsizetype source = ValueSourceIndex(answers.Senders, service, static_cast<int>(n));
+    if (source < 0) {
         return;
     }
-    value = DecodePidValue(static_cast<int>(n), reply, frame.isEmpty() ? 5 : 7);
+    const int firstPos = frame.isEmpty() ? 5 : 7;
+    value = DecodePidValue(static_cast<int>(n), answers.Messages[source], firstPos);
+    if (answers.Messages.size() > 1)
+        NoteDifferentValues(request, OtherValuesAfter(static_cast<int>(n), value, answers, source, firstPos),
+                            answers.Senders);
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {

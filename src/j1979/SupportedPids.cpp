@@ -1,6 +1,7 @@
 #include "j1979/SupportedPids.h"
 
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
 #include "link/OBD_ComPort.h"
 
@@ -69,7 +70,12 @@ void ReadSupportedPids(const QString& service, const QString& frame, TSupportedP
     if (service == QStringLiteral("02")) {
         command += frame;
     }
-    DecodeSupportedPids(service, RequestMessages(command), flags);
+    const TEcuMessages reply = RequestEcuReply(command);
+    // Each ECU's own bitmap tells, when the engine does not answer a PID,
+    // which of the others a value comes from.
+    if (service == QLatin1String("01") || service == QLatin1String("02"))
+        KeepSenderBitmaps(service, reply);
+    DecodeSupportedPids(service, reply.Messages, flags);
 }
 
 bool IsPidSupported(const TSupportedPids& flags, const QString& pid) {

@@ -103,11 +103,13 @@ bool ReadStoredCodeMessage(const QString& message, TReplyLayout layout, QStringL
     return true;
 }
 
-TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout) {
-    return CodeListOfReply(reply, layout, QStringLiteral("03"),
-                           [layout](const QString& message, QStringList& codes) {
-                               return ReadStoredCodeMessage(message, layout, codes);
-                           });
+TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout, THeaderForm headers) {
+    return CodeListOfReply(
+        reply, layout, QStringLiteral("03"),
+        [layout](const QString& message, QStringList& codes) {
+            return ReadStoredCodeMessage(message, layout, codes);
+        },
+        headers);
 }
 
 namespace {
@@ -118,12 +120,12 @@ bool ReadPendingCodeMessage(const QString& message, QStringList& codes) {
 
 }  // namespace
 
-TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout) {
-    return CodeListOfReply(reply, layout, QStringLiteral("07"), ReadPendingCodeMessage);
+TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout, THeaderForm headers) {
+    return CodeListOfReply(reply, layout, QStringLiteral("07"), ReadPendingCodeMessage, headers);
 }
 
 TCodeList TMode03::ReadStoredDtcs() {
-    return StoredCodesOfReply(ExchangeObd(QStringLiteral("03")), ReplyLayout());
+    return StoredCodesOfReply(ExchangeObd(QStringLiteral("03")), ReplyLayout(), ReplyHeaders());
 }
 
 TCodeList TMode07::ReadPendingDtcs() {

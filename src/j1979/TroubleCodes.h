@@ -48,8 +48,10 @@ bool ReadStoredCodeMessage(const QString& message, TReplyLayout layout, QStringL
 
 // Every ECU's codes of a reply to "03" / "07", the union in the order
 // received, or why they could not be read.
-TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout);
-TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout);
+TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout,
+                             THeaderForm headers = THeaderForm::None);
+TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout,
+                              THeaderForm headers = THeaderForm::None);
 
 // True when at least one ECU answered and every answer is exactly "44".
 bool ClearConfirmed(const QStringList& messages);

@@ -148,7 +148,7 @@ QString VinOfRawReply(const QByteArray& raw) {
     try {
         const QString code = QStringLiteral("4902");
         if (!reply.IsOk() ||
-            !DecodeVin(InfoReply(SplitEcuMessages(reply.Lines, ReplyLayout()), code, ReplyLayout()), vin))
+            !DecodeVin(InfoReply(SplitReplyInUse(reply.Lines).Messages, code, ReplyLayout()), vin))
             return {};
     } catch (const std::exception&) {
         return {};

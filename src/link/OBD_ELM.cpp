@@ -60,3 +60,7 @@ QString ElmAutoProtocol() {
 QString ElmProtocolNumber() {
     return atCommand(QStringLiteral("ATDPN"), QString(), true);
 }
+
+QString ElmHeaders(bool on) {
+    return atCommand(on ? QStringLiteral("ATH1") : QStringLiteral("ATH0"), QStringLiteral("OK"), false);
+}

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "j1979/EcuSenders.h"
 #include "j1979/OBD_J1979.h"
 #include "link/ElmReply.h"
 #include "link/OBD_ComPort.h"
@@ -148,6 +149,22 @@ void DecodeMessages(const TElmReply& reply) {
             DecodeVin(InfoReply(messages, QStringLiteral("4902"), layout), vin);
             Check(vin.size() <= 17, "VIN length of a split reply");
         });
+    }
+    // With headers, each form the ELM327 prints them in.
+    for (const THeaderForm headers :
+         {THeaderForm::Can11, THeaderForm::Can29, THeaderForm::J1850, THeaderForm::KLine}) {
+        const bool can = headers == THeaderForm::Can11 || headers == THeaderForm::Can29;
+        const TReplyLayout layout = can ? TReplyLayout::Can : TReplyLayout::KLine;
+        const TEcuMessages split = SplitEcuReply(lines, layout, headers);
+        Check(split.Senders.size() == split.Messages.size(), "a sender beside each message");
+        for (qsizetype i = 0; i < split.Messages.size(); ++i) {
+            Check(!split.Messages[i].isEmpty() && split.Messages[i].size() % 2 == 0,
+                  "message of whole bytes");
+            Check(!split.Senders[i].isEmpty(), "a known sender");
+        }
+        Check(split.Messages.size() + split.Unread <= lines.size(), "no more messages than lines");
+        CheckCodeList(StoredCodesOfReply(reply, layout, headers));
+        ValueAnswer(split, QStringLiteral("4105"));
     }
 }
 

@@ -319,9 +319,10 @@ TEST_P(CliCan, EveryCommandReadsTheCar) {
         const TRun run = traced.Run(c.args);
         const std::string what = ExpectShows(c, run);
         EXPECT_FALSE(run.out.contains("Error")) << what;
-        // The chip is set to find the protocol and asked which it found.
-        EXPECT_EQ(traced.Requests().mid(0, 8),
-                  QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "0100"}))
+        // The chip is set to find the protocol, asked which it found, and
+        // to show the headers.
+        EXPECT_EQ(traced.Requests().mid(0, 9),
+                  QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "ATH1", "0100"}))
             << what;
         // Live values are the car's own, not another PID's or another ECU's.
         if (c.args.first() == QLatin1String("read")) {
@@ -500,14 +501,22 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
     struct TFaultCase {
         elmsim::FaultRule fault;
         QString pid;
-        QString failed;  // the value's name as watch shows it
-        QString reason;  // a pattern
+        QString failed;              // the value's name as watch shows it
+        QString reason;              // a pattern
+        const char* chip = nullptr;  // the one chip the case is for; none: both
     };
     const TFaultCase faults[] = {
         {{.kind = elmsim::FaultKind::Short, .command = "010C*", .count = 1},
          "0C",
          "Engine RPM",
-         "the answer \"410C([0-9A-F]{2})\" does not convert: '\\$\\1' ist kein g\u00fcltiger Integerwert"},
+         "the answer \"410C([0-9A-F]{2})\" does not convert: '\\$\\1' ist kein g\u00fcltiger Integerwert",
+         "elm323"},
+        // The ELM327 prints the header: its length shows the line cut short.
+        {{.kind = elmsim::FaultKind::Short, .command = "010C*", .count = 1},
+         "0C",
+         "Engine RPM",
+         "the answer \"7E8 04 41 0C [0-9A-F]{2}\" is cut short or garbled",
+         "elm327"},
         {{.kind = elmsim::FaultKind::Status, .command = "010D*", .count = 1, .word = "NO DATA"},
          "0D",
          "Vehicle Speed",
@@ -515,6 +524,8 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
     };
     for (const char* chip : {"elm323", "elm327"}) {
         for (const TFaultCase& f : faults) {
+            if (f.chip != nullptr && std::string(f.chip) != chip)
+                continue;
             SCOPED_TRACE(std::string(chip) + " " + f.failed.toStdString());
             elmsim::Options options;
             options.chip = chip;

@@ -292,10 +292,13 @@ TEST(LivePolling, AnEcuThatStopsAnsweringGivesErrorAndPollingGoesOn) {
 
 // A reply a byte short: the window's polling ends with the converter's
 // message, as it always did; a caller that takes failed values gets "Error"
-// and why for that PID, and the others of the cycle are read. Both chips.
+// and why for that PID, and the others of the cycle are read. Both chips;
+// on the ELM327 the header's length shows the line cut short, which then
+// gives no value at all rather than one that does not convert.
 TEST(LivePolling, AReplyThatDoesNotConvertRaisesUnlessTheCallerTakesIt) {
     for (const char* chip : {"elm323", "elm327"}) {
         SCOPED_TRACE(chip);
+        const bool headers = std::string(chip) == "elm327";
         elmsim::Options options;
         options.chip = chip;
         TPolledCar car(options);
@@ -303,7 +306,10 @@ TEST(LivePolling, AReplyThatDoesNotConvertRaisesUnlessTheCallerTakesIt) {
         car.sim->injectFault(shortRpm);
         BeginLivePolling();
         const auto ignore = [](qsizetype, const QString&) {};
-        EXPECT_THROW(ReadLiveValues(kPids, ignore), EConvertError);
+        if (headers)
+            EXPECT_NO_THROW(ReadLiveValues(kPids, ignore));
+        else
+            EXPECT_THROW(ReadLiveValues(kPids, ignore), EConvertError);
         car.sim->injectFault(shortRpm);
         QStringList values(kPids.size());
         QStringList reasons(kPids.size());
@@ -314,9 +320,11 @@ TEST(LivePolling, AReplyThatDoesNotConvertRaisesUnlessTheCallerTakesIt) {
         const qsizetype rpm = kPids.indexOf(QStringLiteral("0C"));
         ASSERT_GE(rpm, 0);
         EXPECT_EQ(values[rpm], QStringLiteral("Error"));
-        EXPECT_TRUE(reasons[rpm].startsWith(QLatin1String("the answer \"410C")))
+        EXPECT_TRUE(reasons[rpm].startsWith(
+            QLatin1String(headers ? "the answer \"7E8 04 41 0C " : "the answer \"410C")))
             << reasons[rpm].toStdString();
-        EXPECT_TRUE(reasons[rpm].contains(QLatin1String("does not convert: '$")))
+        EXPECT_TRUE(reasons[rpm].contains(
+            QLatin1String(headers ? "\" is cut short or garbled" : "does not convert: '$")))
             << reasons[rpm].toStdString();
         for (qsizetype i = 0; i < kPids.size(); ++i) {
             if (i == rpm)

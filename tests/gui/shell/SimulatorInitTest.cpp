@@ -174,9 +174,9 @@ TEST_P(CanInitTest, InitialisationAgainstAnElm327OnCan) {
     EXPECT_EQ(texts[4], QStringLiteral("Chip Version: ELM327 v1.5"));
     EXPECT_EQ(texts[5], QStringLiteral("Protocol: ISO 15765-4 (CAN 11/500)"));
     EXPECT_EQ(texts[6], QStringLiteral("Interface is ready"));
-    // The chip finds the protocol before the ECU check.
-    EXPECT_EQ(SentCommands().mid(0, 8),
-              QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "0100"}));
+    // The chip finds the protocol, then shows the headers, before the ECU check.
+    EXPECT_EQ(SentCommands().mid(0, 9),
+              QStringList({"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "ATH1", "0100"}));
     EXPECT_EQ(LogListPictures(), QStringList(15, QStringLiteral("BMP_OK")));
     EXPECT_FALSE(LinkFailed);
     EXPECT_TRUE(w.ECU_Led->LedOn());

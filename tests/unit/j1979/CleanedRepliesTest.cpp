@@ -294,6 +294,7 @@ TEST_F(ServiceTest, AnElm327SearchesTheProtocolAndAnElm323IsNotAsked) {
     answer("ATSP0", "OK");
     answer("0100", "SEARCHING...\r41 00 BE 3E B8 11");
     answer("ATDPN", "A6");
+    answer("ATH1", "OK");
     IdentifyChip("ELM323 v1.1");
     EXPECT_TRUE(SetUpProtocol().Line.isEmpty());
     EXPECT_TRUE(ecu->requests.isEmpty());
@@ -303,8 +304,16 @@ TEST_F(ServiceTest, AnElm327SearchesTheProtocolAndAnElm323IsNotAsked) {
     const TProtocolStep step = SetUpProtocol();
     EXPECT_TRUE(step.Known);
     EXPECT_EQ(step.Line, "Protocol: ISO 15765-4 (CAN 11/500)");
-    EXPECT_EQ(ecu->requests, QStringList({"ATSP0", "0100", "ATDPN"}));
+    // Headers on, once the protocol is known, so that every answer names its ECU.
+    EXPECT_EQ(ecu->requests, QStringList({"ATSP0", "0100", "ATDPN", "ATH1"}));
     EXPECT_EQ(ReplyLayout(), TReplyLayout::Can);
+    EXPECT_EQ(ReplyHeaders(), THeaderForm::Can11);
+
+    // A clone that refuses them is read without.
+    answer("ATH1", "?");
+    ASSERT_TRUE(SetUpProtocol().Known);
+    EXPECT_EQ(ReplyHeaders(), THeaderForm::None);
+    answer("ATH1", "OK");
 
     // A chip that cannot name the protocol leaves the replies to tell it.
     answer("ATDPN", "?");
@@ -312,6 +321,9 @@ TEST_F(ServiceTest, AnElm327SearchesTheProtocolAndAnElm323IsNotAsked) {
     EXPECT_FALSE(unknown.Known);
     EXPECT_EQ(unknown.Line, "Protocol: ?");
     EXPECT_EQ(ReplyLayout(), TReplyLayout::Unknown);
+    // Their form would follow the protocol: without one, no headers.
+    EXPECT_FALSE(ecu->requests.mid(ecu->requests.lastIndexOf("ATDPN")).contains("ATH1"));
+    EXPECT_EQ(ReplyHeaders(), THeaderForm::None);
 
     // No car: the search's own words.
     answer("0100", "SEARCHING...\rUNABLE TO CONNECT");
@@ -326,10 +338,12 @@ TEST_F(ServiceTest, DemoRepliesAreReadAsAnElm323s) {
     answer("ATSP0", "OK");
     answer("0100", "41 00 BE 3E B8 11");
     answer("ATDPN", "A6");
+    answer("ATH1", "OK");
     IdentifyChip("ELM327 v1.5");
     ASSERT_TRUE(SetUpProtocol().Known);
     ASSERT_EQ(ReplyLayout(), TReplyLayout::Can);
     useDemo();
     EXPECT_EQ(ReplyLayout(), TReplyLayout::KLine);
+    EXPECT_EQ(ReplyHeaders(), THeaderForm::None);
     EXPECT_EQ(Mode03->ReadStoredDtcs().Codes.size(), 15);
 }

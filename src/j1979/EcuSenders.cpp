@@ -1,0 +1,124 @@
+#include "j1979/EcuSenders.h"
+
+#include <map>
+#include <mutex>
+
+#include "j1979/Helpers.h"
+#include "j1979/SupportedPids.h"
+#include "link/ActivityLog.h"
+
+namespace {
+
+struct TKeptBitmaps {
+    std::mutex lock;
+    // By service, then by sender; the polling thread reads them too.
+    std::map<QString, std::map<QString, TSupportedPids>> bitmaps;
+};
+
+TKeptBitmaps& Kept() {
+    static TKeptBitmaps kept;
+    return kept;
+}
+
+bool AnySender(const QStringList& senders) {
+    for (const QString& sender : senders)
+        if (!sender.isEmpty())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsEngineSender(const QString& sender) {
+    return sender == QLatin1String("7E8") || sender == QLatin1String("18DAF110") ||
+           sender == QLatin1String("10");
+}
+
+void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply) {
+    const QString code = QLatin1Char('4') + service.mid(1, 1) + QStringLiteral("00");
+    std::map<QString, TSupportedPids> found;
+    for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
+        const QString sender = reply.SenderOf(i);
+        if (sender.isEmpty() || !reply.Messages[i].startsWith(code))
+            continue;
+        TSupportedPids flags;
+        try {
+            DecodeSupportedPids(service, reply.Messages[i], flags);
+        } catch (const EConvertError&) {
+            continue;  // a bitmap cut short says nothing sure of its sender
+        }
+        found[sender] = flags;
+    }
+    TKeptBitmaps& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    kept.bitmaps[service] = std::move(found);
+}
+
+void ForgetSenderBitmaps() {
+    TKeptBitmaps& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    kept.bitmaps.clear();
+}
+
+bool SenderListsPid(const QString& service, const QString& sender, int pid) {
+    if (pid < 1 || pid > 32)
+        return false;
+    TKeptBitmaps& kept = Kept();
+    std::lock_guard guard(kept.lock);
+    const auto bySender = kept.bitmaps.find(service);
+    if (bySender == kept.bitmaps.end())
+        return false;
+    const auto flags = bySender->second.find(sender);
+    return flags != bySender->second.end() && flags->second[pid - 1];
+}
+
+qsizetype ValueSourceIndex(const QStringList& senders, const QString& service, int pid) {
+    if (senders.isEmpty())
+        return -1;
+    if (!AnySender(senders))
+        return 0;
+    // 0: the engine, 1: an ECU whose bitmap lists the PID, 2: any other;
+    // the lowest address within a rank.
+    qsizetype best = -1;
+    std::pair<int, qulonglong> bestRank;
+    for (qsizetype i = 0; i < senders.size(); ++i) {
+        const QString& sender = senders[i];
+        const int rank = IsEngineSender(sender) ? 0 : SenderListsPid(service, sender, pid) ? 1 : 2;
+        const std::pair<int, qulonglong> key{rank, sender.toULongLong(nullptr, 16)};
+        if (best < 0 || key < bestRank) {
+            best = i;
+            bestRank = key;
+        }
+    }
+    return best;
+}
+
+TAnswers AnswersTo(const TEcuMessages& reply, const QString& code) {
+    TAnswers answers;
+    for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
+        if (reply.Messages[i].startsWith(code)) {
+            answers.Messages << reply.Messages[i];
+            answers.Senders << reply.SenderOf(i);
+        }
+    }
+    return answers;
+}
+
+QString ValueAnswer(const TEcuMessages& reply, const QString& code) {
+    const TAnswers answers = AnswersTo(reply, code);
+    bool ok = false;
+    const int pid = code.mid(2, 2).toInt(&ok, 16);
+    const qsizetype index =
+        ValueSourceIndex(answers.Senders, QStringLiteral("0") + code.mid(1, 1), ok ? pid : -1);
+    return index < 0 ? QString() : answers.Messages[index];
+}
+
+void NoteDifferentValues(const QString& request, const QStringList& values, const QStringList& senders) {
+    if (values.size() < 2 || AnySender(senders) || values.count(values.first()) == values.size())
+        return;
+    WriteLogEvent(QStringLiteral(" - %1: %2 ECUs answer with different values: %3; the first is shown, the "
+                                 "interface does not say which ECU is the engine")
+                      .arg(request)
+                      .arg(values.size())
+                      .arg(values.join(QStringLiteral(", "))));
+}
