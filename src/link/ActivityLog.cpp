@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QScopeGuard>
+#include <algorithm>
 #include <mutex>
 
 #include "link/CommandText.h"
@@ -35,22 +36,26 @@ void writeLocked(TLogFile& log, const QString& line) {
     // next one: it goes in as its escape.
     QByteArray bytes = Windows1252::encode(EscapeControls(line));
     bytes += "\r\n";
-    // A device (a pipe, /dev/full) has no size to go back to.
-    const bool sized = !log.file.isSequential();
-    const qint64 before = sized ? log.file.size() : 0;
     const qint64 written = log.file.write(bytes);
     if (written == bytes.size() && log.file.flush())
         return;
     // A write cut short by a full disk reports no error of its own; the rest
     // of the line, tried once more, goes out after all (room was made) or
     // gets the system's reason.
-    if (written >= 0 && written < bytes.size() &&
-        log.file.write(bytes.mid(written)) == bytes.size() - written)
-        return;
+    qint64 out = std::max<qint64>(written, 0);
+    if (written >= 0 && written < bytes.size()) {
+        const qint64 rest = log.file.write(bytes.mid(written));
+        if (rest == bytes.size() - written)
+            return;
+        out += std::max<qint64>(rest, 0);
+    }
     const QString why = log.file.errorString();
     // Whole lines or none: the part of the line that got out is taken back.
-    if (sized)
-        log.file.resize(before);
+    // Its start is found from the end only now, so a line that goes out whole
+    // costs no look at the file's size. A device (a pipe, /dev/full) has no
+    // size to go back to.
+    if (!log.file.isSequential() && out > 0)
+        log.file.resize(log.file.size() - out);
     throw ELogError(QStringLiteral("I/O error writing %1: %2")
                         .arg(QDir::toNativeSeparators(log.file.fileName()), why)
                         .toStdString());

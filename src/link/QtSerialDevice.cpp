@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <chrono>
+#include <utility>
 
 #include "link/PortErrors.h"
 
@@ -93,25 +95,89 @@ TQtSerialDevice::~TQtSerialDevice() {
     delete context_;
 }
 
+namespace {
+
+// How long a thread stays awake for the other's answer before it sleeps. An
+// exchange of live polling is a handful of calls a few tens of microseconds
+// apart: a thread that went to sleep between them costs a wake-up of a core
+// each time, more than the call itself. Bounded, so an idle port costs nothing.
+constexpr auto kAwakeFor = std::chrono::microseconds(250);
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
 template <class F>
 void TQtSerialDevice::inIoThread(F&& f) const {
     if (QThread::currentThread() == &thread_) {
         f();
         return;
     }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        context_,
-        [&] {
-            try {
-                f();
-            } catch (...) {
-                error = std::current_exception();
+    const std::function<void()> work = [&f] { f(); };
+    TJob job;
+    job.work = &work;
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        jobs_.push_back(&job);
+        ++waiting_;
+        wake = !std::exchange(serving_, true);
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            context_, [this] { serve(); }, Qt::QueuedConnection);
+    const auto until = std::chrono::steady_clock::now() + kAwakeFor;
+    while (!job.done.load() && std::chrono::steady_clock::now() < until) relax();
+    // The I/O thread may still be on its way out of the call: it is told on
+    // the device's counter, never on the job, which ends with this function.
+    for (;;) {
+        const unsigned seen = completions_.load();
+        if (job.done.load())
+            break;
+        completions_.wait(seen);
+    }
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+void TQtSerialDevice::serve() const {
+    for (;;) {
+        TJob* job = nullptr;
+        {
+            std::lock_guard guard(lock_);
+            if (!jobs_.empty()) {
+                job = jobs_.front();
+                jobs_.pop_front();
+                --waiting_;
             }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        }
+        if (job == nullptr) {
+            const auto until = std::chrono::steady_clock::now() + kAwakeFor;
+            while (waiting_.load() == 0 && std::chrono::steady_clock::now() < until) relax();
+            std::lock_guard guard(lock_);
+            if (jobs_.empty()) {
+                serving_ = false;  // back to the event loop: the next call comes as an event
+                return;
+            }
+            continue;
+        }
+        try {
+            (*job->work)();
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        // The caller may return as soon as it sees done: the job is not
+        // touched after.
+        job->done.store(true);
+        completions_.fetch_add(1);
+        completions_.notify_all();
+    }
 }
 
 void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {

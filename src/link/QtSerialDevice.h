@@ -4,7 +4,11 @@
 #pragma once
 
 #include <QThread>
+#include <atomic>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 
 #include "link/PortDevice.h"
 
@@ -27,13 +31,30 @@ class TQtSerialDevice : public IPortDevice {
     void setTap(IPortTap* tap) override;
 
   private:
+    // One call handed into the I/O thread.
+    struct TJob {
+        const std::function<void()>* work = nullptr;
+        std::exception_ptr error;
+        std::atomic<bool> done{false};
+    };
+
     // Runs f in the I/O thread and carries any exception back to the caller.
     template <class F>
     void inIoThread(F&& f) const;
+    // In the I/O thread: runs the calls waiting, in their order, then stays
+    // awake a moment for the next one.
+    void serve() const;
 
     QThread thread_;
     QObject* context_ = nullptr;   // lives in thread_
     QSerialPort* port_ = nullptr;  // created, used and deleted in thread_ only
     QString name_;                 // as the port was opened, for the messages
     IPortTap* tap_ = nullptr;      // used in thread_ only
+    // The calls handed in and not yet taken, and whether the I/O thread is
+    // serving them (a caller then needs no event to wake it).
+    mutable std::mutex lock_;
+    mutable std::deque<TJob*> jobs_;
+    mutable bool serving_ = false;
+    mutable std::atomic<int> waiting_{0};           // jobs_.size(), to look at without the lock
+    mutable std::atomic<unsigned> completions_{0};  // calls done, for the callers' wait
 };

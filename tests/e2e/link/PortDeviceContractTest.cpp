@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
@@ -170,4 +175,42 @@ TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
         EXPECT_STREQ(e.what(), "Unable to open com port: No such file or directory");
     }
     EXPECT_FALSE(device.isOpen());
+}
+
+// The main thread and the polling thread hand their calls into the port's
+// thread at the same time (a page's request while a cycle is on the line):
+// each call runs there, once, and its result or its error comes back to the
+// thread that made it, however the hand-offs cross.
+TEST(QtSerialDevice, CallsFromSeveralThreadsAtOnceEachComeBackToTheirCaller) {
+    TQtSerialDevice device;
+    std::atomic<QThread*> portThread{nullptr};
+    device.run([&] { portThread = QThread::currentThread(); });
+    constexpr int kCalls = 3000;
+    std::atomic<int> wrong{0};
+    auto caller = [&](int id) {
+        for (int i = 0; i < kCalls; ++i) {
+            int result = -1;
+            const bool fails = (i + id) % 3 == 0;
+            try {
+                device.run([&] {
+                    if (QThread::currentThread() != portThread.load())
+                        ++wrong;
+                    if (fails)
+                        throw std::runtime_error(std::to_string(id * kCalls + i));
+                    result = id * kCalls + i;
+                });
+                if (fails || result != id * kCalls + i)
+                    ++wrong;
+            } catch (const std::runtime_error& e) {
+                if (!fails || std::stoi(e.what()) != id * kCalls + i)
+                    ++wrong;
+            }
+        }
+    };
+    std::thread other(caller, 1);
+    std::thread third(caller, 2);
+    caller(0);
+    other.join();
+    third.join();
+    EXPECT_EQ(wrong, 0);
 }
