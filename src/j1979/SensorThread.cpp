@@ -118,6 +118,37 @@ void TSensorThread::RunCall(const std::shared_ptr<TCall>& call) {
     wake_.notify_all();
 }
 
+void TSensorThread::Queue(std::function<void()> method) {
+    if (QThread::currentThread() == thread()) {
+        method();
+        return;
+    }
+    {
+        std::unique_lock lock(mutex_);
+        // A stop frees the wait: the owner may be waiting for this thread to end.
+        wake_.wait(lock, [this] { return queued_ < kMaxQueued || terminated_; });
+        ++queued_;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, method = std::move(method)] {
+            std::exception_ptr error;
+            try {
+                method();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                --queued_;
+                if (error && !error_)
+                    error_ = error;
+            }
+            wake_.notify_all();
+        },
+        Qt::QueuedConnection);
+}
+
 bool TSensorThread::Pause(int ms) {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
@@ -137,7 +168,8 @@ void RunPollingLoop(TSensorThread& thread, const std::function<void()>& cycle,
             cycle();
             if (thread.Terminated())
                 break;
-            thread.Synchronize(handOver);
+            if (handOver)
+                thread.Synchronize(handOver);
         }
     } catch (...) {
         EndLivePolling();

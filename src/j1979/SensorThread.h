@@ -1,8 +1,8 @@
 // The polling thread: one background thread at one step above normal priority
 // with the few operations live polling relies on (start with a start handler,
-// stop request, running query, blocking hand-over to the main thread, terminate
-// handler in the main thread). The window's "Read" and torqlyn-cli's watch both
-// run their loop through it.
+// stop request, running query, blocking hand-over to the main thread, a queued
+// one that does not wait, terminate handler in the main thread). The window's
+// "Read" and torqlyn-cli's watch both run their loop through it.
 #pragma once
 
 #include <QObject>
@@ -46,6 +46,14 @@ class TSensorThread : public QObject {
     // returned. Nothing runs once stop has been requested (also while the call
     // is still queued). An exception of method is raised again here.
     void Synchronize(const std::function<void()>& method);
+    // From the thread: runs method in the owning thread later and returns at
+    // once, for a hand-over that needs no answer (what it needs goes with it).
+    // Queued methods run in order, also after a stop request, and all of them
+    // before the terminate handler. Once kMaxQueued wait, the thread waits for
+    // the first of them (or a stop), so an owner that falls behind (a blocked
+    // pipe) costs no memory. An exception of method ends up in Error() unless one is there.
+    void Queue(std::function<void()> method);
+    static constexpr int kMaxQueued = 64;
     // From the thread: waits ms milliseconds or until stop is requested;
     // returns whether the thread may go on.
     bool Pause(int ms);
@@ -64,10 +72,12 @@ class TSensorThread : public QObject {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::exception_ptr error_;
+    int queued_ = 0;  // Queue calls not yet run
 };
 
 // The loop of live polling: one cycle after the other with no pause, each
-// followed by the hand-over unless stop was requested meanwhile. A stop is seen
-// only between cycles, so every request of the cycle in progress is made.
+// followed by the hand-over unless stop was requested meanwhile (none when
+// handOver is empty: a cycle that queues its own). A stop is seen only between
+// cycles, so every request of the cycle in progress is made.
 void RunPollingLoop(TSensorThread& thread, const std::function<void()>& cycle,
                     const std::function<void()>& handOver);

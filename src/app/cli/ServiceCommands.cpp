@@ -342,11 +342,13 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 }
 
 // The same polling thread as the window's "Read": the cycle's requests in the
-// thread, the line written in the hand-over. Ctrl+C asks it to stop, as the
-// window's "Stop" does: the cycle in progress still makes its requests, and a
-// cycle the stop ended prints no line, so every line is whole. Unlike the
-// window, a reply that does not convert does not end the run: that value is
-// "Error" and the next cycle asks again; the run then ends with 1.
+// thread, its line queued to this thread, which writes it while the next cycle
+// is already on the line (the window's table waits for its hand-over; a line
+// needs no answer). Ctrl+C asks the thread to stop, as the window's "Stop"
+// does: the cycle in progress still makes its requests, and a cycle the stop
+// ended writes no line, so every line is whole. Unlike the window, a reply
+// that does not convert does not end the run: that value is "Error" and the
+// next cycle asks again; the run then ends with 1.
 int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
     if (!ParsePids(options.words, pids, err)) {
@@ -363,14 +365,14 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         out << header.join(QLatin1Char(',')) << Qt::endl;
     }
 
-    // Written by the cycle, read by the hand-over while the thread waits.
+    // The thread's own; read here only once it has ended.
     QStringList values(pids.size());
     QStringList reasons(pids.size());  // why a value of the cycle is "Error"
     // Each PID's reason as last told on standard error: a fault that lasts is told once.
     QHash<QString, QString> told;
     long long failures = 0;
     long long shown = 0;
-    long long requests = 0;  // written in the thread, read once it has ended
+    long long requests = 0;
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
@@ -389,8 +391,9 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                         WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
                                       reason);
                     });
-            },
-            [&] {
+                if (t.Terminated())
+                    return;
+                QString notes;
                 for (qsizetype i = 0; i < pids.size(); ++i) {
                     if (reasons[i].isEmpty()) {
                         told.remove(pids[i]);
@@ -399,8 +402,9 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     ++failures;
                     if (told.value(pids[i]) != reasons[i]) {
                         told[pids[i]] = reasons[i];
-                        err << "watch: " << pids[i] << ' ' << *PidInfo(pids[i]).Name << ": " << reasons[i]
-                            << Qt::endl;
+                        notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
+                                 *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
+                                 QLatin1Char('\n');
                     }
                 }
                 QStringList fields;
@@ -409,13 +413,19 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     fields << (csv ? CsvField(values[i].trimmed())
                                    : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
                 }
-                const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
-                out << time << (csv ? QStringLiteral(",") : QStringLiteral("  "))
-                    << fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | ")) << Qt::endl;
+                const QString line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                                     (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
+                                     fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
+                t.Queue([&out, &err, notes, line] {
+                    if (!notes.isEmpty())
+                        err << notes << Qt::flush;
+                    out << line << Qt::endl;
+                });
                 if (++shown == options.cycles) {
                     t.Stop();
                 }
-            });
+            },
+            {});
     };
     QEventLoop loop;
     thread.OnTerminate = [&loop] { loop.quit(); };

@@ -1,14 +1,16 @@
 // The polling thread's operations as live polling relies on them: handlers in
 // the right threads, a hand-over that blocks until the main thread has run it
-// and that never runs once stop was requested, and an end however the execute
-// handler leaves.
+// and that never runs once stop was requested, a queued one that runs in order
+// and whole before the end, and an end however the execute handler leaves.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <stdexcept>
 
 #include "j1979/SensorThread.h"
@@ -169,6 +171,59 @@ TEST(TSensorThread, DestroyedWhileWaitingForItsHandOverEndsCleanly) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(handOvers, 0);
+}
+
+// watch's lines: every one queued runs, in order, in the main thread, also
+// those queued just before the stop, and all before the terminate handler;
+// a main thread that falls behind holds the thread back instead of piling up.
+TEST(TSensorThread, QueuedCallsRunInOrderBeforeTheEndAndHoldTheThreadBack) {
+    TSensorThread thread;
+    constexpr int kCalls = 3 * TSensorThread::kMaxQueued;
+    std::vector<int> ran;
+    std::atomic<int> queued{0};
+    std::atomic<int> runs{0};
+    int mostAhead = 0;  // queued but not yet run, at most
+    bool wrongThread = false;
+    qsizetype ranAtTerminate = -1;
+    thread.OnExecute = [&](TSensorThread& t) {
+        for (int i = 0; i < kCalls; ++i) {
+            t.Queue([&, i] {
+                wrongThread = wrongThread || QThread::currentThread() != qApp->thread();
+                ran.push_back(i);
+                ++runs;
+            });
+            mostAhead = std::max(mostAhead, ++queued - runs.load());
+        }
+        t.Stop();
+    };
+    thread.OnTerminate = [&] { ranAtTerminate = ran.size(); };
+    thread.Start();
+    // The main thread looks at its events only once the thread has had to wait.
+    while (queued < TSensorThread::kMaxQueued) QThread::yieldCurrentThread();
+    ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+    std::vector<int> expected(kCalls);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(ranAtTerminate, kCalls);
+    EXPECT_FALSE(wrongThread);
+    EXPECT_LE(mostAhead, TSensorThread::kMaxQueued + 1);
+}
+
+TEST(TSensorThread, StopFreesAThreadHeldBackByItsQueue) {
+    std::atomic<int> queued{0};
+    {
+        TSensorThread thread;
+        thread.OnExecute = [&](TSensorThread& t) {
+            while (!t.Terminated()) {
+                t.Queue([] {});
+                ++queued;
+            }
+        };
+        thread.Start();
+        while (queued < TSensorThread::kMaxQueued) QThread::yieldCurrentThread();
+        // Destroyed without a look at the events: the stop must free its wait.
+    }
+    EXPECT_LE(queued, TSensorThread::kMaxQueued + 1);
 }
 
 TEST(TSensorThread, PauseEndsEarlyOnStop) {
