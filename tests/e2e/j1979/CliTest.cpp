@@ -676,3 +676,87 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
                     csv);
     }
 }
+
+// Cars whose transmission answers services $01 and $02 before the engine,
+// with values of its own (80 °C, 0 rpm, 51 km/h; frame 0: 82 °C, 0 rpm,
+// 101 km/h): on 11-bit and 29-bit CAN and on ISO 9141-2 behind an ELM327,
+// which prints the headers, every command shows the engine's.
+TEST(CliSeveralEcus, EveryValueIsTheEnginesWhenTheTransmissionAnswersFirst) {
+    struct TCar {
+        const char* scenario;
+        const char* engineLine;  // the engine's answer to 0105 as the log has it
+    };
+    const TCar cars[] = {
+        {"can-transmission-first.ini", "7E8 03 41 05 7B"},
+        {"can29.ini", "18 DA F1 10 03 41 05 7B"},
+        {"kline-two-ecus.ini", "486B1041057B84"},
+    };
+    for (const TCar& car : cars) {
+        SCOPED_TRACE(car.scenario);
+        elmsim::Options options;
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + car.scenario;
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        struct TCase {
+            TCommandCase command;
+            int valueLines;  // lines that show the three values: the engine's
+            bool frame;      // the freeze frame's values rather than the live ones
+        };
+        const TCase cases[] = {
+            {{{"read", "05", "0C", "0D"}, {"05  Engine Coolant Temperature: ", "0C  Engine RPM: "}},
+             1,
+             false},
+            {{{"freeze"}, {"Freeze frame code: P0133"}}, 1, true},
+            {{{"watch", "--", "05", "0C", "0D", "--count", "3"}, {" | Vehicle Speed: "}}, 3, false},
+            {{{"status"}, {"MIL: On"}}, 0, false},
+            {{{"dtc"},
+              {"Stored trouble codes (4):", "  P0133", "  P0442", "Pending trouble codes (3):", "  P0715"}},
+             0,
+             false},
+            {{{"vin"}, {"VIN: WVWZZZ1JZ3W386752"}}, 0, false},
+        };
+        for (const TCase& c : cases) {
+            traced.Forget();
+            const TRun run = traced.Run(c.command.args, copy.Program());
+            const std::string what = ExpectShows(c.command, run);
+            EXPECT_TRUE(traced.Requests().contains("ATH1")) << what;
+            if (c.valueLines == 0)
+                continue;
+            const QStringList lines = c.valueLines == 1
+                                          ? QStringList{run.out}
+                                          : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            EXPECT_EQ(lines.size(), c.valueLines) << what;
+            for (const QString& line : lines) {
+                EXPECT_EQ(ValueOf(line, "Engine Coolant Temperature"), c.frame ? 85 : 83) << what;
+                EXPECT_EQ(ValueOf(line, "Engine RPM"), c.frame ? 3000 : 750) << what;
+                EXPECT_EQ(ValueOf(line, "Vehicle Speed"), c.frame ? 100 : 50) << what;
+            }
+        }
+        // The log keeps the sender of every answer.
+        EXPECT_TRUE(copy.Log().contains(QLatin1String(car.engineLine))) << copy.Log().toStdString();
+    }
+}
+
+// The same K-line car behind an ELM323, which names no sender: the first
+// answer is shown, as always, and the log says that the other ECU's differs.
+TEST(CliSeveralEcus, WithoutHeadersTheLogSaysTheEcusDisagree) {
+    elmsim::Options options;
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/kline-two-ecus.ini";
+    options.scenarioText = "[chip]\nfamily = elm323\n";
+    TTracedSim traced(options);
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    const TOwnCopy copy;
+    ASSERT_TRUE(copy.copied);
+    const TRun run = traced.Run({"read", "05", "0D"}, copy.Program());
+    ExpectShows({{"read"}, {"05  Engine Coolant Temperature: 80 \u00B0C", "0D  Vehicle Speed: 51 km/h"}},
+                run);
+    EXPECT_FALSE(traced.Requests().contains("ATH1"));
+    const QString log = copy.Log();
+    for (const char* note : {" - 0105: 2 ECUs answer with different values: 80, 83; the first is shown",
+                             " - 010D: 2 ECUs answer with different values: 51, 50; the first is shown"})
+        EXPECT_TRUE(log.contains(QLatin1String(note))) << note << "\n" << log.toStdString();
+}
