@@ -679,22 +679,25 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
 
 // Cars whose transmission answers services $01 and $02 before the engine,
 // with values of its own (80 °C, 0 rpm, 51 km/h; frame 0: 82 °C, 0 rpm,
-// 101 km/h): on 11-bit and 29-bit CAN and on ISO 9141-2 behind an ELM327,
-// which prints the headers, every command shows the engine's.
+// 101 km/h): on 11-bit and 29-bit CAN, on ISO 9141-2 and on ISO 14230-4
+// behind an ELM327, which prints the headers, every command shows the engine's.
 TEST(CliSeveralEcus, EveryValueIsTheEnginesWhenTheTransmissionAnswersFirst) {
     struct TCar {
         const char* scenario;
+        const char* change;      // scenario lines applied after the file
         const char* engineLine;  // the engine's answer to 0105 as the log has it
     };
     const TCar cars[] = {
-        {"can-transmission-first.ini", "7E8 03 41 05 7B"},
-        {"can29.ini", "18 DA F1 10 03 41 05 7B"},
-        {"kline-two-ecus.ini", "486B1041057B84"},
+        {"can-transmission-first.ini", "", "7E8 03 41 05 7B"},
+        {"can29.ini", "", "18 DA F1 10 03 41 05 7B"},
+        {"kline-two-ecus.ini", "", "486B1041057B84"},
+        {"kline-two-ecus.ini", "[chip]\nprotocol = kwp-fast\n", "83 F1 10 41 05 7B 45"},
     };
     for (const TCar& car : cars) {
-        SCOPED_TRACE(car.scenario);
+        SCOPED_TRACE(std::string(car.scenario) + " " + car.change);
         elmsim::Options options;
         options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + car.scenario;
+        options.scenarioText = car.change;
         TTracedSim traced(options);
         std::string error;
         ASSERT_TRUE(traced.sim->start(&error)) << error;
