@@ -32,6 +32,7 @@ const TSplitCase kSplitCases[] = {
     {"29-bit CAN", THeaderForm::Can29, {"18 DA F1 10 03 41 05 7B"}, {"41057B"}, {"18DAF110"}, 0},
     {"29-bit CAN without blanks", THeaderForm::Can29, {"18DAF1100341057B00"}, {"41057B"}, {"18DAF110"}, 0},
     {"ISO 9141-2, check byte dropped", THeaderForm::KLine, {"48 6B 10 41 05 7B 84"}, {"41057B"}, {"10"}, 0},
+    {"ISO 9141-2 without blanks", THeaderForm::KLine, {"486B1041057B84"}, {"41057B"}, {"10"}, 0},
     {"KWP, length in the format byte", THeaderForm::KLine, {"83 F1 10 41 05 7B 45"}, {"41057B"}, {"10"}, 0},
     {"KWP, length byte after the addresses",
      THeaderForm::KLine,
