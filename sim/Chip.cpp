@@ -100,7 +100,7 @@ int Chip::ecuDelay() const {
 // plus 4 ms. ST stays the upper bound; until an answer has been timed the chip waits ST.
 int Chip::answerWaitMs() const {
     const int st = timeoutMs();
-    if (!elm327() || adaptive_ == 0 || answerGaps_.empty())
+    if (!elm327() || adaptive_ == 0 || !config_.adaptiveTiming || answerGaps_.empty())
         return st;
     const int longest = *std::max_element(answerGaps_.begin(), answerGaps_.end());
     const int learnt = adaptive_ == 1 ? longest + longest / 2 + 8 : longest + longest / 4 + 4;

@@ -263,6 +263,8 @@ struct Parser {
         }
         if (key == "count-digit")
             return onOff(value, c.countDigit) || fail("count-digit is on or off");
+        if (key == "adaptive-timing")
+            return onOff(value, c.adaptiveTiming) || fail("adaptive-timing is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 

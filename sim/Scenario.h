@@ -53,6 +53,9 @@ struct ChipConfig {
     // ELM327: the number of answers after the request ("010C1"), taken from v1.3 on; off: "?" to it
     // whatever the identity says, as from a clone that claims a version it does not implement.
     bool countDigit = true;
+    // ELM327: adaptive timing (ATAT1, ATAT2); off: the chip takes ATAT0/1/2 with OK and still waits ST
+    // after every answer, as clones do that leave the feature out.
+    bool adaptiveTiming = true;
     bool operator==(const ChipConfig&) const = default;
 };
 

@@ -180,6 +180,12 @@ TEST(Elm327Timing, AdaptiveTimingShortensTheWaitFromTheAnswerTimesItSaw) {
         EXPECT_EQ(lines(next).size(), 2u) << c.setting << ": the later ECU is still heard";
         EXPECT_EQ(promptAtMs(next) - lastAnswerAtMs(next), c.waitAfterLast) << c.setting;
     }
+    // A clone without it takes the command and waits ST all the same.
+    TCar clone(std::string("[chip]\nadaptive-timing = off\n") + kTransmission);
+    EXPECT_EQ(lines(clone.ask("ATAT2")), Lines{"OK"});
+    clone.ask("010D");
+    const elmsim::Output unlearnt = clone.ask("010D");
+    EXPECT_EQ(promptAtMs(unlearnt) - lastAnswerAtMs(unlearnt), 200);
     // ST stays the upper bound.
     TCar car(kTransmission);
     car.ask("010D");
