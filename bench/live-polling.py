@@ -4,10 +4,11 @@ of the line: for both chips at 9600, 38400 and 115200 baud, one PID and six, pla
 
 The model takes the bytes of each request and reply from the simulator's own log (-v) and adds the waits the
 chip and the car need as the chip's datasheet describes them: on CAN each ECU's answer time (5 ms for the
-engine, 15 ms for the transmission here), with a request without the count digit the wait for further ECUs
-(adaptive timing, AT1), the frames of a long answer 1 ms apart, and no request sooner than --max-rate allows;
-on the ELM323 30 ms (P2) before each K-line message and ST after the last one. Measured and model figures
-cover the same requests: those of the last 60 % of the run, when learning is over.
+engine, 15 ms for the transmission here), each line printed once it has come and the line before it is out,
+with a request without the count digit the wait for further ECUs (adaptive timing, AT1; ST on a clone
+without it), the frames of a long answer 1 ms apart, and no request sooner than --max-rate allows; on the ELM323 30 ms (P2) before each K-line message and ST after the last one. Measured and model figures
+cover the same requests: those of the last 60 % of the run, when learning is over. "elm327-clone" is an ELM327
+that ignores ATAT (it waits ST after every answer, as many clones do), at 38400 baud.
 
   bench/live-polling.py [--cli build/bin/torqlyn-cli] [--sim build/bin/elm323-sim] [--seconds 6]
                         [--only elm327:38400:6]
@@ -21,6 +22,8 @@ import tempfile
 import time
 
 SIX = ["0C", "0D", "05", "04", "11", "0F"]
+# An ELM327 clone that takes ATAT1 and ATAT2 but waits ST after every answer, as many do.
+CLONE = "elm327-clone"
 # The engine and a transmission controller that answers engine speed and road speed as well, later.
 TWO_ECUS = """[chip]
 family = elm327
@@ -50,8 +53,9 @@ def pid_count(cmd):
 class Model:
     """The time the line and the chip need for one exchange, in seconds."""
 
-    def __init__(self, chip, baud, max_rate, fast_poll):
+    def __init__(self, chip, baud, max_rate, fast_poll, adaptive=True):
         self.chip, self.baud, self.max_rate, self.fast_poll = chip, baud, max_rate, fast_poll
+        self.adaptive = adaptive  # False: a clone that waits ST after every answer
         self.gaps = []  # adaptive timing: the longest answer gap of the last four answered requests
         self.st_ms = 200
 
@@ -72,31 +76,49 @@ class Model:
             wait = 30 * len(answers) + self.st_ms
             floor = max(0, 55 - self.st_ms)
             return line + (wait + floor) / 1000.0
-        # CAN: one message per ECU (a byte count line or a single frame line starts one)
-        messages = [l for l in lines if re.fullmatch(r"[0-9A-F]{3}", l) or l.startswith("4")]
-        frames = [l for l in lines if re.match(r"[0-9A-F]:", l)]
+        # CAN: one message per ECU. With headers (the program turns them on) each line is a frame with its
+        # identifier and PCI byte: a single frame (0L) or a first frame (1L LL) starts a message, the
+        # consecutive frames (2N) follow; without, a byte count line or a single frame line starts one.
+        starts, counts = [], []
+        for l in lines:
+            m = re.match(r"(?:[0-9A-F]{3}|18 DA F1 [0-9A-F]{2}) ([0-9A-F]{2}) ", l)
+            counts.append(not m and bool(re.fullmatch(r"[0-9A-F]{3}", l)))
+            starts.append(m.group(1)[0] in "01" if m else counts[-1] or l.startswith("4"))
+        messages = sum(starts)
         if not messages:
             return max(line + self.st_ms / 1000.0, 1.0 / self.max_rate)
-        times = [5 * (1 + 2 * i) for i in range(len(messages))]
-        last = times[-1] + max(0, len(frames) - len(messages))
+        # The engine answers 5 ms after the request, the transmission 15 ms; the frames of a long message
+        # come 1 ms apart. The chip prints a line once it has come and the line before it is out.
+        times = [5 * (1 + 2 * i) for i in range(messages)]
+        end = request
+        arrival = 0.0
+        k, j, offset = -1, 0, 0
+        for l, start, count in zip(lines, starts, counts):
+            if start:
+                k, j, offset = k + 1, 0, 1 if count else 0
+            else:
+                j += 1
+            arrival = request + (times[max(k, 0)] + max(0, j - offset)) / 1000.0
+            end = max(end, arrival) + (len(l) + 1) * char
         gap = max(t - (times[i - 1] if i else 0) for i, t in enumerate(times))
         after = 0
         if not counted:
-            after = min(self.st_ms, max(self.gaps) * 3 // 2 + 8) if self.gaps else self.st_ms
+            after = min(self.st_ms, max(self.gaps) * 3 // 2 + 8) if self.gaps and self.adaptive else self.st_ms
         self.gaps = (self.gaps + [gap])[-4:]
-        # The chip prints each answer as it comes and times its wait from the last one meanwhile.
-        return max(request + max(answer + times[0] / 1000.0, (last + after) / 1000.0 + 4 * char),
-                   1.0 / self.max_rate)
+        # The chip times its wait from the last answer, printing meanwhile; then "\r>", and the PC's UART
+        # hands the last bytes on after four quiet character times.
+        return max(max(end, arrival + after / 1000.0) + 6 * char, 1.0 / self.max_rate)
 
 
 def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=False):
     with tempfile.TemporaryDirectory() as tmp:
         link = os.path.join(tmp, "pty")
         sim_args = [sim, "--link", link, "--baud", str(baud), "-v"]
-        if chip == "elm327":
+        if chip.startswith("elm327"):
             scenario = os.path.join(tmp, "two.ini")
             with open(scenario, "w") as f:
-                f.write(TWO_ECUS)
+                f.write(TWO_ECUS.replace("[chip]\n", "[chip]\nadaptive-timing = off\n") if chip == CLONE
+                        else TWO_ECUS)
             sim_args += ["--scenario", scenario]
         log = open(os.path.join(tmp, "sim.log"), "w+")
         simp = subprocess.Popen(sim_args, stdout=subprocess.DEVNULL, stderr=log)
@@ -105,7 +127,7 @@ def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=Fals
                 break
             time.sleep(0.05)
         args = [cli, "--port", link, "--baud", str(baud)]
-        if not learnt and chip == "elm327":
+        if not learnt and chip.startswith("elm327"):
             args.append("--plain-poll")
         if fast_poll:
             args.append("--fast-poll")
@@ -133,7 +155,7 @@ def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=Fals
         p[1] == "0100" for p in pairs[:12]) else 0
     polled = pairs[start:]
     window = polled[int(len(polled) * 0.4):]
-    model = Model(chip, baud, max_rate, fast_poll)
+    model = Model("elm327" if chip == CLONE else chip, baud, max_rate, fast_poll, adaptive=chip != CLONE)
     for p in polled[:int(len(polled) * 0.4)]:
         model.exchange(p[1], p[2])
     # From the first request of the window to the last: the exchanges before the last one.
@@ -161,6 +183,9 @@ def main():
             for n in (1, 6):
                 for mode in (("plain", "fast") if chip == "elm323" else ("plain", "learnt")):
                     cases.append((chip, baud, n, mode))
+    for n in (1, 6):
+        for mode in ("plain", "learnt"):
+            cases.append((CLONE, 38400, n, mode))
     if a.only:
         parts = a.only.split(":")
         cases = [c for c in cases if c[0] == parts[0] and str(c[1]) == parts[1] and str(c[2]) == parts[2]
