@@ -6,6 +6,8 @@
 #include "sim/Scenario.h"
 
 using simtest::Rig;
+using simtest::runSession;
+using simtest::Step;
 
 namespace {
 
@@ -20,15 +22,6 @@ elmsim::Options canOptions(std::string scenarioText = {}) {
 const char* const kTransmission =
     "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
     "continuous = components\nstored = P0700\n";
-
-struct Step {
-    const char* command;
-    std::vector<std::string> lines;
-};
-
-void runSession(Rig& rig, const std::vector<Step>& steps) {
-    for (const Step& s : steps) EXPECT_EQ(rig.ask(s.command), s.lines) << "after " << s.command;
-}
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // program's own link layer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,5 +57,16 @@ struct Rig {
     std::string error;
     std::unique_ptr<PtyClient> client;
 };
+
+// One step of a session: a command and the reply lines it must get.
+struct Step {
+    const char* command;
+    std::vector<std::string> lines;
+};
+
+// The steps in order on one rig, the settings carrying from step to step as on the chip.
+inline void runSession(Rig& rig, const std::vector<Step>& steps, const std::string& context = {}) {
+    for (const Step& s : steps) EXPECT_EQ(rig.ask(s.command), s.lines) << context << " after " << s.command;
+}
 
 }  // namespace simtest

@@ -12,19 +12,12 @@
 #include "sim/Vehicle.h"
 
 using simtest::Rig;
+using simtest::runSession;
+using simtest::Step;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct Step {
-    const char* command;
-    Lines lines;
-};
-
-void runSession(Rig& rig, const std::vector<Step>& steps, const std::string& car = {}) {
-    for (const Step& s : steps) EXPECT_EQ(rig.ask(s.command), s.lines) << car << " after " << s.command;
-}
 
 std::string carFile(const char* file) {
     return std::string(SIM_SCENARIO_DIR) + "/" + file;

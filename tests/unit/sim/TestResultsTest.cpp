@@ -6,19 +6,12 @@
 #include "PtyClient.h"
 
 using simtest::Rig;
+using simtest::runSession;
+using simtest::Step;
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct Step {
-    const char* command;
-    Lines lines;
-};
-
-void runSession(Rig& rig, const std::vector<Step>& steps) {
-    for (const Step& s : steps) EXPECT_EQ(rig.ask(s.command), s.lines) << "after " << s.command;
-}
 
 elmsim::Options canOptions() {
     elmsim::Options o = Rig::fastOptions();
