@@ -116,9 +116,12 @@ QString ValueAnswer(const TEcuMessages& reply, const QString& code) {
 void NoteDifferentValues(const QString& request, const QStringList& values, const QStringList& senders) {
     if (values.size() < 2 || AnySender(senders) || values.count(values.first()) == values.size())
         return;
+    // The values as the grid right-aligns them ("  750"): the log says them without the blanks.
+    QStringList said;
+    for (const QString& value : values) said << value.trimmed();
     WriteLogEvent(QStringLiteral(" - %1: %2 ECUs answer with different values: %3; the first is shown, the "
                                  "interface does not say which ECU is the engine")
                       .arg(request)
                       .arg(values.size())
-                      .arg(values.join(QStringLiteral(", "))));
+                      .arg(said.join(QStringLiteral(", "))));
 }

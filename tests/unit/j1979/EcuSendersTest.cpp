@@ -267,13 +267,15 @@ TEST_F(HeadersTest, ListsAndBitmapsStillJoinEveryEcu) {
 // that another ECU answered otherwise.
 TEST_F(HeadersTest, WithoutHeadersDifferingValuesAreNotedInTheLog) {
     answer("0105", "41 05 7B\r41 05 78");
-    answer("010C", "41 0C 0B B8\r41 0C 0B B8");
+    answer("010C", "41 0C 0B B8\r41 0C 00 00");
+    answer("0111", "41 11 00\r41 11 00");  // the ECUs agree: nothing to say
     answer("020500", "42 05 00 7B\r42 05 00 78");
     QString value;
     Mode01->ReadCurrentData("01", "05", value);
     EXPECT_EQ(value, "83");
     Mode01->ReadCurrentData("01", "0C", value);
     EXPECT_EQ(value, "  750");
+    Mode01->ReadCurrentData("01", "11", value);
     Mode02->ReadFreezeFrameData("02", "05", "00", value);
     EXPECT_EQ(value, "83");
     BeginLivePolling();
@@ -285,6 +287,7 @@ TEST_F(HeadersTest, WithoutHeadersDifferingValuesAreNotedInTheLog) {
             notes << line;
     const QString tail = "; the first is shown, the interface does not say which ECU is the engine";
     EXPECT_EQ(notes, QStringList({" - 0105: 2 ECUs answer with different values: 83, 80" + tail,
+                                  " - 010C: 2 ECUs answer with different values: 750, 0" + tail,
                                   " - 020500: 2 ECUs answer with different values: 83, 80" + tail,
                                   " - 0105: 2 ECUs answer with different values: 83, 80" + tail}));
 }
