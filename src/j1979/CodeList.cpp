@@ -64,6 +64,11 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
     }
 }
 
+// The chip's own words of a reply without data, or what was missing.
+QString FailedReplyWords(const TElmReply& reply) {
+    return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
+}
+
 // Every ECU's message of one reply; the first that is not a whole code
 // message gives the reason, a negative response before any other.
 TCodeList CodesOfMessages(const TEcuMessages& split, const QString& service,
@@ -133,12 +138,15 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
     return present == count;
 }
 
+QString FailedReplyText(const TElmReply& reply) {
+    return NotReadReasonText(ReasonOfStatus(reply.Status)) + QStringLiteral(": ") + FailedReplyWords(reply);
+}
+
 TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
                           const TCodeMessageReader& readMessage, THeaderForm headers) {
     if (!reply.IsOk()) {
         const TNotReadReason reason = ReasonOfStatus(reply.Status);
-        const QString words =
-            reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
+        const QString words = FailedReplyWords(reply);
         // "47 01 04 42" then "STOPPED": the code before the word was read whole.
         TCodeList before =
             CodesOfMessages(SplitEcuReply(reply.LinesBefore, layout, headers), service, readMessage);

@@ -42,6 +42,10 @@ inline const QString strMayBeIncomplete = QStringLiteral("may be incomplete");
 
 // "interface error", "no answer", "negative response", "not a code message".
 QString NotReadReasonText(TNotReadReason reason);
+// What a reply without data means, in the same words for a value as for a
+// list: "no answer: NO DATA", "interface error: STOPPED", "interface error: no
+// prompt".
+QString FailedReplyText(const TElmReply& reply);
 // "not read (interface error: STOPPED)"; empty for a list that was read.
 QString NotReadText(const TCodeList& list);
 // "not read (...)", "may be incomplete (...)" or empty: what a display adds

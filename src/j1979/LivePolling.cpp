@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "j1979/ChipFamily.h"
+#include "j1979/CodeList.h"
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
@@ -188,10 +189,7 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         return strError;
     }
     if (source < 0) {
-        e.failure = reply.IsOk() ? QStringLiteral("no answer for this PID")
-                                 : QStringLiteral("no answer (%1)")
-                                       .arg(reply.StatusWords.isEmpty() ? ReplyStatusText(reply.Status)
-                                                                        : reply.StatusWords.join(' '));
+        e.failure = reply.IsOk() ? QStringLiteral("no answer for this PID") : FailedReplyText(reply);
         return strError;
     }
     const QString& answer = answers.Messages[source];

@@ -520,7 +520,11 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
         {{.kind = elmsim::FaultKind::Status, .command = "010D*", .count = 1, .word = "NO DATA"},
          "0D",
          "Vehicle Speed",
-         "no answer \\(NO DATA\\)"},
+         "no answer: NO DATA"},
+        {{.kind = elmsim::FaultKind::Status, .command = "010D*", .count = 1, .word = "BUFFER FULL"},
+         "0D",
+         "Vehicle Speed",
+         "interface error: BUFFER FULL"},
     };
     for (const char* chip : {"elm323", "elm327"}) {
         for (const TFaultCase& f : faults) {
