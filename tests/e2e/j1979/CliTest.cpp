@@ -562,6 +562,45 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
     }
 }
 
+// watch with a wait of one second, and the coolant's answer of one cycle
+// coming 1.7 s after its request, more than half a second after the wait
+// gave up: that value is "Error" once, the late answer is thrown away, and
+// every other value of the run is its own request's answer, on both chips.
+TEST(CliLink, WatchNeverShowsALateAnswerAsALaterValue) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        elmsim::Options options;
+        options.chip = chip;
+        options.faults.push_back(
+            {.kind = elmsim::FaultKind::Late, .command = "0105*", .count = 1, .delayMs = 1700});
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        const TRun run =
+            traced.Run({"--timeout", "1000", "watch", "--", "05", "0C", "--count", "4"}, copy.Program());
+        const std::string what = run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << what;
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << what;
+        EXPECT_TRUE(lines[0].contains(QLatin1String("Coolant Temperature: Error"))) << what;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(line.contains(QRegularExpression("Engine RPM: [0-9]+ U/min$"))) << what;
+            if (line != lines[0]) {
+                EXPECT_FALSE(line.contains(QLatin1String("Error"))) << what;
+            }
+        }
+        EXPECT_TRUE(run.err.contains(QLatin1String(", 1 value not read\n"))) << what;
+        const QString log = copy.Log();
+        const QStringList discarded =
+            log.split(QStringLiteral("\r\n")).filter(QStringLiteral(" - Discarded: "));
+        ASSERT_EQ(discarded.size(), 1) << log.toStdString();
+        EXPECT_TRUE(discarded[0].contains(QRegularExpression(" - Discarded: (7E8 03 )?41 05 ")))
+            << discarded[0].toStdString();
+    }
+}
+
 // A word of the chip in place of one list's reply, on both chips: that list
 // is "not read" with its reason on standard error, never "none" on standard
 // output, and dtc ends with 1; the other lists are still read and shown. The
