@@ -126,7 +126,7 @@ TProtocolStep SetUpProtocol() {
     // Without headers two ECUs' answers to one PID cannot be told apart;
     // with them the engine's value is known by its address. An unknown
     // protocol leaves them off: the header's form follows the protocol.
-    HeadersOn = step.Known && ElmHeaders(true) == QLatin1String("OK");
+    HeadersOn = step.Known && ElmHeadersOn() == QLatin1String("OK");
     if (step.Known) {
         step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
     } else {

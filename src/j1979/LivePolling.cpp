@@ -207,19 +207,7 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answer);
         return value;
     }
-    if (answers.Messages.size() > 1) {
-        QStringList values{value};
-        for (qsizetype i = 0; i < answers.Messages.size(); ++i) {
-            if (i == source)
-                continue;
-            try {
-                values << DecodePidValue(pid, answers.Messages[i], 5);
-            } catch (const EConvertError&) {
-                values << answers.Messages[i];
-            }
-        }
-        NoteDifferentValues(QStringLiteral("01") + PidText(pid), values, answers.Senders);
-    }
+    NoteOtherAnswers(QStringLiteral("01") + PidText(pid), pid, value, answers, source, 5);
     return value;
 }
 

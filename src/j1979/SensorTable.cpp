@@ -194,12 +194,10 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     return decode == nullptr ? strError : decode(TDataBytes(reply, firstPos));
 }
 
-namespace {
-
-// The shown value, then the values of the other answers; an answer that
-// does not convert is given as its digits.
-QStringList OtherValuesAfter(int pid, const QString& shown, const TAnswers& answers, qsizetype source,
-                             int firstPos) {
+void NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
+                      qsizetype source, int firstPos) {
+    if (answers.Messages.size() < 2)
+        return;
     QStringList values{shown};
     for (qsizetype i = 0; i < answers.Messages.size(); ++i) {
         if (i == source)
@@ -210,10 +208,8 @@ QStringList OtherValuesAfter(int pid, const QString& shown, const TAnswers& answ
             values << answers.Messages[i];
         }
     }
-    return values;
+    NoteDifferentValues(request, values, answers.Senders);
 }
-
-}  // namespace
 
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
                   const QString& frame, QString& value) {
@@ -240,9 +236,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;
     value = DecodePidValue(static_cast<int>(n), answers.Messages[source], firstPos);
-    if (answers.Messages.size() > 1)
-        NoteDifferentValues(request, OtherValuesAfter(static_cast<int>(n), value, answers, source, firstPos),
-                            answers.Senders);
+    NoteOtherAnswers(request, static_cast<int>(n), value, answers, source, firstPos);
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {

@@ -71,6 +71,14 @@ void CopySupportedPids(const TSupportedPids& supported, TSensorTable& table);
 // EConvertError when the reply lacks the digits the item needs.
 QString DecodePidValue(int pid, const QString& reply, int firstPos);
 
+struct TAnswers;
+// When several ECUs answered pid and the one at source gave the value shown,
+// the log says so if their values differ and no header tells which is the
+// engine (NoteDifferentValues); an answer that does not convert is given as
+// its digits.
+void NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
+                      qsizetype source, int firstPos);
+
 // The value read of services $01 and $02: value := "Error", or "N/A" for
 // PID 0; nothing is sent unless service is serviceNumber and the PID has a
 // decoding. A non-empty frame is sent after the PID, and the reply then

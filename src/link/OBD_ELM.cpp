@@ -61,6 +61,6 @@ QString ElmProtocolNumber() {
     return atCommand(QStringLiteral("ATDPN"), QString(), true);
 }
 
-QString ElmHeaders(bool on) {
-    return atCommand(on ? QStringLiteral("ATH1") : QStringLiteral("ATH0"), QStringLiteral("OK"), false);
+QString ElmHeadersOn() {
+    return atCommand(QStringLiteral("ATH1"), QStringLiteral("OK"), false);
 }

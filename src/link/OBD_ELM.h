@@ -23,6 +23,5 @@ QString ElmAutoProtocol();
 // "ATDPN": the protocol in use as its number, "A" in front while chosen
 // automatically ("A6"); the chip's reply, or "Error" when there is none.
 QString ElmProtocolNumber();
-// "ATH1" / "ATH0": an ELM327 prints each answer's header (its sender) in
-// front of it.
-QString ElmHeaders(bool on);
+// "ATH1": an ELM327 prints each answer's header (its sender) in front of it.
+QString ElmHeadersOn();
