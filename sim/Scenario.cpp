@@ -180,6 +180,7 @@ constexpr std::pair<const char*, bool EcuConfig::*> kSwitchKeys[] = {
     {"mil", &EcuConfig::mil},
     {"diesel", &EcuConfig::diesel},
     {"negative-responses", &EcuConfig::negativeResponses},
+    {"info-bitmap", &EcuConfig::infoBitmap},
 };
 
 struct Parser {
@@ -422,6 +423,19 @@ struct Parser {
             if (v == "joined")
                 return e.infoLayout = InfoLayout::Joined, true;
             return fail("info-layout is kline or joined");
+        }
+        if (key == "vin-padding")
+            return (number(value, n) && n >= 0 && n <= 8 && n == static_cast<int>(n))
+                       ? (e.vinPadding = static_cast<int>(n), true)
+                       : fail("vin-padding is 0 to 8 zero bytes");
+        if (key == "vin-order") {
+            e.vinOrder.clear();
+            for (const std::string& w : words(value)) {
+                if (!number(w, n) || n < 1 || n > 255 || n != static_cast<int>(n))
+                    return fail("vin-order is message numbers such as 2 1 3 5 4");
+                e.vinOrder.push_back(static_cast<std::uint8_t>(n));
+            }
+            return true;
         }
         return fail("unknown key '" + key + "' in [ecu " + e.name + "]");
     }

@@ -100,6 +100,13 @@ struct EcuConfig {
     bool negativeResponses = false;         // 7F SS 11/12 instead of silence
     PendingLayout pendingLayout = PendingLayout::CountByte;
     InfoLayout infoLayout = InfoLayout::KLine;
+    // Zero bytes in front of the VIN in its one message (CAN, joined): "49 02 01 00 00 00" and the 17
+    // characters, as some CAN ECUs send it.
+    int vinPadding = 0;
+    // The order in which the five numbered K-line messages of the VIN go out ("2 1 3 5 4"); a number
+    // left out is not sent. Empty: 1 to 5.
+    std::vector<std::uint8_t> vinOrder;
+    bool infoBitmap = true;  // off: PID $00 of service $09 gets no answer, the items do
     // Its answer time: on CAN after the request, on the K-line after the bus went quiet (its P2); -1:
     // the chip's ECU delay (on CAN later for later ECUs). The ECU with the shorter time answers first.
     int answerMs = -1;

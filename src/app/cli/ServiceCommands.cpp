@@ -296,19 +296,32 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return code.Read ? Ok : Failed;
 }
 
-int RunVin(const TCliOptions&, QTextStream& out, QTextStream&) {
+// An item that could not be read says so on standard error, as a list of
+// codes does, and the run ends with 1; "N/A" is an item the car does not have.
+int RunVin(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode09->Init();
-    out << "VIN: " << Mode09->VIN << Qt::endl;
+    if (Mode09->VinNotRead.isEmpty())
+        out << "VIN: " << Mode09->VIN << Qt::endl;
+    else
+        err << "VIN: " << Mode09->VIN << Qt::endl;
     // Quoted, so that the blanks padding an ID to 16 characters show.
-    out << "Calibration IDs:" << Qt::endl;
-    for (const QString& id : Mode09->CalIDs) {
-        out << "  \"" << id << '"' << Qt::endl;
+    if (Mode09->CalIdsNotRead.isEmpty()) {
+        out << "Calibration IDs:" << Qt::endl;
+        for (const QString& id : Mode09->CalIDs) {
+            out << "  \"" << id << '"' << Qt::endl;
+        }
+    } else {
+        err << "Calibration IDs: " << Mode09->CalIDs.join(QString()) << Qt::endl;
     }
-    out << "CVNs:" << Qt::endl;
-    for (const QString& cvn : Mode09->CVNs) {
-        out << "  " << cvn << Qt::endl;
+    if (Mode09->CvnsNotRead.isEmpty()) {
+        out << "CVNs:" << Qt::endl;
+        for (const QString& cvn : Mode09->CVNs) {
+            out << "  " << cvn << Qt::endl;
+        }
+    } else {
+        err << "CVNs: " << Mode09->CVNs.join(QString()) << Qt::endl;
     }
-    return Ok;
+    return Mode09->AllRead() ? Ok : Failed;
 }
 
 bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
@@ -327,9 +340,17 @@ bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
     return true;
 }
 
+// PID $01 is no value but the monitor status, which "status" shows whole.
+bool RefusesMonitorStatus(const QStringList& pids, QTextStream& err) {
+    if (!pids.contains(QStringLiteral("01")))
+        return false;
+    err << "PID 01 is the monitor status, not a value: use \"torqlyn-cli status\"" << Qt::endl;
+    return true;
+}
+
 int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(options.words, pids, err)) {
+    if (!ParsePids(options.words, pids, err) || RefusesMonitorStatus(pids, err)) {
         return Usage;
     }
     for (const QString& pid : pids) {
@@ -351,7 +372,7 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 // next cycle asks again; the run then ends with 1.
 int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(options.words, pids, err)) {
+    if (!ParsePids(options.words, pids, err) || RefusesMonitorStatus(pids, err)) {
         return Usage;
     }
     const bool csv = options.csv;
