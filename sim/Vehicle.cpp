@@ -269,8 +269,9 @@ Messages vehicleInfo(const Request& r) {
             types.insert(static_cast<std::uint8_t>(t - 1));
     }
     if (isBitmapPid(type))
-        return r.ecu.config.infoBitmap ? bitmapReply(types, type, kline ? Bytes{0x49, type, 0x01} : Bytes{0x49, type})
-                                       : Messages{};
+        return r.ecu.config.infoBitmap
+                   ? bitmapReply(types, type, kline ? Bytes{0x49, type, 0x01} : Bytes{0x49, type})
+                   : Messages{};
     if (!types.count(type))
         return {};
     if (!kline) {

@@ -301,7 +301,8 @@ bool TMode09::Init() {
             VIN = NotReadItem(VinNotRead);
     }
     if (wanted("04")) {
-        CalIdsNotRead = ReadItem(QStringLiteral("04"), DecodeCalIds, CalIDs, QStringLiteral("calibration ID"));
+        CalIdsNotRead =
+            ReadItem(QStringLiteral("04"), DecodeCalIds, CalIDs, QStringLiteral("calibration ID"));
         if (!CalIdsNotRead.isEmpty())
             CalIDs = QStringList{NotReadItem(CalIdsNotRead)};
     }
