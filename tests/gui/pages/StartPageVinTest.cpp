@@ -56,7 +56,8 @@ TEST_F(PagesTest, StartPageShowsTheVinOrWhyItWasNotRead) {
         const QStringList pictures = LogListPictures();
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_EQ(texts.last(), c.remark.isEmpty() ? line : line + QStringLiteral(": ") + c.remark);
-        EXPECT_EQ(pictures.last(), c.remark.isEmpty() ? QStringLiteral("BMP_OK") : QStringLiteral("BMP_ERROR"));
+        EXPECT_EQ(pictures.last(),
+                  c.remark.isEmpty() ? QStringLiteral("BMP_OK") : QStringLiteral("BMP_ERROR"));
         window_.reset();
     }
 }

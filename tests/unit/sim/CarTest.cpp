@@ -295,12 +295,15 @@ TEST(Car, VinPaddingOrderAndBitmapKeys) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"info-layout = joined\nvin-padding = 3\nvin = JT2BG22K1Y0123456\n", "0902",
+        {"info-layout = joined\nvin-padding = 3\nvin = JT2BG22K1Y0123456\n",
+         "0902",
          {"49 02 01 00 00 00 4A 54 32 42 47 32 32 4B 31 59 30 31 32 33 34 35 36"}},
-        {"vin = JT2BG22K1Y0123456\nvin-order = 2 1 3 5 4\n", "0902",
+        {"vin = JT2BG22K1Y0123456\nvin-order = 2 1 3 5 4\n",
+         "0902",
          {"49 02 02 54 32 42 47", "49 02 01 00 00 00 4A", "49 02 03 32 32 4B 31", "49 02 05 33 34 35 36",
           "49 02 04 59 30 31 32"}},
-        {"vin = JT2BG22K1Y0123456\nvin-order = 1 2 4 5\n", "0902",
+        {"vin = JT2BG22K1Y0123456\nvin-order = 1 2 4 5\n",
+         "0902",
          {"49 02 01 00 00 00 4A", "49 02 02 54 32 42 47", "49 02 04 59 30 31 32", "49 02 05 33 34 35 36"}},
         {"info-bitmap = off\n", "0900", {"NO DATA"}},
     };
