@@ -70,7 +70,9 @@ class TMode09 {
     TMode09();
 
     TSupportedPids SupportedPids;
-    QString VIN = strNotAvailable;  // at most 17 characters
+    // Each item as read, "N/A" when the car's bitmap does not list it, or
+    // "not read (reason)" alone in its place.
+    QString VIN = strNotAvailable;  // 17 characters
     QStringList CalIDs;             // 16 characters each
     QStringList CVNs;               // 8 hex digits each
     // Why an item that was asked for could not be read ("no answer: NO
