@@ -9,7 +9,9 @@
 #include "text/Windows1252.h"
 
 #include <QMap>
+#include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -244,8 +246,16 @@ QString ReadItem(const QString& pid, bool (*decode)(const QString&, T&), T& targ
             const QString negative = FirstAnswer(split.Messages, QStringLiteral("7F09"));
             if (!negative.isEmpty())
                 return QStringLiteral("negative response: ") + Spaced(negative);
-            if (split.Messages.isEmpty() && split.Unread > 0)
-                return QStringLiteral("not a ") + what + QStringLiteral(" message: ") + split.FirstUnread;
+            // The line the chip printed is named only when it is plain text:
+            // line noise must not reach the screen.
+            if (split.Messages.isEmpty() && split.Unread > 0) {
+                const QString line = split.FirstUnread;
+                const bool plain = std::all_of(line.cbegin(), line.cend(), [](QChar c) {
+                    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+                });
+                return QStringLiteral("not a ") + what + QStringLiteral(" message") +
+                       (plain ? QStringLiteral(": ") + line : QString());
+            }
             return QStringLiteral("no ") + what + QStringLiteral(" message");
         }
     } catch (const EConvertError&) {
@@ -315,12 +325,24 @@ bool TMode09::Init() {
 }
 
 QString TMode09::NotReadRemark() const {
+    // Items with the same reason share it: "VIN and CVNs not read (no answer: NO DATA)".
+    const std::pair<QString, QString> items[] = {{QStringLiteral("VIN"), VinNotRead},
+                                                 {QStringLiteral("calibration IDs"), CalIdsNotRead},
+                                                 {QStringLiteral("CVNs"), CvnsNotRead}};
+    QStringList reasons;
+    for (const auto& item : items)
+        if (!item.second.isEmpty() && !reasons.contains(item.second))
+            reasons << item.second;
     QStringList parts;
-    if (!VinNotRead.isEmpty())
-        parts << QStringLiteral("VIN ") + NotReadItem(VinNotRead);
-    if (!CalIdsNotRead.isEmpty())
-        parts << QStringLiteral("calibration IDs ") + NotReadItem(CalIdsNotRead);
-    if (!CvnsNotRead.isEmpty())
-        parts << QStringLiteral("CVNs ") + NotReadItem(CvnsNotRead);
+    for (const QString& reason : reasons) {
+        QStringList names;
+        for (const auto& [name, why] : items)
+            if (why == reason)
+                names << name;
+        const QString joined = names.size() == 1 ? names.first()
+                                                 : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" and ") + names.last();
+        parts << joined + QLatin1Char(' ') + NotReadItem(reason);
+    }
     return parts.join(QStringLiteral(", "));
 }
