@@ -187,6 +187,10 @@ TInfoAnswer InfoAnswerOf(const QStringList& messages, const QStringList& senders
         if (answers.join(QString()).contains(code))
             break;
     }
+    // A refusal ahead of the first answer (another ECU's "7F 09 12", or a
+    // "7F 09 78" before the answer came) is no part of it: the decoders read
+    // from the start.
+    while (!answers.isEmpty() && !answers.first().startsWith(code)) answers.removeFirst();
     return {answers.join(QString()), {}};
 }
 

@@ -301,6 +301,8 @@ const TVinCase kVinCases[] = {
     {"ELM323, a control character", TVinBus::Elm323, "49 00 01 54 00 00 00",
      KLineVinMessages({1, 2, 3}) + "\r49 02 04 33 57 0D 38\r" + KLineVinMessage(5),
      "not read (control character in the answer)"},
+    {"ELM323, another ECU refuses first", TVinBus::Elm323, "49 00 01 54 00 00 00",
+     "7F 09 12\r" + KLineVinMessages({1, 2, 3, 4, 5}), "WVWZZZ1JZ3W386752"},
     {"ELM323, NO DATA", TVinBus::Elm323, "49 00 01 54 00 00 00", "NO DATA", "not read (no answer: NO DATA)"},
     // Without a bitmap the VIN is still asked for, once.
     {"ELM323, 0900 not answered", TVinBus::Elm323, nullptr, KLineVinMessages({1, 2, 3, 4, 5}),
