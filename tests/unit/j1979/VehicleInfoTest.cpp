@@ -339,3 +339,42 @@ TEST_P(Mode09Vin, IsTheSeventeenCharactersOrNotReadWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFamilies, Mode09Vin, ::testing::ValuesIn(kVinCases));
+
+// The numbered K-line messages of an item in the order of their numbers, each
+// sender's on its own; what cannot be put together is a problem, not a reply.
+TEST(InfoAnswerOf, PutsEachSendersMessagesInTheOrderOfTheirNumbers) {
+    const QString m1 = "49040141424344", m2 = "49040245464748", m3 = "49040349000000", m4 = "49040400000000";
+    const QString n1 = "49040131323334", n2 = "49040235363738";
+    struct Case {
+        const char* what;
+        QStringList messages;
+        QStringList senders;  // empty: no headers
+        QString reply;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"in order", {m1, m2, m3, m4}, {}, m1 + m2 + m3 + m4, ""},
+        {"out of order", {m3, m1, m4, m2}, {}, m1 + m2 + m3 + m4, ""},
+        {"a refusal first", {"7F0912", m2, m1, m3, m4}, {}, m1 + m2 + m3 + m4, ""},
+        {"message 2 lost", {m1, m3, m4}, {}, "", "message 2 missing"},
+        {"message 1 lost", {m2, m3, m4}, {}, "", "messages of several ECUs mixed"},
+        {"two ECUs in turn", {m1, m2, m3, m4, n1, n2}, {}, m1 + m2 + m3 + m4 + n1 + n2, ""},
+        {"two ECUs taking turns", {m1, n1, m2, n2, m3, m4}, {}, "", "messages of several ECUs mixed"},
+        // With headers each sender's messages go together, the first sender's read.
+        {"two senders taking turns",
+         {m2, n1, m1, n2, m4, m3},
+         {"10", "1A", "10", "1A", "10", "10"},
+         m1 + m2 + m3 + m4,
+         ""},
+        {"the other sender's message lost",
+         {m1, n2, m2, m3, m4},
+         {"10", "1A", "10", "10", "10"},
+         m1 + m2 + m3 + m4,
+         ""},
+    };
+    for (const Case& c : cases) {
+        const TInfoAnswer answer = InfoAnswerOf(c.messages, c.senders, "4904", TReplyLayout::KLine);
+        EXPECT_EQ(answer.Reply, c.reply) << c.what;
+        EXPECT_EQ(answer.Problem, c.problem) << c.what;
+    }
+}
