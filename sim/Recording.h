@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/Chip.h"
+#include "sim/TextFile.h"
 
 namespace elmsim {
 
@@ -36,8 +37,11 @@ struct Recording {
     std::size_t ignoredChunks = 0;  // received before the first request
 };
 
-// Reads a capture or an activity log. On failure returns false and error says "FILE:LINE: what".
-bool loadRecording(const std::string& path, Recording& recording, std::string* error);
+// Reads a capture or an activity log, a line at a time: a regular file within limits. On failure
+// returns false and error says "FILE:LINE: what" ("FILE: is a directory, ..." for the file as a
+// whole). A capture without a whole exchange is a failure: it has nothing to replay.
+bool loadRecording(const std::string& path, Recording& recording, std::string* error,
+                   const FileLimits& limits = {});
 
 // What a replay of r is, for its first line: the file, what it holds and what it does not know.
 std::string describe(const Recording& r, bool fast);
