@@ -88,10 +88,8 @@ void add(Recording& r, Exchange& x) {
     const std::size_t echo = echoLength(bytes, x.sent);
     x.reply.echoed = echo > 0;
     const std::string words = wordsOf(bytes.substr(echo));
-    const bool at = request.compare(0, 2, "AT") == 0;
-    RecordedReply& unknown = at ? r.unknownAt : r.unknownObd;
-    if (unknown.output.empty() && words == (at ? "?" : "NO DATA"))
-        unknown.output = withoutFirst(x.reply.output, echo);
+    if (request.compare(0, 2, "AT") == 0 && r.unknownAt.output.empty() && words == "?")
+        r.unknownAt.output = withoutFirst(x.reply.output, echo);
     r.replies[request].push_back(std::move(x.reply));
     ++r.exchanges;
 }

@@ -27,10 +27,9 @@ struct Recording {
     // The replies in recorded order, per request as the chip takes it ("0100", "ATZ").
     std::map<std::string, std::vector<RecordedReply>> replies;
     std::size_t exchanges = 0;
-    // What the recorded chip said to an AT command it did not take and to an OBD request that
-    // nothing answered, without the echo; empty output when the file has no such reply.
+    // What the recorded chip said to an AT command it did not take, without the echo; empty
+    // output when the file has no such reply.
     RecordedReply unknownAt;
-    RecordedReply unknownObd;
     // > 0: the exchange that begins on this line was cut off (a capture ended by a kill) and is
     // left out; so is a last line cut in the middle.
     int cutAtLine = 0;

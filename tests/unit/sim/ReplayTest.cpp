@@ -86,15 +86,18 @@ TEST_F(ReplayFile, AHandWrittenCaptureIsReadAsWritten) {
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 50\r\r>");
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 51\r\r>");
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 51\r\r>") << "the last one again";
-    EXPECT_EQ(Flat(chip.answer("010C")), "NO DATA\r\r>");
+    EXPECT_EQ(Flat(chip.answer("010C")), "NOT RECORDED\r\r>");
     EXPECT_EQ(Flat(chip.answer("ATH1")), "?\r\r>");
-    EXPECT_EQ(Flat(chip.answer("010C")), "NO DATA\r\r>");
+    EXPECT_EQ(Flat(chip.answer("010C")), "NOT RECORDED\r\r>");
     EXPECT_EQ(chip.summary(), "requests not in " + r.file + ": 010C (x2) ATH1");
 
     elmsim::Replayer fast(std::make_shared<elmsim::Recording>(r), true);
     EXPECT_EQ(fast.answer("0100"), (elmsim::Output{{0, "41 00 BE\r41 00 80\r\r>"}}));
 }
 
+// An AT command the file does not hold gets the recorded chip's "?"; an OBD
+// request gets the replay's own word, never the recorded "NO DATA", which
+// would say the car has no answer where only the file has none.
 TEST_F(ReplayFile, UnknownRequestsGetWhatTheRecordedChipSaidToThem) {
     elmsim::Recording r;
     std::string error;
@@ -108,7 +111,8 @@ TEST_F(ReplayFile, UnknownRequestsGetWhatTheRecordedChipSaidToThem) {
     elmsim::Replayer chip(std::make_shared<elmsim::Recording>(r), false);
     EXPECT_EQ(Flat(chip.answer("ATX")), "ATX\r\n?\r\n\r\n>");
     EXPECT_EQ(Flat(chip.answer("ATH1")), "ATH1\r\n?\r\n\r\n>") << "echoed, as the chip last did";
-    EXPECT_EQ(Flat(chip.answer("0105")), "0105\r\nNO DATA\r\n\r\n>");
+    EXPECT_EQ(Flat(chip.answer("0105")), "0105\r\nNOT RECORDED\r\n\r\n>")
+        << "echoed and with line feeds, as the chip last did";
 }
 
 TEST_F(ReplayFile, MistakesAreNamedWithTheirLine) {
