@@ -221,7 +221,8 @@ TEST(CaptureReplay, MaskVinLeavesNoSerialNumberInTheCaptureOrTheLog) {
 
 // What is no capture to read is refused at once, named with what it is, and
 // nothing starts: a 200 MB file (sparse), /dev/zero, a FIFO nobody writes, a
-// directory; so is a capture with its header only, as demo mode writes it.
+// directory, binary data (with its line); so is a capture with its header
+// only, as demo mode writes it.
 TEST(CaptureReplay, WhatIsNoCaptureToReadIsRefusedAtOnce) {
     QTemporaryDir dir;
     const QString huge = dir.filePath(QStringLiteral("huge.txt"));
@@ -237,12 +238,22 @@ TEST(CaptureReplay, WhatIsNoCaptureToReadIsRefusedAtOnce) {
     const TRun demo =
         RunCli({QStringLiteral("--demo"), QStringLiteral("--capture"), headerOnly, QStringLiteral("status")});
     ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    const QString binary = dir.filePath(QStringLiteral("binary.txt"));
+    {
+        QFile file(binary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArray("# torqlyn capture 1\n0 > 41 54 5A 0D\n\x7F"
+                       "ELF\x02\x01\x01\0\0",
+                       46));
+    }
     struct Case {
         QString path;
         const char* says;
     };
     const Case cases[] = {
         {huge, ": is 200 MB, larger than a capture or log may be (64 MB)"},
+        {binary, ":3: binary data (the byte 0x7F at column 1)"},
         {QStringLiteral("/dev/zero"), ": is a character device, not a file"},
         {fifo, ": is a FIFO (a named pipe), not a file"},
         {dir.path(), ": is a directory, not a file"},
