@@ -245,7 +245,7 @@ TEST(CaptureReplay, WhatIsNoCaptureToReadIsRefusedAtOnce) {
         file.write(
             QByteArray("# torqlyn capture 1\n0 > 41 54 5A 0D\n\x7F"
                        "ELF\x02\x01\x01\0\0",
-                       46));
+                       45));
     }
     struct Case {
         QString path;
