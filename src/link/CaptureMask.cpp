@@ -244,12 +244,13 @@ QString TVinMasker::MaskLogLine(const QString& line) {
     const bool reply = line.mid(from - 3, kReply.size()) == kReply;
     if (sent || reply)
         from += 3;
-    QByteArray text = line.mid(from).toLatin1();
+    // In UTF-8 a letter beyond ASCII is bytes from 0x80 on, never taken for hex or the VIN's text.
+    QByteArray text = line.mid(from).toUtf8();
     if (sent)
         lastCommand_ = ChipCommandOf(text);
     for (const QString& vin : vins_) MaskVin(text, vin);
     if (!reply)
-        return line.left(from) + QString::fromLatin1(text);
+        return line.left(from) + QString::fromUtf8(text);
     const bool vinReply = lastCommand_ == QLatin1String("0902");
     // Also a reply whose VIN the capture could not read: its serial's places.
     if (vinReply)
@@ -270,5 +271,5 @@ QString TVinMasker::MaskLogLine(const QString& line) {
             if (split[i] != before[i] && split[i] != '\r')
                 text[i] = split[i];
     }
-    return line.left(from) + QString::fromLatin1(text);
+    return line.left(from) + QString::fromUtf8(text);
 }

@@ -177,9 +177,11 @@ TEST(Capture, TheLogOfAMaskedRunHoldsNoSerial) {
         {"4.1.27 12:25:02 - S: 0100", "4.1.27 12:25:02 - S: 0100"},
         {"4.1.27 12:25:02 - R: 4100BE1FE811", "4.1.27 12:25:02 - R: 4100BE1FE811"},
         {"4.1.27 12:25:03 - Report for WVWZZZ1JZ3W386752", "4.1.27 12:25:03 - Report for WVWZZZ1JZ3W000000"},
+        {"4.1.27 12:25:04 - Kühlmittel 83 °C – WVWZZZ1JZ3W386752 €",
+         "4.1.27 12:25:04 - Kühlmittel 83 °C – WVWZZZ1JZ3W000000 €"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(masker.MaskLogLine(QString::fromLatin1(c.line)), QString::fromLatin1(c.masked)) << c.line;
+        EXPECT_EQ(masker.MaskLogLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.masked)) << c.line;
     }
 }
 
