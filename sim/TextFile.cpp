@@ -105,6 +105,20 @@ bool TextFileReader::fill() {
     }
 }
 
+bool TextFileReader::onlyZerosFrom(std::size_t at) {
+    for (;;) {
+        for (; at < size_; ++at)
+            if (buffer_[at] != '\0')
+                return false;
+        // What is read on is not kept: the rest is zeros or the file is not a text file.
+        if (eof_ || !fill())
+            return error_.empty();
+        if (eof_)
+            return true;
+        at = 0;
+    }
+}
+
 TextFileReader::Result TextFileReader::next(std::string& line, bool& terminated) {
     line.clear();
     terminated = false;
@@ -123,7 +137,30 @@ TextFileReader::Result TextFileReader::next(std::string& line, bool& terminated)
         const char* from = buffer_ + at_;
         const char* newline = static_cast<const char*>(std::memchr(from, '\n', size_ - at_));
         const std::size_t n = newline ? static_cast<std::size_t>(newline - from) : size_ - at_;
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (from[i] == '\0') {
+                const std::size_t column = line.size() + i + 1;
+                line.append(from, i);
+                if (!onlyZerosFrom(at_ + i)) {
+                    if (error_.empty())
+                        error_ = "binary data (the byte 0x00 at column " + std::to_string(column) +
+                                 "): " + what_ + " is a text file";
+                    return Result::Error;
+                }
+                // Zeros to the end: blocks that a power cut left unwritten. The file ends where
+                // they begin, as a file cut there would.
+                eof_ = true;
+                at_ = size_ = 0;
+                if (line.size() > limits_.maxLineBytes)
+                    break;
+                if (line.empty()) {
+                    --line_;
+                    return Result::End;
+                }
+                if (line.back() == '\r')
+                    line.pop_back();
+                return Result::Line;
+            }
             if (isBinary(static_cast<unsigned char>(from[i]))) {
                 char byte[8];
                 std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(from[i]));
@@ -131,6 +168,7 @@ TextFileReader::Result TextFileReader::next(std::string& line, bool& terminated)
                          std::to_string(line.size() + i + 1) + "): " + what_ + " is a text file";
                 return Result::Error;
             }
+        }
         if (line.size() + n > limits_.maxLineBytes) {
             error_ = "a line longer than " + sizeText(limits_.maxLineBytes) + ": no line of " + what_ +
                      " is that long";
@@ -144,6 +182,9 @@ TextFileReader::Result TextFileReader::next(std::string& line, bool& terminated)
             break;
         }
     }
+    if (error_.empty() && line.size() > limits_.maxLineBytes)
+        error_ = "a line longer than " + sizeText(limits_.maxLineBytes) + ": no line of " + what_ +
+                 " is that long";
     if (!error_.empty())
         return Result::Error;
     if (!terminated && line.empty()) {

@@ -39,6 +39,9 @@ class TextFileReader {
 
   private:
     bool fill();
+    // Whether the buffer from at on and the rest of the file hold only zero bytes; reads on, and
+    // leaves the buffer at the first other byte when there is one.
+    bool onlyZerosFrom(std::size_t at);
 
     int fd_ = -1;
     FileLimits limits_;

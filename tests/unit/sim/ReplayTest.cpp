@@ -244,6 +244,9 @@ TEST_F(ReplayFile, ACaptureWithoutExchangesOrWithoutTextSaysSo) {
         {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n9 end\n10 > 30 31 30 30 0D\n",
          ""},  // a whole exchange, the next one cut off: it replays
         {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n", ""},
+        // Zeros to the end, as a power cut leaves blocks the disk never got: the file ends there.
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n9 end\n10 > 30 31 30" + std::string(70000, '\0'), ""},
+        {"24.12.26 19:49:00 - S: ATZ\r\n24.12.26 19:49:01 - R: ELM323 v1.1\r\n" + std::string(100, '\0'), ""},
         {"", ": is empty: neither a capture"},
         {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < " + std::string(2000, '4') + "\n",
          ":3: a line longer than 1000 bytes"},
