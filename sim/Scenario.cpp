@@ -5,9 +5,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "sim/TextFile.h"
 #include "sim/Vehicle.h"
 
 namespace elmsim {
@@ -593,13 +594,16 @@ Scenario defaultScenario() {
     return sc;
 }
 
-bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
-                   std::string* error) {
+namespace {
+
+// The lines of a scenario, from next until it gives none; a line next could not give (too long,
+// binary data) is failed with p.
+bool applyLines(const std::function<bool(std::string&, Parser&)>& next, std::string_view sourceName,
+                Scenario& scenario, std::string* error) {
     Scenario work = scenario;
     Parser p(work, sourceName);
-    std::istringstream in{std::string(text)};
     bool ok = true;
-    for (std::string raw; ok && std::getline(in, raw);) {
+    for (std::string raw; ok && next(raw, p);) {
         ++p.line;
         // '#' and ';' start a comment, unless inside a value after the first word (CalIDs may hold '#').
         std::string l = raw;
@@ -624,9 +628,9 @@ bool applyScenario(std::string_view text, std::string_view sourceName, Scenario&
         ok = p.keyValue(lower(trim(std::string_view(l).substr(0, eq))),
                         trim(std::string_view(l).substr(eq + 1)));
     }
-    if (ok)
+    if (ok && p.error.empty())
         ok = p.check();
-    if (!ok) {
+    if (!ok || !p.error.empty()) {
         if (error)
             *error = p.error;
         return false;
@@ -635,16 +639,39 @@ bool applyScenario(std::string_view text, std::string_view sourceName, Scenario&
     return true;
 }
 
-bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error) {
-    std::ifstream f(path);
-    if (!f) {
+}  // namespace
+
+bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
+                   std::string* error) {
+    std::istringstream in{std::string(text)};
+    return applyLines([&in](std::string& line, Parser&) { return static_cast<bool>(std::getline(in, line)); },
+                      sourceName, scenario, error);
+}
+
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error,
+                       const FileLimits& limits) {
+    TextFileReader in;
+    std::string why;
+    if (!in.open(path, limits, "a scenario", &why)) {
         if (error)
-            *error = "cannot read scenario " + path;
+            *error = "scenario " + path + ": " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return applyScenario(ss.str(), path, scenario, error);
+    const auto next = [&in](std::string& line, Parser& p) {
+        bool terminated = false;
+        switch (in.next(line, terminated)) {
+            case TextFileReader::Result::Line:
+                return true;
+            case TextFileReader::Result::End:
+                return false;
+            case TextFileReader::Result::Error:
+                break;
+        }
+        p.line = in.line();
+        p.fail(in.error());
+        return false;
+    };
+    return applyLines(next, path, scenario, error);
 }
 
 }  // namespace elmsim

@@ -11,6 +11,8 @@
 
 #include "sim/Faults.h"
 
+#include "sim/TextFile.h"
+
 namespace elmsim {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -133,7 +135,10 @@ EcuConfig newEcu(std::string name, std::uint8_t address);
 // Applies a scenario text to `scenario` (normally the default car). Errors name source:line.
 bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
                    std::string* error);
-bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error);
+// The same from a file, a line at a time: a regular file within limits, or an error that says
+// what the file is ("is a FIFO (a named pipe), ...").
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error,
+                       const FileLimits& limits = {});
 
 // Makes the chip an ELM327 on a CAN car (the --chip elm327 option): its identity unless a scenario
 // gave another, and protocol 6 unless the scenario chose a protocol for an ELM327 itself.

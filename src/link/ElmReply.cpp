@@ -27,12 +27,16 @@ constexpr TStatusWord kStatusWords[] = {
     {R"(<?\s*DATA\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(<?\s*RX\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(\?)", TReplyStatus::NotUnderstood},
+    // No chip says it: a replay does, for a request its recording does not hold.
+    {R"(NOT\s*RECORDED)", TReplyStatus::NotRecorded},
 };
 
 // Which word wins when a reply holds several: an error of the interface makes
 // every line of the reply suspect, a missing ECU outweighs a missing answer.
 int weight(TReplyStatus status) {
     switch (status) {
+        case TReplyStatus::NotRecorded:
+            return 5;
         case TReplyStatus::InterfaceError:
             return 4;
         case TReplyStatus::NoEcu:
@@ -197,6 +201,8 @@ QString ReplyStatusText(TReplyStatus status) {
             return QStringLiteral("interface error");
         case TReplyStatus::NotUnderstood:
             return QStringLiteral("not understood");
+        case TReplyStatus::NotRecorded:
+            return QStringLiteral("not in the recording");
     }
     return QString();
 }

@@ -15,6 +15,7 @@ enum class TReplyStatus {
     NoEcu,           // "UNABLE TO CONNECT", "BUS INIT: ...ERROR": no bus, no ECU
     InterfaceError,  // "STOPPED", "BUS BUSY", "CAN ERROR", "BUFFER FULL", "DATA ERROR", ...
     NotUnderstood,   // "?": the chip did not take the command
+    NotRecorded,     // "NOT RECORDED": a replay whose file does not hold the request (docs/capture.md)
 };
 
 struct TElmReply {
