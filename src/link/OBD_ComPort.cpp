@@ -347,6 +347,10 @@ void resync() {
         logDiscarded(dropped, QString());
 }
 
+// The command on the line, whose echo a clone may print in front of the reply;
+// guarded by the exchange lock.
+QString sentCommand;
+
 TElmReply receiveLive(const TReplyCheck& belongs) {
     if (!ComPort)
         throw EComPortError::wait(0);
@@ -366,6 +370,7 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
     for (;;) {
         if (!readUntilPrompt(raw, ExchangeTiming.waitMs, start))
             break;
+        raw = WithoutEcho(raw, sentCommand);
         // A late answer to an earlier request is not this one's: it goes, and
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
@@ -378,7 +383,7 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         raw = raw.mid(end);
     }
     ComPort->ClearBuffer();
-    return ParseElmReply(raw);
+    return ParseElmReply(WithoutEcho(raw, sentCommand));
 }
 
 // The log line of a reply: its text, and what it means when the chip's word
@@ -397,6 +402,7 @@ void SendCommand(const QString& command) {
     if (const QString refusal = CommandRefusal(command); !refusal.isEmpty())
         throw ECommandError(refusal.toStdString());
     WriteLogEvent(QStringLiteral(" - S: ") + command);
+    sentCommand = command;
     if (DemoMode) {
         std::lock_guard guard(ExchangeLock());
         DemoCommand = command;
