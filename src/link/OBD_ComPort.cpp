@@ -103,6 +103,18 @@ void checkStatus(const QSettings& key, bool storing) {
 
 }  // namespace
 
+namespace {
+
+// The command on the line, whose echo a clone may print in front of the reply;
+// guarded by the exchange lock.
+QString sentCommand;
+// Once the chip took "ATE0" its replies hold no echo; a clone that echoes on
+// has that echo taken off. Until then (after a reset) an echo is the chip's
+// own, and the reply keeps it as it came.
+bool echoOffTaken = false;
+
+}  // namespace
+
 TComPort::TComPort(std::unique_ptr<IPortDevice> device) : device_(std::move(device)) {}
 
 TComPort::~TComPort() {
@@ -135,8 +147,10 @@ void TComPort::Open() {
     TLineSettings applied = Settings;
     applied.baudRate = EffectiveBaudRate();
     device_->open(port_, applied);
-    // A port just opened holds nothing of an earlier conversation.
+    // A port just opened holds nothing of an earlier conversation, and the
+    // chip on it has not been told to stop echoing yet.
     OutOfStep = false;
+    echoOffTaken = false;
     if (capture_)
         capture_->PortOpened(port_, applied.baudRate);
 }
@@ -347,9 +361,14 @@ void resync() {
         logDiscarded(dropped, QString());
 }
 
-// The command on the line, whose echo a clone may print in front of the reply;
-// guarded by the exchange lock.
-QString sentCommand;
+void noteEchoSetting(const QString& command, const TElmReply& reply) {
+    const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
+    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK")))
+        echoOffTaken = true;
+    else if (sent == QLatin1String("ATZ") || sent == QLatin1String("ATWS") || sent == QLatin1String("ATD") ||
+             sent == QLatin1String("ATE1"))
+        echoOffTaken = false;
+}
 
 TElmReply receiveLive(const TReplyCheck& belongs) {
     if (!ComPort)
@@ -367,10 +386,11 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
     // fails part way.
     ComPort->OutOfStep = true;
     const qint64 start = nowMs();
+    const QString echo = echoOffTaken ? sentCommand : QString();
     for (;;) {
         if (!readUntilPrompt(raw, ExchangeTiming.waitMs, start))
             break;
-        raw = WithoutEcho(raw, sentCommand);
+        raw = WithoutEcho(raw, echo);
         // A late answer to an earlier request is not this one's: it goes, and
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
@@ -383,7 +403,9 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         raw = raw.mid(end);
     }
     ComPort->ClearBuffer();
-    return ParseElmReply(WithoutEcho(raw, sentCommand));
+    const TElmReply reply = ParseElmReply(WithoutEcho(raw, echo));
+    noteEchoSetting(sentCommand, reply);
+    return reply;
 }
 
 // The log line of a reply: its text, and what it means when the chip's word

@@ -827,16 +827,32 @@ TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
     };
     const TClone clones[] = {
         {"refuses ATH1", "can-transmission-first.ini", "refuses-headers = on\n", {}, "ATCRA7E8", true},
-        {"refuses ATH1 and ATCRA", "can-transmission-first.ini", "refuses-headers = on\n", {noFilter}, "ATSH7E0",
+        {"refuses ATH1 and ATCRA",
+         "can-transmission-first.ini",
+         "refuses-headers = on\n",
+         {noFilter},
+         "ATSH7E0",
          true},
         {"keeps echoing", "can-transmission-first.ini", "keeps-echo = on\n", {}, "ATH1", true},
         {"first search fails", "can-transmission-first.ini", "first-search-fails = on\n", {}, "ATH1", true},
-        {"keeps echoing and refuses ATH1", "can-transmission-first.ini", "keeps-echo = on\nrefuses-headers = on\n",
-         {}, "ATCRA7E8", true},
-        {"all three", "can-transmission-first.ini",
-         "keeps-echo = on\nrefuses-headers = on\nfirst-search-fails = on\n", {}, "ATCRA7E8", true},
-        {"refuses ATH1, ATCRA and ATSH", "can-transmission-first.ini", "refuses-headers = on\n",
-         {noFilter, noHeader}, "ATH1", false},
+        {"keeps echoing and refuses ATH1",
+         "can-transmission-first.ini",
+         "keeps-echo = on\nrefuses-headers = on\n",
+         {},
+         "ATCRA7E8",
+         true},
+        {"all three",
+         "can-transmission-first.ini",
+         "keeps-echo = on\nrefuses-headers = on\nfirst-search-fails = on\n",
+         {},
+         "ATCRA7E8",
+         true},
+        {"refuses ATH1, ATCRA and ATSH",
+         "can-transmission-first.ini",
+         "refuses-headers = on\n",
+         {noFilter, noHeader},
+         "ATH1",
+         false},
         {"K-line, refuses ATH1", "kline-two-ecus.ini", "refuses-headers = on\n", {}, "ATH1", false},
     };
     for (const TClone& clone : clones) {
@@ -883,12 +899,14 @@ TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
                 EXPECT_FALSE(run.err.contains("Headers off")) << what;
             } else {
                 EXPECT_EQ(run.exitCode, c.failsWithoutEngine ? 1 : 0) << what;
-                EXPECT_TRUE(run.err.contains("torqlyn-cli: Headers off (the interface refused \"ATH1\")")) << what;
+                EXPECT_TRUE(run.err.contains("torqlyn-cli: Headers off (the interface refused \"ATH1\")"))
+                    << what;
             }
             if (c.valueLines == 0)
                 continue;
-            const QStringList lines = c.valueLines == 1 ? QStringList{run.out}
-                                                        : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList lines = c.valueLines == 1
+                                          ? QStringList{run.out}
+                                          : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             EXPECT_EQ(lines.size(), c.valueLines) << what;
             for (const QString& line : lines) {
                 if (clone.engineKnown) {
@@ -898,7 +916,8 @@ TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
                 } else {
                     // Never the transmission's values as the engine's.
                     for (const char* name : {"Engine Coolant Temperature", "Engine RPM", "Vehicle Speed"})
-                        EXPECT_TRUE(line.contains(QString::fromLatin1(name) + ": Error")) << name << "\n" << what;
+                        EXPECT_TRUE(line.contains(QString::fromLatin1(name) + ": Error")) << name << "\n"
+                                                                                          << what;
                 }
             }
             if (!clone.engineKnown && c.failsWithoutEngine) {

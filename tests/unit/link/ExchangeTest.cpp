@@ -20,13 +20,7 @@ const TCleanCase kCleanCases[] = {
     {"banner keeps its blanks", {"ELM323 v1.1\r\r>"}, "ELM323 v1.1"},
     {"negative response keeps its blanks", {"7F 01 12\r\r>"}, "7F 01 12"},
     {"letters keep their blanks", {"NO DATA\r\r>"}, "NO DATA"},
-    // A clone that keeps echoing after ATE0: the echo of the command sent is
-    // no part of the reply; a line that is another command stays.
-    {"the command's echo goes", {"0100\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
-    {"an echo in blanks and lower case goes", {"01 0 0\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
-    {"the echo in a chunk of its own goes", {"010", "0\r", "41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
-    {"another command's echo keeps the blanks", {"0105\r41 00 BE 1F E8 11\r\r>"}, "0105 41 00 BE 1F E8 11"},
-    {"a reply the prompt ends is no echo", {"0100>"}, "0100"},
+    {"echo first keeps the blanks", {"0100\r41 00 BE 1F E8 11\r\r>"}, "0100 41 00 BE 1F E8 11"},
     {"two ECUs become one run", {"41 00 BE 1F E8 11\r41 00 80 00 00 01\r\r>"}, "4100BE1FE811410080000001"},
     {"bare prompt is empty, not an error", {">"}, ""},
     {"chunks are joined", {"41 14", " 07 80\r>"}, "41140780"},
@@ -48,6 +42,35 @@ TEST_F(LinkTest, CleanUpRules) {
         for (const QByteArray& bytes : c.chunks) port->script << chunk(bytes);
         EXPECT_EQ(Exchange("0100"), c.reply);
     }
+}
+
+// A clone that keeps echoing after it took ATE0: the echo of the command sent
+// is no part of the reply; a line that is another command stays. After a
+// reset the echo is the chip's own again and stays in the reply.
+TEST_F(LinkTest, AnEchoAfterATE0WasTakenIsNoPartOfTheReply) {
+    const TCleanCase cases[] = {
+        {"the command's echo goes", {"0100\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"an echo in blanks goes", {"01 0 0\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"the echo in a chunk of its own goes", {"010", "0\r", "41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"a status word after the echo", {"0100\rNO DATA\r\r>"}, "NO DATA"},
+        {"another command's echo keeps the blanks",
+         {"0105\r41 00 BE 1F E8 11\r\r>"},
+         "0105 41 00 BE 1F E8 11"},
+        {"a reply the prompt ends is no echo", {"0100>"}, "0100"},
+    };
+    port->script << chunk("ATE0\rOK\r\r>");
+    EXPECT_EQ(Exchange("ATE0"), "ATE0 OK");
+    for (const TCleanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray& bytes : c.chunks) port->script << chunk(bytes);
+        EXPECT_EQ(Exchange("0100"), c.reply);
+    }
+    port->script << chunk("ATI\rELM327 v1.5\r\r>");
+    EXPECT_EQ(Exchange("ATI"), "ELM327 v1.5");
+    port->script << chunk("ATZ\r\r\rELM327 v1.5\r\r>");
+    EXPECT_EQ(Exchange("ATZ"), "ELM327 v1.5");
+    port->script << chunk("0100\r41 00 BE 1F E8 11\r\r>");
+    EXPECT_EQ(Exchange("0100"), "0100 41 00 BE 1F E8 11");
 }
 
 TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
