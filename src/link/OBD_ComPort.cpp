@@ -112,6 +112,8 @@ QString sentCommand;
 // has that echo taken off. Until then (after a reset) an echo is the chip's
 // own, and the reply keeps it as it came.
 bool echoOffTaken = false;
+// The log has said that this chip echoes on.
+bool echoNoted = false;
 
 }  // namespace
 
@@ -363,10 +365,11 @@ void resync() {
 
 void noteEchoSetting(const QString& command, const TElmReply& reply) {
     const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
-    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK")))
+    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"))) {
         echoOffTaken = true;
-    else if (sent == QLatin1String("ATZ") || sent == QLatin1String("ATWS") || sent == QLatin1String("ATD") ||
-             sent == QLatin1String("ATE1"))
+        echoNoted = false;
+    } else if (sent == QLatin1String("ATZ") || sent == QLatin1String("ATWS") ||
+               sent == QLatin1String("ATD") || sent == QLatin1String("ATE1"))
         echoOffTaken = false;
 }
 
@@ -386,11 +389,26 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
     // fails part way.
     ComPort->OutOfStep = true;
     const qint64 start = nowMs();
+    // One echo a command: once it is gone, a line like it is the reply's.
     const QString echo = echoOffTaken ? sentCommand : QString();
+    bool echoGone = echo.isEmpty();
+    auto stripEcho = [&echo, &echoGone](QByteArray& bytes) {
+        if (echoGone)
+            return;
+        const qsizetype size = bytes.size();
+        bytes = WithoutEcho(bytes, echo);
+        echoGone = bytes.size() != size;
+        if (echoGone && !echoNoted) {
+            echoNoted = true;
+            WriteLogEvent(
+                QStringLiteral(" - The interface echoes commands although it took \"ATE0\": the echo "
+                               "is taken off its replies"));
+        }
+    };
     for (;;) {
         if (!readUntilPrompt(raw, ExchangeTiming.waitMs, start))
             break;
-        raw = WithoutEcho(raw, echo);
+        stripEcho(raw);
         // A late answer to an earlier request is not this one's: it goes, and
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
@@ -403,7 +421,8 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         raw = raw.mid(end);
     }
     ComPort->ClearBuffer();
-    const TElmReply reply = ParseElmReply(WithoutEcho(raw, echo));
+    stripEcho(raw);
+    const TElmReply reply = ParseElmReply(raw);
     noteEchoSetting(sentCommand, reply);
     return reply;
 }

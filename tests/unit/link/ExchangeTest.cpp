@@ -71,6 +71,11 @@ TEST_F(LinkTest, AnEchoAfterATE0WasTakenIsNoPartOfTheReply) {
     EXPECT_EQ(Exchange("ATZ"), "ELM327 v1.5");
     port->script << chunk("0100\r41 00 BE 1F E8 11\r\r>");
     EXPECT_EQ(Exchange("0100"), "0100 41 00 BE 1F E8 11");
+    // The log says it once, and every reply as read.
+    const QStringList log = logLines();
+    EXPECT_EQ(log.filter("echoes commands although it took \"ATE0\"").size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(" - R: 4100BE1FE811")) << log.join('\n').toStdString();
 }
 
 TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
