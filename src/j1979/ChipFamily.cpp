@@ -1,5 +1,6 @@
 #include "j1979/ChipFamily.h"
 
+#include <QStringList>
 #include <array>
 
 #include "j1979/EcuSenders.h"
@@ -37,15 +38,31 @@ bool Taken(const QString& command) {
 
 struct TEngineCommands {
     QString set;
-    QString reset;
+    // The first that the chip takes undoes set. The filter's own default
+    // comes back with "ATCRA"; a chip without that form still takes one
+    // that lets every OBD answer through (7E8 to 7EF, 18 DA F1 xx).
+    QStringList resets;
 };
 
 TEngineCommands EngineCommands(TEngineAlone how, bool can29) {
     if (how == TEngineAlone::ReceiveFilter)
-        return {can29 ? QStringLiteral("ATCRA18DAF110") : QStringLiteral("ATCRA7E8"),
-                QStringLiteral("ATCRA")};
+        return {
+            can29 ? QStringLiteral("ATCRA18DAF110") : QStringLiteral("ATCRA7E8"),
+            {QStringLiteral("ATCRA"), can29 ? QStringLiteral("ATCRA18DAF1XX") : QStringLiteral("ATCRA7EX")}};
     return {can29 ? QStringLiteral("ATSHDA10F1") : QStringLiteral("ATSH7E0"),
-            can29 ? QStringLiteral("ATSHDB33F1") : QStringLiteral("ATSH7DF")};
+            {can29 ? QStringLiteral("ATSHDB33F1") : QStringLiteral("ATSH7DF")}};
+}
+
+// Undoes commands.set; when the chip takes no reset, the log says so, as the
+// chip may then hear the engine alone for every later request.
+bool Undone(const TEngineCommands& commands) {
+    for (const QString& reset : commands.resets)
+        if (Taken(reset))
+            return true;
+    WriteLogEvent(QStringLiteral(" - \"%1\" was not undone (%2 not taken): the interface may still hear the "
+                                 "engine alone")
+                      .arg(commands.set, commands.resets.join(QStringLiteral(", "))));
+    return false;
 }
 
 }  // namespace
@@ -178,12 +195,9 @@ QString SetUpWithoutHeaders() {
         const bool can29 = HeaderFormOf(protocol) == THeaderForm::Can29;
         for (const TEngineAlone how : {TEngineAlone::ReceiveFilter, TEngineAlone::EngineHeader}) {
             const TEngineCommands commands = EngineCommands(how, can29);
-            if (!Taken(commands.set))
-                continue;
-            // A chip that takes the filter but not its lifting would hear
-            // the engine alone for the whole run: no list of codes would be
-            // whole. Then only the other way is tried.
-            if (!Taken(commands.reset))
+            // A way that cannot be undone is not used: every request
+            // would hear the engine alone, and no list of codes be whole.
+            if (!Taken(commands.set) || !Undone(commands))
                 continue;
             EngineAlone = how;
             WriteLogEvent(
@@ -215,8 +229,6 @@ std::optional<TElmReply> ExchangeEngineAlone(const QString& command) {
     if (!Taken(commands.set))
         return std::nullopt;
     const TElmReply reply = ExchangeObd(command);
-    if (!Taken(commands.reset))
-        WriteLogEvent(QStringLiteral(" - \"%1\" was not taken: the interface may still hear the engine alone")
-                          .arg(commands.reset));
+    Undone(commands);
     return reply;
 }
