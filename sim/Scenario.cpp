@@ -267,6 +267,12 @@ struct Parser {
             return onOff(value, c.countDigit) || fail("count-digit is on or off");
         if (key == "adaptive-timing")
             return onOff(value, c.adaptiveTiming) || fail("adaptive-timing is on or off");
+        if (key == "refuses-headers")
+            return onOff(value, c.refusesHeaders) || fail("refuses-headers is on or off");
+        if (key == "keeps-echo")
+            return onOff(value, c.keepsEcho) || fail("keeps-echo is on or off");
+        if (key == "first-search-fails")
+            return onOff(value, c.firstSearchFails) || fail("first-search-fails is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 

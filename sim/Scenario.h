@@ -58,6 +58,11 @@ struct ChipConfig {
     // ELM327: adaptive timing (ATAT1, ATAT2); off: the chip takes ATAT0/1/2 with OK and still waits ST
     // after every answer, as clones do that leave the feature out.
     bool adaptiveTiming = true;
+    // ELM327 clones that leave headers off: "?" to ATH1; ATE0 answered OK with the echo left on; the
+    // first search after a reset ends in UNABLE TO CONNECT (ATDPN then "A0") and the next one finds the car.
+    bool refusesHeaders = false;
+    bool keepsEcho = false;
+    bool firstSearchFails = false;
     bool operator==(const ChipConfig&) const = default;
 };
 

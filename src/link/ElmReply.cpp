@@ -105,6 +105,21 @@ QString TrimControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+QByteArray WithoutEcho(const QByteArray& raw, const QString& command) {
+    const QByteArray sent = command.toLatin1().replace(' ', QByteArray()).toUpper();
+    if (sent.isEmpty())
+        return raw;
+    qsizetype begin = 0;
+    while (begin < raw.size() && (raw[begin] == '\r' || raw[begin] == '\n' || raw[begin] == ' ')) ++begin;
+    qsizetype end = begin;
+    while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n' && raw[end] != '>') ++end;
+    if (end >= raw.size() || raw[end] == '>')
+        return raw;
+    if (raw.mid(begin, end - begin).replace(' ', QByteArray()).toUpper() != sent)
+        return raw;
+    return raw.mid(end + 1);
+}
+
 QString CleanReplyText(const QByteArray& raw) {
     const qsizetype prompt = raw.indexOf('>');
     if (prompt < 0)

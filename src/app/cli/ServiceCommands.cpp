@@ -57,6 +57,8 @@ int PrepareLink(QTextStream& err) {
     if (link.Failure)
         err << "torqlyn-cli: " << BringUpStepName(link.Failure->Step) << ": " << link.Failure->Reason
             << Qt::endl;
+    if (!link.HeadersWarning.isEmpty())
+        err << "torqlyn-cli: " << link.HeadersWarning << Qt::endl;
     if (!link.InterfaceReady)
         return InterfaceSilent;
     return link.EcuAnswered ? Ok : EcuSilent;
@@ -353,13 +355,19 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (!ParsePids(options.words, pids, err) || RefusesMonitorStatus(pids, err)) {
         return Usage;
     }
+    bool failed = false;
     for (const QString& pid : pids) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        // Another ECU's value is never shown as the engine's: not read, and said.
+        if (const QString remark = LastValueRemark(); !remark.isEmpty()) {
+            err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
+            failed = true;
+        }
     }
-    return Ok;
+    return failed ? Failed : Ok;
 }
 
 // The same polling thread as the window's "Read": the cycle's requests in the

@@ -111,7 +111,12 @@ const TReplyCase kCases[] = {
     {"one ECU", TBus::Elm323, "010C", "41 0C 1A F8", Rpm, "1726"},
     {"other PID first", TBus::Elm323, "010C", "41 0D 32\r41 0C 1A F8", Rpm, "1726"},
     {"other PID only", TBus::Elm323, "010C", "41 0D 32", Rpm, "Error"},
-    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    // Without headers nothing says which answer is the engine's: the ELM323
+    // shows the first (and the log says they differ); an ELM327 that has no
+    // way to hear the engine alone does not read the value.
+    {"two ECUs", TBus::Elm323, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "Error"},
+    {"two ECUs that agree", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 1A F8", Rpm, "1726"},
     {"negative first", TBus::Elm327Can, "010C", "7F 01 12\r41 0C 1A F8", Rpm, "1726"},
     // Status words in front of data are not part of it; instead of data they
     // are no data.
