@@ -320,11 +320,12 @@ struct Parser {
         unsigned u = 0;
         double n = 0;
         Bytes bytes;
-        // pid.XX, frame.XX and tid06.XX: raw bytes for one PID or TID.
+        // pid.XX, frame.XX, tid06.XX and mid06.XX: raw bytes for one PID, TID or MID.
         constexpr std::pair<const char*, std::map<std::uint8_t, Bytes> EcuConfig::*> kRawKeys[] = {
             {"pid.", &EcuConfig::fixedPids},
             {"frame.", &EcuConfig::framePids},
             {"tid06.", &EcuConfig::tests06},
+            {"mid06.", &EcuConfig::mids06},
         };
         for (const auto& [prefix, member] : kRawKeys) {
             const std::size_t n = std::char_traits<char>::length(prefix);
@@ -334,6 +335,8 @@ struct Parser {
                 return fail("bad number in " + key);
             if (!hexBytes(value, bytes))
                 return fail("expected hex bytes for " + key);
+            if (member == &EcuConfig::mids06 && (bytes.empty() || bytes.size() % 8 != 0))
+                return fail(key + " takes tests of 8 bytes each: TID, unit and scaling ID, value, min, max");
             (e.*member)[static_cast<std::uint8_t>(u)] = bytes;
             return true;
         }
@@ -595,6 +598,28 @@ Scenario defaultScenario() {
                  {0x03, {0x81, 0x00, 0xC8, 0x01, 0x2C}},
                  {0x05, {0x21, 0x00, 0x64, 0x01, 0x2C}},
                  {0x0B, {0x03, 0x00, 0x25, 0x00, 0xFF}}};
+    // On CAN: per MID its tests (TID, unit and scaling ID, value, minimum, maximum).
+    e.mids06 = {
+        // O2 sensor bank 1 sensor 1: switch voltage (0.122 mV) and both switch times (1 ms)
+        {0x01, {0x01, 0x0A, 0x0D, 0xAC, 0x0C, 0xE4, 0x0E, 0x74, 0x05, 0x10, 0x00, 0x48,
+                0x00, 0x00, 0x00, 0x64, 0x06, 0x10, 0x00, 0x50, 0x00, 0x00, 0x00, 0x64}},
+        // bank 1 sensor 2: its lowest voltage in the test cycle (1 mV)
+        {0x02, {0x07, 0x0B, 0x00, 0x64, 0x00, 0x00, 0x01, 0x90}},
+        // catalyst bank 1: its oxygen storage index over the limit (it fails), and a time that passes
+        {0x21,
+         {0x80, 0x20, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x80, 0x81, 0x10, 0x01, 0xF4, 0x00, 0x64, 0x03, 0xE8}},
+        // EGR flow: a signed difference (0.01 %), below zero and within its limits
+        {0x31, {0x81, 0xAF, 0xFF, 0x38, 0xFC, 0x18, 0x03, 0xE8}},
+        // misfire counts per cylinder (last ten cycles, this cycle); only cylinder 3 misfires
+        {0xA2,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA3,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA4,
+         {0x0B, 0x24, 0x00, 0x25, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x07, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA5,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+    };
     e.tids08 = {0x01};
     sc.ecus.push_back(std::move(e));
     return sc;

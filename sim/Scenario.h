@@ -102,9 +102,12 @@ struct EcuConfig {
     std::vector<std::string> calIds;         // 16 characters at most each
     std::vector<std::uint32_t> cvns;
     std::map<std::uint8_t, Bytes> tests06;  // service $06 TID -> bytes after the TID
-    std::set<std::uint8_t> tids08;          // service $08 TIDs
-    bool refuseClear = false;               // $04 gets 7F 04 22
-    bool negativeResponses = false;         // 7F SS 11/12 instead of silence
+    // Service $06 on CAN: MID -> its tests, eight bytes each (TID, unit and scaling ID, value,
+    // minimum, maximum); the reply puts the MID in front of every one.
+    std::map<std::uint8_t, Bytes> mids06;
+    std::set<std::uint8_t> tids08;   // service $08 TIDs
+    bool refuseClear = false;        // $04 gets 7F 04 22
+    bool negativeResponses = false;  // 7F SS 11/12 instead of silence
     PendingLayout pendingLayout = PendingLayout::CountByte;
     InfoLayout infoLayout = InfoLayout::KLine;
     // Zero bytes in front of the VIN in its one message (CAN, joined): "49 02 01 00 00 00" and the 17

@@ -183,18 +183,23 @@ QString CsvField(const QString& text) {
            QLatin1Char('"');
 }
 
-QString TestsSummary(const TMonitorTests& tests) {
-    return QStringLiteral("%1 passed, %2 failed")
-        .arg(tests.Count(TTestVerdict::Pass))
-        .arg(tests.Count(TTestVerdict::Fail));
-}
-
 void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
-    const QStringList heads{QStringLiteral("Test"),    QStringLiteral("Value"), QStringLiteral("Minimum"),
-                            QStringLiteral("Maximum"), QStringLiteral("Unit"),  QStringLiteral("Result")};
+    // The ECU column where the replies name their senders: with several ECUs
+    // each result says whose it is.
+    const bool ecus = std::any_of(tests.Tests.begin(), tests.Tests.end(),
+                                  [](const TMonitorTest& t) { return !t.Ecu.isEmpty(); });
+    QStringList heads{QStringLiteral("Test"),    QStringLiteral("Value"), QStringLiteral("Minimum"),
+                      QStringLiteral("Maximum"), QStringLiteral("Unit"),  QStringLiteral("Result")};
+    if (ecus)
+        heads.prepend(QStringLiteral("ECU"));
+    const int firstNumber = ecus ? 2 : 1;
     QList<QStringList> rows;
-    for (const TMonitorTest& t : tests.Tests)
-        rows.append({t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict)});
+    for (const TMonitorTest& t : tests.Tests) {
+        QStringList row{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t)};
+        if (ecus)
+            row.prepend(t.Ecu);
+        rows.append(row);
+    }
     QList<qsizetype> widths;
     for (qsizetype c = 0; c < heads.size(); ++c) {
         qsizetype w = heads[c].size();
@@ -205,7 +210,7 @@ void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
         QString text = QStringLiteral("  ");
         for (qsizetype c = 0; c < cells.size(); ++c) {
             // Numbers right-aligned, names and units left.
-            const bool number = c >= 1 && c <= 3;
+            const bool number = c >= firstNumber && c <= firstNumber + 2;
             const int w = static_cast<int>(widths[c]);
             text += (number ? cells[c].rightJustified(w) : cells[c].leftJustified(w)) + QStringLiteral("  ");
         }
@@ -223,22 +228,26 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     ReadSupportedPids(QStringLiteral("01"), QStringLiteral("00"), Mode01->SupportedPids);
     const TMonitorTests tests = ReadMonitorTests();
     if (options.csv) {
-        out << "test,value,minimum,maximum,unit,result,note" << Qt::endl;
+        out << "ecu,test,value,minimum,maximum,unit,result,note" << Qt::endl;
         for (const TMonitorTest& t : tests.Tests) {
-            QStringList fields{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict),
-                               t.Note};
+            QStringList fields{t.Ecu, t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t), t.Note};
             for (QString& f : fields) f = CsvField(f);
             out << fields.join(QLatin1Char(',')) << Qt::endl;
         }
     } else if (tests.Read && tests.Tests.isEmpty()) {
         out << "Monitor tests: the car reports none" << Qt::endl;
     } else {
-        out << "Monitor tests (" << TestsSummary(tests) << "):" << Qt::endl;
+        out << "Monitor tests (" << MonitorTestsCounts(tests) << "):" << Qt::endl;
         PrintTestsTable(tests, out);
     }
     if (!tests.Read) {
         // What came is shown, but it may not be all the car has.
         err << "tests: not read: " << tests.Reason << Qt::endl;
+        return Failed;
+    }
+    if (const int unread = tests.NotReadCount(); unread > 0) {
+        // A test that could not be read is no pass: the run did not do all it was asked.
+        err << "tests: " << unread << " not read" << Qt::endl;
         return Failed;
     }
     return Ok;

@@ -696,13 +696,28 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
           "  PASS",
           "Test $03 - Component $01                                               200      300               "
           "  FAIL"},
-         "Test $0B - Component $03,37,,255,,PASS,scaled by the manufacturer: raw values",
+         ",Test $0B - Component $03,37,,255,,PASS,scaled by the manufacturer: raw values",
          true},
+        // MIDs of two and three tests, each test named by the ECU that sent it.
         {"elm327",
-         {"Monitor tests (12 passed, 1 failed):", "Catalyst Monitor Bank 1 - Test $80",
-          "0.750    0.000    0.500  ratio   FAIL", "EGR Monitor Bank 1 - Test $81",
-          "-2.00   -10.00    10.00  %       PASS"},
-         "Misfire Cylinder 3 Data - EWMA misfire counts for last ten driving cycles,37,0,65535,counts,PASS,",
+         {"Monitor tests (14 passed, 1 failed):",
+          "  ECU  Test                                                                       Value  Minimum  "
+          "Maximum  "
+          "Unit    Result",
+          "  7E8  O2 Sensor Bank 1 - Sensor 1 - Lean to rich sensor switch time                 80        0  "
+          "    "
+          "100  ms      PASS",
+          "  7E8  Catalyst Monitor Bank 1 - Test $80                                         0.750    0.000  "
+          "  0.500  "
+          "ratio   FAIL",
+          "  7E8  Catalyst Monitor Bank 1 - Test $81                                           500      100  "
+          "   1000  "
+          "ms      PASS",
+          "  7E8  EGR Monitor Bank 1 - Test $81                                              -2.00   -10.00  "
+          "  10.00  "
+          "%       PASS"},
+         "7E8,Misfire Cylinder 3 Data - EWMA misfire counts for last ten driving "
+         "cycles,37,0,65535,counts,PASS,",
          false},
     };
     for (const TChipCase& c : cases) {
@@ -715,9 +730,56 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
         ExpectShows({{"tests"}, c.expected}, traced.Run({"tests"}));
         EXPECT_EQ(traced.Requests().filter(QRegularExpression("^05")).isEmpty(), !c.asksServiceFive);
         const TRun csv = traced.Run({"tests", "--csv"});
-        ExpectShows({{"tests", "--csv"}, {"test,value,minimum,maximum,unit,result,note\n", c.csvLine + "\n"}},
-                    csv);
+        ExpectShows(
+            {{"tests", "--csv"}, {"ecu,test,value,minimum,maximum,unit,result,note\n", c.csvLine + "\n"}},
+            csv);
     }
+}
+
+// The CAN car with a transmission that has tests of its own: every test
+// names its ECU in the table and the CSV, the one that has not completed is
+// no pass, and a MID whose answer does not come is counted, named and makes
+// the run fail.
+TEST(CliSeveralEcus, TestsNameTheirEcuAndATestNotReadFailsTheRun) {
+    elmsim::Options options;
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-two-ecus.ini";
+    TTracedSim traced(options);
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    const TRun table = traced.Run({"tests"});
+    ExpectShows({{"tests"}, {"Monitor tests (16 passed, 1 failed, 1 not completed):\n"}}, table);
+    for (const char* row :
+         {"7E8  Catalyst Monitor Bank 1 - Test \\$80 +0\\.750 +0\\.000 +0\\.500 +ratio +FAIL",
+          "7E9  MID \\$E1 - Test \\$81 +450 +0 +600 +ms +PASS",
+          "7E9  MID \\$E1 - Test \\$82 +-1\\.50 +-5\\.00 +5\\.00 +% +PASS",
+          "7E9  MID \\$E1 - Test \\$83 +not completed +not completed  \\(value, minimum and "
+          "maximum all zero"}) {
+        const QRegularExpression line(QStringLiteral("^  ") + QString::fromLatin1(row),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(table.out.contains(line)) << row << "\n" << table.out.toStdString();
+    }
+    EXPECT_TRUE(traced.Requests().contains("06E1")) << traced.Requests().join(' ').toStdString();
+    ExpectShows(
+        {{"tests", "--csv"},
+         {"\n7E9,MID $E1 - Test $81,450,0,600,ms,PASS,\n",
+          "\n7E8,Catalyst Monitor Bank 1 - Test $80,0.750,0.000,0.500,ratio,FAIL,\n",
+          "\n7E9,MID $E1 - Test $83,not completed,,,,not completed,\"value, minimum and maximum all zero: "
+          "the test has not completed since the codes were cleared\"\n"}},
+        traced.Run({"tests", "--csv"}));
+
+    // The chip says NO DATA to the third cylinder's MID: its tests are not read.
+    elmsim::Options faulty = options;
+    faulty.scenarioText = "[faults]\nfault = status,cmd=06A4,word=NO DATA\n";
+    TTracedSim unread(faulty);
+    ASSERT_TRUE(unread.sim->start(&error)) << error;
+    const TRun run = unread.Run({"tests"});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Monitor tests (14 passed, 1 failed, 1 not completed, 1 not read):"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression(
+        "Misfire Cylinder 3 Data - all tests +not read +not read  \\(no answer to 06A4 \\(no data\\)\\)")))
+        << run.out.toStdString();
+    EXPECT_EQ(run.err, "tests: 1 not read\n");
 }
 
 // Cars whose transmission answers services $01 and $02 before the engine,
