@@ -265,6 +265,8 @@ struct Parser {
             return onOff(value, c.countDigit) || fail("count-digit is on or off");
         if (key == "adaptive-timing")
             return onOff(value, c.adaptiveTiming) || fail("adaptive-timing is on or off");
+        if (key == "lower-case")
+            return onOff(value, c.lowerCase) || fail("lower-case is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 
@@ -407,13 +409,14 @@ struct Parser {
                 return e.refuseClear = v == "refuse", true;
             return fail("clear is accept or refuse");
         }
-        if (key == "pending-layout") {
+        if (key == "pending-layout" || key == "permanent-layout") {
+            PendingLayout& layout = key == "pending-layout" ? e.pendingLayout : e.permanentLayout;
             std::string v = lower(value);
             if (v == "count")
-                return e.pendingLayout = PendingLayout::CountByte, true;
+                return layout = PendingLayout::CountByte, true;
             if (v == "blocks")
-                return e.pendingLayout = PendingLayout::Blocks, true;
-            return fail("pending-layout is count or blocks");
+                return layout = PendingLayout::Blocks, true;
+            return fail(key + " is count or blocks");
         }
         if (key == "info-layout") {
             std::string v = lower(value);

@@ -32,8 +32,11 @@ enum class ChipFamily { Elm323, Elm327 };
 int protocolNumber(Protocol protocol);
 const char* protocolName(int number);
 
-// Service $07 layout: a count byte and all codes in one message (what this program reads), or the
-// K-line layout of service $03 (three codes a message, no count).
+// Off CAN, the layout of services $07 and $0A: that of service $03, three codes a message padded
+// with 00 00 and no count byte, as SAE J1979 gives it for ISO 9141-2, ISO 14230-4 and SAE J1850
+// (service $07: "reported in the same format as the DTCs in service $03", each message filled to
+// seven data bytes with $00); or a count byte and all codes in one message, as a few ECUs send them.
+// On CAN both services always carry the count byte.
 enum class PendingLayout { CountByte, Blocks };
 
 // Service $09 layout: K-line messages with a message number each (VIN in five messages), or one
@@ -56,6 +59,10 @@ struct ChipConfig {
     // ELM327: adaptive timing (ATAT1, ATAT2); off: the chip takes ATAT0/1/2 with OK and still waits ST
     // after every answer, as clones do that leave the feature out.
     bool adaptiveTiming = true;
+    // The replies to OBD requests in lower case, hex digits and words alike ("7e8 03 41 05 7b",
+    // "no data"), as some clones print them; the replies to AT commands stay as the ELM chips print
+    // them.
+    bool lowerCase = false;
     bool operator==(const ChipConfig&) const = default;
 };
 
@@ -94,11 +101,12 @@ struct EcuConfig {
     std::string vin;                         // empty: no service $09 VIN
     std::vector<std::string> calIds;         // 16 characters at most each
     std::vector<std::uint32_t> cvns;
-    std::map<std::uint8_t, Bytes> tests06;  // service $06 TID -> bytes after the TID
-    std::set<std::uint8_t> tids08;          // service $08 TIDs
-    bool refuseClear = false;               // $04 gets 7F 04 22
-    bool negativeResponses = false;         // 7F SS 11/12 instead of silence
-    PendingLayout pendingLayout = PendingLayout::CountByte;
+    std::map<std::uint8_t, Bytes> tests06;                  // service $06 TID -> bytes after the TID
+    std::set<std::uint8_t> tids08;                          // service $08 TIDs
+    bool refuseClear = false;                               // $04 gets 7F 04 22
+    bool negativeResponses = false;                         // 7F SS 11/12 instead of silence
+    PendingLayout pendingLayout = PendingLayout::Blocks;    // service $07 off CAN
+    PendingLayout permanentLayout = PendingLayout::Blocks;  // service $0A off CAN
     InfoLayout infoLayout = InfoLayout::KLine;
     // Its answer time: on CAN after the request, on the K-line after the bus went quiet (its P2); -1:
     // the chip's ECU delay (on CAN later for later ECUs). The ECU with the shorter time answers first.
