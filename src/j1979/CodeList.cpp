@@ -149,14 +149,16 @@ TCodeMessageForm CodeMessageForm(const QString& message, TReplyLayout layout) {
         return TCodeMessageForm::Counted;
     if (message.size() % 2 != 0 || bytesAfter % 2 == 0)
         return TCodeMessageForm::Neither;
-    // Past its codes a count form holds only "00 00" slots: a block cut
-    // short ("4A 01 33 04 20 00") is no count of one code "P3304".
+    // A count form holds all its codes and past them only "00 00" slots: a
+    // block cut short ("4A 01 33 04 20 00", "47 07 05 00") is no count of
+    // codes "P3304" or "P0500", and there is no telling which it was.
     bool ok = false;
-    const int count = message.mid(2, 2).toInt(&ok, 16);
-    if (ok)
-        for (qsizetype i = 4 + 4 * static_cast<qsizetype>(count); i < message.size(); ++i)
-            if (message[i] != QLatin1Char('0'))
-                return TCodeMessageForm::Neither;
+    const qsizetype count = message.mid(2, 2).toInt(&ok, 16);
+    if (!ok || 4 + 4 * count > message.size())
+        return TCodeMessageForm::Neither;
+    for (qsizetype i = 4 + 4 * count; i < message.size(); ++i)
+        if (message[i] != QLatin1Char('0'))
+            return TCodeMessageForm::Neither;
     return TCodeMessageForm::Counted;
 }
 

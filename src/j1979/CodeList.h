@@ -63,9 +63,9 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
 // before the codes. On the K-line and J1850 the ECUs send them as $03: the
 // service byte and three codes, "00 00" in the slots left over, six bytes
 // (Blocks); a message with an odd number of bytes after the service byte is
-// a count and its codes all the same, when nothing but "00 00" follows its
-// codes, and any other message is neither. Unknown (an ELM327 that could not name the
-// protocol): six bytes are the K-line's, anything else is counted, as for $03.
+// a count and its codes all the same, when they are all there and nothing but
+// "00 00" follows them; any other message is neither, and gives no codes. Unknown (an ELM327 that could not
+// name the protocol): six bytes are the K-line's, anything else is counted, as for $03.
 enum class TCodeMessageForm { Blocks, Counted, Neither };
 TCodeMessageForm CodeMessageForm(const QString& message, TReplyLayout layout);
 // A $07 or $0A message read in its form; false when it is not whole.
