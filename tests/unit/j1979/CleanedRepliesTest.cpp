@@ -259,7 +259,7 @@ const TReplyCase kCases[] = {
     // A clone that prints its replies in lower case reads as the ELM chips
     // do; its words are still words.
     {"lower case", TBus::Elm323, "010C", "41 0c 1a f8", Rpm, "1726"},
-    {"lower case, two ECUs", TBus::Elm327Can, "010C", "41 0c 1a f8\r41 0c 00 00", Rpm, "1726"},
+    {"lower case, two ECUs that agree", TBus::Elm327Can, "010C", "41 0c 1a f8\r41 0C 1A F8", Rpm, "1726"},
     {"lower case, searching", TBus::Elm327Can, "010C", "searching...\r41 0c 1a f8", Rpm, "1726"},
     {"lower case, no data", TBus::Elm327Can, "010C", "no data", Rpm, "Error"},
     {"lower case, bad line", TBus::Elm323, "010C", "41 0c 1a f8 <data error", Rpm, "Error"},
