@@ -82,7 +82,16 @@ TQtSerialDevice::TQtSerialDevice() {
     thread_.start();
     context_ = new QObject;
     context_->moveToThread(&thread_);
-    inIoThread([this] { port_ = new QSerialPort; });
+    inIoThread([this] {
+        port_ = new QSerialPort;
+        // Emitted in this thread, from the port's own notifier too.
+        QObject::connect(port_, &QSerialPort::errorOccurred, context_,
+                         [this](QSerialPort::SerialPortError e) {
+                             if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                                 (e == QSerialPort::WriteError && deviceGone(port_, name_)))
+                                 noteFailure();
+                         });
+    });
 }
 
 TQtSerialDevice::~TQtSerialDevice() {
@@ -180,10 +189,37 @@ void TQtSerialDevice::serve() const {
     }
 }
 
+void TQtSerialDevice::noteFailure() {
+    if (lost_ || pending_ || !port_->isOpen())
+        return;
+    pending_ = TLost{code(port_), systemText(port_), deviceGone(port_, name_)};
+    // Not at once: the port may be inside one of its own waits, which must
+    // not find it closed under it.
+    QMetaObject::invokeMethod(
+        context_, [this] { letGo(); }, Qt::QueuedConnection);
+}
+
+void TQtSerialDevice::letGo() {
+    // A close since the failure was noted (a new initialisation) has dropped it.
+    if (!pending_ || !port_->isOpen()) {
+        pending_.reset();
+        return;
+    }
+    lost_ = std::exchange(pending_, std::nullopt);
+    port_->close();
+}
+
+void TQtSerialDevice::raiseLost(EComPortError (*make)(int, const QString&)) const {
+    const EComPortError error = make(lost_->code, lost_->text);
+    throw lost_->gone ? EComPortError::gone(error, name_) : error;
+}
+
 void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
     inIoThread([&] {
         if (port_->isOpen())
             return;
+        lost_.reset();
+        pending_.reset();
         port_->setPortName(name);
         name_ = name;
         port_->setReadBufferSize(0);
@@ -215,6 +251,8 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
 
 void TQtSerialDevice::close() {
     inIoThread([&] {
+        lost_.reset();
+        pending_.reset();
         if (port_->isOpen())
             port_->close();
     });
@@ -222,12 +260,14 @@ void TQtSerialDevice::close() {
 
 bool TQtSerialDevice::isOpen() const {
     bool open = false;
-    inIoThread([&] { open = port_->isOpen(); });
+    inIoThread([&] { open = port_->isOpen() || lost_; });
     return open;
 }
 
 void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
     inIoThread([&] {
+        if (lost_)
+            raiseLost(&EComPortError::write);
         if (!port_->isOpen())
             throw EComPortError::write(kNotOpen, kNotOpenText);
         if (port_->write(bytes) != bytes.size())
@@ -244,6 +284,8 @@ void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
 bool TQtSerialDevice::waitForRx(int timeoutMs) {
     bool received = false;
     inIoThread([&] {
+        if (lost_)
+            raiseLost(&EComPortError::wait);
         if (!port_->isOpen())
             throw EComPortError::wait(kNotOpen, kNotOpenText);
         if (port_->bytesAvailable() > 0) {
@@ -264,6 +306,8 @@ bool TQtSerialDevice::waitForRx(int timeoutMs) {
 qint64 TQtSerialDevice::bytesWaiting() {
     qint64 count = 0;
     inIoThread([&] {
+        if (lost_)
+            raiseLost(&EComPortError::count);
         if (!port_->isOpen())
             throw EComPortError::count(kNotOpen, kNotOpenText);
         count = port_->bytesAvailable();
@@ -274,6 +318,8 @@ qint64 TQtSerialDevice::bytesWaiting() {
 QByteArray TQtSerialDevice::read(qint64 maxBytes) {
     QByteArray bytes;
     inIoThread([&] {
+        if (lost_)
+            raiseLost(&EComPortError::read);
         if (!port_->isOpen())
             throw EComPortError::read(kNotOpen, kNotOpenText);
         bytes = port_->read(maxBytes);
@@ -293,6 +339,8 @@ void TQtSerialDevice::setTap(IPortTap* tap) {
 
 void TQtSerialDevice::clear() {
     inIoThread([&] {
+        if (lost_)
+            raiseLost(&EComPortError::purge);
         if (!port_->isOpen())
             throw EComPortError::purge(kNotOpen, kNotOpenText);
         port_->clear(QSerialPort::AllDirections);

@@ -3,14 +3,17 @@
 // itself into that thread and blocks until it is done there.
 #pragma once
 
+#include <QString>
 #include <QThread>
 #include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "link/PortDevice.h"
+#include "link/PortErrors.h"
 
 class QSerialPort;
 
@@ -44,12 +47,30 @@ class TQtSerialDevice : public IPortDevice {
     // In the I/O thread: runs the calls waiting, in their order, then stays
     // awake a moment for the next one.
     void serve() const;
+    // In the I/O thread, on the port's error: a device that went away (or a
+    // line that hung up) makes the port's read notifier fire without end, a
+    // core kept busy for nothing until the port is closed. So the device is
+    // let go of soon after; the port still counts as open, and every call
+    // raises what the device said, until close.
+    void noteFailure();
+    void letGo();
+    // Raises the failure the device was let go of with, as the call make names.
+    void raiseLost(EComPortError (*make)(int, const QString&)) const;
 
     QThread thread_;
     QObject* context_ = nullptr;   // lives in thread_
     QSerialPort* port_ = nullptr;  // created, used and deleted in thread_ only
     QString name_;                 // as the port was opened, for the messages
     IPortTap* tap_ = nullptr;      // used in thread_ only
+    // Why the device was let go of (used in thread_ only); empty while it is
+    // in use or closed.
+    struct TLost {
+        int code = 0;
+        QString text;
+        bool gone = false;  // the device node went with it
+    };
+    std::optional<TLost> lost_;
+    std::optional<TLost> pending_;  // noted, the letGo on its way in the event loop
     // The calls handed in and not yet taken, and whether the I/O thread is
     // serving them (a caller then needs no event to wake it).
     mutable std::mutex lock_;

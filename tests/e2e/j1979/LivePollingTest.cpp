@@ -4,10 +4,13 @@
 // as the simulator sees it, and an ELM323 that gets exactly today's requests.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
@@ -15,8 +18,10 @@
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "link/LinkState.h"
+#include "link/PortErrors.h"
 #include "support/QtPrinters.h"
 #include "support/SimulatorLink.h"
+#include "support/ThreadCpu.h"
 
 namespace {
 
@@ -122,6 +127,9 @@ elmsim::Options Elm327(const std::string& scenario = {}) {
 }
 
 const QStringList kPids = {"0C", "0D", "05"};
+
+// The stretch over which a thread that should sleep has its CPU time measured.
+constexpr qint64 kQuietStretchMs = 600;
 
 }  // namespace
 
@@ -371,4 +379,65 @@ TEST(LivePolling, TheBusSafeFloorHolds) {
         }
         EXPECT_GE(counted, 4) << "the count digit was used";
     }
+}
+
+// An interface that goes away while polling: the cycle ends with the port's
+// error, and from then on the port's own thread sleeps until the next
+// initialisation opens the port again, which then finds the interface back.
+TEST(LivePolling, AnInterfaceThatWentAwayLeavesThePortsThreadAsleep) {
+    TPolledCar car({});
+    elmsim::FaultRule gone;
+    gone.kind = elmsim::FaultKind::Disappear;
+    gone.command = "010D";
+    car.sim->injectFault(gone);
+    BeginLivePolling();
+    bool failed = false;
+    for (int cycle = 0; cycle < 5 && !failed; ++cycle) {
+        try {
+            ReadLiveValues(kPids, [](qsizetype, const QString&) {});
+        } catch (const EComPortError& e) {
+            failed = true;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no longer there"))) << e.what();
+        }
+    }
+    EndLivePolling();
+    ASSERT_TRUE(failed) << "the port's error ends the cycle";
+
+    const double portBefore = ThreadCpuMs(QStringLiteral("serial-io"));
+    if (portBefore < 0)
+        GTEST_SKIP() << "no per-thread CPU times on this system";
+    const double processBefore = ProcessCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < kQuietStretchMs) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double port = ThreadCpuMs(QStringLiteral("serial-io")) - portBefore;
+    const double process = ProcessCpuMs() - processBefore;
+    const auto elapsed = static_cast<double>(wall.elapsed());
+    // A thread that spins on the vanished device keeps a core busy all along.
+    EXPECT_LT(port, 0.1 * elapsed) << port << " ms of the port thread's CPU time in " << elapsed << " ms";
+    EXPECT_LT(process, 0.2 * elapsed) << process << " ms of CPU time in " << elapsed << " ms";
+
+    // Until then the port still says what became of the interface.
+    EXPECT_TRUE(ComPort->Connected());
+    try {
+        Exchange(QStringLiteral("ATI"));
+        ADD_FAILURE() << "an exchange on the vanished interface succeeded";
+    } catch (const EComPortError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no longer there"))) << e.what();
+    }
+    // The interface back (here on a new pseudo-terminal), as "Update" finds it: closed, opened, reset.
+    elmsim::Options back;
+    back.fast = true;
+    car.sim = std::make_unique<elmsim::Simulator>(back);
+    std::string error;
+    ASSERT_TRUE(car.sim->start(&error)) << error;
+    ComPort->Close();
+    ComPort->SetPort(QString::fromStdString(car.sim->slavePath()));
+    ComPort->Open();
+    ResetChipAsTheInitialisationDoes();
+    QStringList values(kPids.size());
+    BeginLivePolling();
+    ReadLiveValues(kPids, [&](qsizetype i, const QString& v) { values[i] = v; });
+    EndLivePolling();
+    EXPECT_FALSE(values.contains(QStringLiteral("Error"))) << values.join(' ').toStdString();
 }

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
 #include "support/ScriptedPort.h"
+#include "support/ThreadCpu.h"
 
 namespace {
 
@@ -175,6 +177,55 @@ TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
         EXPECT_STREQ(e.what(), "Unable to open com port: No such file or directory");
     }
     EXPECT_FALSE(device.isOpen());
+}
+
+// A device that goes away while nobody uses the port (the adapter pulled out
+// between two readings): the port's thread lets go of it and sleeps, rather
+// than spinning on a line that hung up; the next call says what became of the
+// device, and a close and open take a device that is there again.
+TEST(QtSerialDevice, DeviceThatGoesAwayWhileIdleLeavesThePortsThreadAsleep) {
+    int master = -1;
+    int slave = -1;
+    char path[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    TQtSerialDevice device;
+    device.open(QString::fromLatin1(path), TLineSettings{});
+    ASSERT_TRUE(device.isOpen());
+    EXPECT_FALSE(device.waitForRx(10));
+    ::close(slave);
+    ::close(master);
+
+    const double before = ThreadCpuMs(QStringLiteral("serial-io"));
+    if (before < 0)
+        GTEST_SKIP() << "no per-thread CPU times on this system";
+    QElapsedTimer wall;
+    wall.start();
+    while (wall.elapsed() < 600) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double cpu = ThreadCpuMs(QStringLiteral("serial-io")) - before;
+    const auto elapsed = static_cast<double>(wall.elapsed());
+    // A thread that spins on the hung-up line keeps a core busy all along.
+    EXPECT_LT(cpu, 0.1 * elapsed) << cpu << " ms of the port thread's CPU time in " << elapsed << " ms";
+
+    EXPECT_TRUE(device.isOpen()) << "open until closed";
+    for (int call = 0; call < 2; ++call) {
+        try {
+            if (call == 0)
+                device.waitForRx(10);
+            else
+                device.write("ATI\r", 100);
+            ADD_FAILURE() << "call " << call << " on the vanished device succeeded";
+        } catch (const EComPortError& e) {
+            EXPECT_TRUE(
+                QString::fromUtf8(e.what()).contains(QStringLiteral(" is no longer there (unplugged?)")))
+                << e.what();
+        }
+    }
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+    TPtyPeer again;
+    again.device().open(again.name(), TLineSettings{});
+    again.peerSends("OK\r>");
+    EXPECT_TRUE(again.device().waitForRx(2000));
 }
 
 // The main thread and the polling thread hand their calls into the port's
