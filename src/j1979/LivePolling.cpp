@@ -19,6 +19,18 @@
 #include "link/OBD_ComPort.h"
 
 TPollingSettings PollingSettings;
+TPollingClock PollingClock;
+
+qint64 PollingNowMs() {
+    if (PollingClock.now)
+        return PollingClock.now();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
 
 namespace {
 
@@ -75,12 +87,7 @@ TEngine& Engine() {
 }
 
 qint64 NowMs() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
+    return PollingNowMs();
 }
 
 bool OnCan() {
@@ -93,7 +100,10 @@ bool Learning() {
 
 // Waits until the bus may take the next request: on CAN the request rate, on
 // the K-line and J1850 P3 after the ECUs' last answer (less what the chip
-// already waited after it).
+// already waited after it). A chip that answers at once (a replay, a
+// simulator without pacing, an adapter that buffers) gets the same floor: the
+// bus behind it, if there is one, needs it all the same, and without it the
+// loop would ask thousands of times a second and keep the program busy.
 void HoldFloor(TEngine& e) {
     qint64 due = 0;
     if (OnCan()) {
@@ -103,7 +113,11 @@ void HoldFloor(TEngine& e) {
         due = e.lastReplyMs + std::max<qint64>(0, kP3Ms - e.chipTailMs);
     }
     const qint64 left = due - NowMs();
-    if (left > 0)
+    if (left <= 0)
+        return;
+    if (PollingClock.wait)
+        PollingClock.wait(left);
+    else
         std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
@@ -116,7 +130,9 @@ TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& reques
     try {
         TElmReply reply = ExchangeObd(command);
         e.lastReplyMs = NowMs();
-        e.chipTailMs = chipTailMs;
+        // The chip can have waited no longer than the whole exchange took: one
+        // that answered sooner than its ST did not wait it.
+        e.chipTailMs = std::min(chipTailMs, e.lastReplyMs - e.lastRequestMs);
         return reply;
     } catch (...) {
         e.lastReplyMs = NowMs();

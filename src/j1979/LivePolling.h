@@ -5,8 +5,9 @@
 // learns per PID how many ECUs answer it, then asks with the count digit
 // ("010C1") and, on CAN, several PIDs a request grouped by what each ECU's
 // bitmap lists; a PID whose answer goes wrong is asked plainly at once and
-// learnt again. A bus-safe floor bounds the pace: P3 on K-line and J1850, a
-// request rate on CAN.
+// learnt again. A bus-safe floor bounds the pace on every chip, also on one
+// that answers at once: P3 on K-line and J1850 before each request, a request
+// rate on CAN.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,18 @@ struct TPollingSettings {
 };
 // Set from the command line before polling starts.
 extern TPollingSettings PollingSettings;
+
+// The clock polling keeps its pace by (the bus floor, the window's
+// hand-overs): milliseconds of a steady clock, and a wait of so many
+// milliseconds. Empty: the system's clock and a real sleep. Unit tests whose
+// port keeps its own time pass theirs.
+struct TPollingClock {
+    std::function<qint64()> now;
+    std::function<void(qint64 ms)> wait;
+};
+extern TPollingClock PollingClock;
+// Now by that clock.
+qint64 PollingNowMs();
 
 // Around one run of polling cycles, in the polling thread: the start forgets
 // what an earlier run learnt (the chip may have been reset since), the end

@@ -164,12 +164,26 @@ void RunPollingLoop(TSensorThread& thread, const std::function<void()>& cycle,
                     const std::function<void()>& handOver) {
     BeginLivePolling();
     try {
+        qint64 lastHandOver = -1;
         while (!thread.Terminated()) {
             cycle();
             if (thread.Terminated())
                 break;
-            if (handOver)
-                thread.Synchronize(handOver);
+            if (!handOver)
+                continue;
+            if (lastHandOver >= 0) {
+                const qint64 left = lastHandOver + kHandOverGapMs - PollingNowMs();
+                if (left > 0) {
+                    if (PollingClock.wait)
+                        PollingClock.wait(left);
+                    else
+                        thread.Pause(static_cast<int>(left));
+                    if (thread.Terminated())
+                        break;
+                }
+            }
+            lastHandOver = PollingNowMs();
+            thread.Synchronize(handOver);
         }
     } catch (...) {
         EndLivePolling();

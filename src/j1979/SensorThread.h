@@ -75,9 +75,15 @@ class TSensorThread : public QObject {
     int queued_ = 0;  // Queue calls not yet run
 };
 
-// The loop of live polling: one cycle after the other with no pause, each
-// followed by the hand-over unless stop was requested meanwhile (none when
-// handOver is empty: a cycle that queues its own). A stop is seen only between
-// cycles, so every request of the cycle in progress is made.
+// The loop of live polling: one cycle after the other, each followed by the
+// hand-over unless stop was requested meanwhile (none when handOver is empty:
+// a cycle that queues its own, which is not held back). Hand-overs begin at
+// least kHandOverGapMs apart: a cycle that ended sooner (one quick request on
+// CAN) waits for its hand-over, as a screen shows no more and each hand-over
+// costs the main thread a refill of its view. A stop is seen only between
+// cycles, so every request of the cycle in progress is made; a stop during
+// that wait drops the hand-over.
 void RunPollingLoop(TSensorThread& thread, const std::function<void()>& cycle,
                     const std::function<void()>& handOver);
+// 25 hand-overs a second at most.
+inline constexpr int kHandOverGapMs = 40;

@@ -43,12 +43,13 @@ class TPolledCar {
     explicit TPolledCar(elmsim::Options options, bool paced = false) {
         EXPECT_TRUE(dir.isValid());
         options.driveTime = kDriveTime;
-        options.traceTimes = paced;
-        options.trace = [this, paced](std::string_view line) {
+        const bool timed = paced || options.traceTimes;
+        options.traceTimes = timed;
+        options.trace = [this, timed](std::string_view line) {
             std::lock_guard guard(lock);
             TTraced t;
             std::string text(line);
-            if (paced) {
+            if (timed) {
                 int used = 0;
                 std::sscanf(text.c_str(), "%lf %n", &t.at, &used);
                 text = text.substr(static_cast<std::size_t>(used));
@@ -378,6 +379,51 @@ TEST(LivePolling, TheBusSafeFloorHolds) {
             counted += traced[i].line.size() == 7;  // "> 010C1"
         }
         EXPECT_GE(counted, 4) << "the count digit was used";
+    }
+}
+
+// A chip without the line's pace (the program's --simulate --fast, a replay
+// with --fast, an adapter that buffers) still gets the bus floor, as the
+// simulator's clock sees the requests come: P3 after every reply on the
+// K-line, the request rate on CAN.
+TEST(LivePolling, AChipThatAnswersAtOnceStillGetsTheFloor) {
+    {
+        SCOPED_TRACE("ELM323");
+        elmsim::Options options;
+        options.traceTimes = true;
+        TPolledCar car(options);
+        car.Poll(kPids, 4);
+        const std::vector<TTraced> traced = car.Traced();
+        int gaps = 0;
+        double total = 0;
+        for (std::size_t i = 1; i < traced.size(); ++i) {
+            if (!traced[i].line.startsWith(QLatin1String("> ")) ||
+                !traced[i - 1].line.startsWith(QLatin1String("< ")))
+                continue;
+            ++gaps;
+            total += traced[i].at - traced[i - 1].at;
+            // The simulator stamps a line when its thread gets to it, and the
+            // program's clock counts whole milliseconds: one gap may look a
+            // little short, the gaps together cannot.
+            EXPECT_GE(traced[i].at - traced[i - 1].at, 0.045) << traced[i].line.toStdString();
+        }
+        EXPECT_GE(gaps, 11);
+        EXPECT_GE(total, 0.055 * gaps - 0.005);
+    }
+    {
+        SCOPED_TRACE("ELM327 on CAN");
+        elmsim::Options options = Elm327();
+        options.traceTimes = true;
+        TPolledCar car(options);
+        PollingSettings.MaxRate = 25;
+        car.Poll({"0C"}, 10);
+        std::vector<double> at;
+        for (const TTraced& t : car.Traced())
+            if (t.line.startsWith(QLatin1String("> ")))
+                at.push_back(t.at);
+        ASSERT_GE(at.size(), 10u);
+        // As above: one gap may look shorter under load, the run as a whole cannot.
+        EXPECT_GE(at.back() - at.front(), 0.040 * static_cast<double>(at.size() - 1) - 0.005);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
+#include <vector>
 
+#include "j1979/LivePolling.h"
 #include "j1979/SensorThread.h"
 
 namespace {
@@ -97,6 +99,88 @@ TEST(TSensorThread, HandOverBlocksUntilTheMainThreadRanIt) {
     // No cycle ran ahead of its hand-over, and none after the stop.
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(cycles, 5);
+}
+
+// The hand-overs keep the screen's pace on a clock of the test's own: one that
+// would come sooner than kHandOverGapMs after the last waits for it (every
+// cycle is still shown, before the next begins); slower cycles are not held
+// back; a stop during that wait drops the hand-over. A loop without
+// hand-overs (the companion's) is never held back.
+TEST(TSensorThread, HandOversKeepTheScreensPace) {
+    struct TCase {
+        qint64 cycleMs;
+        qint64 gapMs;  // between two hand-overs
+    };
+    const TCase cases[] = {
+        {0, kHandOverGapMs}, {5, kHandOverGapMs}, {kHandOverGapMs, kHandOverGapMs}, {70, 70}};
+    std::atomic<qint64> clock{0};
+    std::atomic<int> waits{0};
+    PollingClock = {[&] { return clock.load(); },
+                    [&](qint64 ms) {
+                        ++waits;
+                        clock += ms;
+                    }};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cycleMs << " ms a cycle");
+        TSensorThread thread;
+        std::atomic<int> cycles{0};
+        std::vector<qint64> shown;  // the clock at each hand-over
+        thread.OnExecute = [&](TSensorThread& t) {
+            RunPollingLoop(
+                t,
+                [&] {
+                    clock += c.cycleMs;
+                    ++cycles;
+                },
+                [&] {
+                    shown.push_back(clock);
+                    if (shown.size() == 10)
+                        t.Stop();
+                });
+        };
+        thread.Start();
+        ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+        ASSERT_EQ(shown.size(), 10u);
+        EXPECT_EQ(cycles, 10);
+        for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], c.gapMs) << i;
+    }
+    {
+        SCOPED_TRACE("a stop during the wait");
+        TSensorThread thread;
+        int handOvers = 0;
+        waits = 0;
+        PollingClock.wait = [&](qint64 ms) {
+            clock += ms;
+            thread.Stop();
+        };
+        thread.OnExecute = [&](TSensorThread& t) {
+            RunPollingLoop(
+                t, [] {}, [&] { ++handOvers; });
+        };
+        thread.Start();
+        ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+        EXPECT_EQ(handOvers, 1);
+    }
+    {
+        SCOPED_TRACE("no hand-over");
+        TSensorThread thread;
+        waits = 0;
+        PollingClock.wait = [&](qint64) { ++waits; };
+        int cycles = 0;
+        thread.OnExecute = [&](TSensorThread& t) {
+            RunPollingLoop(t,
+                           [&] {
+                               if (++cycles == 100)
+                                   t.Stop();
+                           },
+                           {});
+        };
+        thread.Start();
+        ASSERT_TRUE(WaitFor([&] { return !thread.Running(); }));
+        EXPECT_EQ(cycles, 100);
+        EXPECT_EQ(waits, 0);
+    }
+    PollingClock = {};
 }
 
 TEST(TSensorThread, StopDuringACycleFinishesItWithoutHandOver) {
