@@ -2,21 +2,28 @@
 // is not counted), through the real sensor page, the polling thread and the
 // real QSerialPort: cycles per second as a ratio to what the line and the
 // chip allow for the same bytes, the program's CPU use while polling, and with
-// --fast the exchanges per second (the program's own cost per exchange).
+// --fast the exchanges per second (the program's own cost per exchange), the
+// page's updates a second and how fast the activity log grows.
 //
-// Usage: bench_polling [--fast] [--cycles N] [--seconds S]
+// Usage: bench_polling [--fast] [--cycles N] [--seconds S] [--chip elm327] [--rows N]
+//   --chip elm327: an ELM327 on a CAN car (learnt, grouped requests)
+//   --rows N: only the first N supported rows enabled (default: all)
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "j1979/ChipFamily.h"
 #include "j1979/DashBoard.h"
+#include "j1979/EcuMessages.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
 #include "link/ActivityLog.h"
@@ -65,6 +72,18 @@ void AddSimulatorLine(const QString& line, TExchangeCost& cost) {
     }
 }
 
+qint64 LogBytes() {
+    return QFileInfo(LogFilePath()).size();
+}
+
+// The requests the log has said were sent so far.
+qint64 LoggedRequests() {
+    QFile log(LogFilePath());
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return log.readAll().count(" - S: ");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -78,10 +97,17 @@ int main(int argc, char* argv[]) {
         cycles = args[i + 1].toInt();
     if (const qsizetype i = args.indexOf(QStringLiteral("--seconds")); i > 0 && i + 1 < args.size())
         seconds = args[i + 1].toDouble();
+    const bool elm327 = args.contains(QStringLiteral("--chip")) &&
+                        args.value(args.indexOf(QStringLiteral("--chip")) + 1) == QLatin1String("elm327");
+    int rowsWanted = 0;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
+        rowsWanted = args[i + 1].toInt();
 
     QProcess sim;
-    sim.start(QStringLiteral(TORQLYN_SIM_PATH),
-              fast ? QStringList{"--fast"} : QStringList{"-v", "--drive-time", "120"});
+    QStringList simArgs = fast ? QStringList{"--fast"} : QStringList{"-v", "--drive-time", "120"};
+    if (elm327)
+        simArgs << QStringLiteral("--chip") << QStringLiteral("elm327");
+    sim.start(QStringLiteral(TORQLYN_SIM_PATH), simArgs);
     if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
         std::fprintf(stderr, "bench_polling: the simulator did not start\n");
         return 1;
@@ -100,11 +126,15 @@ int main(int argc, char* argv[]) {
     ElmReset();
     ElmEcho(false);
     ElmLinefeeds(false);
+    IdentifyChip(ElmVersion());
+    if (ChipFamily == TChipFamily::Elm327)
+        SetUpProtocol();
     Mode01->Init();
     int rows = 0;
     for (std::size_t i = 0; i < SensorTable->size(); ++i) {
         TSensorData& row = (*SensorTable)[i];
-        row.Supported = row.Enabled = Mode01->SupportedPids[static_cast<int>(i)];
+        row.Supported = row.Enabled = Mode01->SupportedPids[static_cast<int>(i)] &&
+                                      (rowsWanted == 0 || rows < rowsWanted || !row.Listed);
         rows += row.Listed && row.Enabled ? 1 : 0;
     }
     LinkFailed = false;
@@ -129,6 +159,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer wall;
     double cpuStart = 0;
     int firstCount = 0;
+    qint64 logStart = 0;
+    qint64 requestsStart = 0;
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(fast ? 20 : 100);
@@ -139,6 +171,8 @@ int main(int argc, char* argv[]) {
             firstCount = count;
             wall.start();
             cpuStart = CpuSeconds();
+            logStart = LogBytes();
+            requestsStart = LoggedRequests();
         }
         if (measuring && ((cycles > 0 && count - firstCount >= cycles) ||
                           (seconds > 0 && wall.elapsed() >= seconds * 1000))) {
@@ -152,6 +186,8 @@ int main(int argc, char* argv[]) {
     const double elapsed = wall.elapsed() / 1000.0;
     const double cpu = CpuSeconds() - cpuStart;
     const int shown = page.labCounter->Text().toInt() - firstCount;
+    const qint64 logged = LogBytes() - logStart;
+    const qint64 requests = LoggedRequests() - requestsStart;
     page.SensorThread->Stop();
     while (page.SensorThread->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
@@ -160,8 +196,12 @@ int main(int argc, char* argv[]) {
     std::printf("cycles shown: %d in %.2f s: %.3f cycles/s\n", shown, elapsed, shown / elapsed);
     std::printf("program CPU while polling: %.2f s of %.2f s = %.2f %% of one core\n", cpu, elapsed,
                 100 * cpu / elapsed);
+    std::printf("requests (as the log says): %lld: %.1f a second\n", static_cast<long long>(requests),
+                static_cast<double>(requests) / elapsed);
+    std::printf("activity log: %lld bytes: %.1f kB a second\n", static_cast<long long>(logged),
+                static_cast<double>(logged) / elapsed / 1000);
     if (fast) {
-        const double exchanges = static_cast<double>(shown) * rows;
+        const double exchanges = static_cast<double>(requests);
         std::printf("exchanges: %.0f: %.0f exchanges/s, %.1f us each\n", exchanges, exchanges / elapsed,
                     1e6 * elapsed / exchanges);
     } else if (cost.requests > 0) {
