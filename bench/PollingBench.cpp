@@ -8,6 +8,8 @@
 // Usage: bench_polling [--fast] [--cycles N] [--seconds S] [--chip elm327] [--rows N]
 //   --chip elm327: an ELM327 on a CAN car (learnt, grouped requests)
 //   --rows N: only the first N supported rows enabled (default: all)
+//   --disappear-after N: the simulator's device goes away after N requests;
+//     once polling has stopped, the program's CPU over --seconds S (default 3)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -99,6 +101,11 @@ int main(int argc, char* argv[]) {
         seconds = args[i + 1].toDouble();
     const bool elm327 = args.contains(QStringLiteral("--chip")) &&
                         args.value(args.indexOf(QStringLiteral("--chip")) + 1) == QLatin1String("elm327");
+    int disappearAfter = 0;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--disappear-after")); i > 0 && i + 1 < args.size())
+        disappearAfter = args[i + 1].toInt();
+    if (disappearAfter > 0 && seconds <= 0)
+        seconds = 3;
     int rowsWanted = 0;
     if (const qsizetype i = args.indexOf(QStringLiteral("--rows")); i > 0 && i + 1 < args.size())
         rowsWanted = args[i + 1].toInt();
@@ -107,6 +114,8 @@ int main(int argc, char* argv[]) {
     QStringList simArgs = fast ? QStringList{"--fast"} : QStringList{"-v", "--drive-time", "120"};
     if (elm327)
         simArgs << QStringLiteral("--chip") << QStringLiteral("elm327");
+    if (disappearAfter > 0)
+        simArgs << QStringLiteral("--disappear-after") << QString::number(disappearAfter);
     sim.start(QStringLiteral(TORQLYN_SIM_PATH), simArgs);
     if (!sim.waitForStarted() || !sim.waitForReadyRead(5000)) {
         std::fprintf(stderr, "bench_polling: the simulator did not start\n");
@@ -180,6 +189,30 @@ int main(int argc, char* argv[]) {
             loop.quit();
         }
     });
+    if (disappearAfter > 0) {
+        // The device goes away during polling; what counts is the time after
+        // polling has stopped, until "Update" would be pressed.
+        page.btnSensorsRead->click();
+        while (page.SensorThread->Running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QElapsedTimer after;
+        after.start();
+        const double cpuAfter = CpuSeconds();
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const double idle = after.elapsed() / 1000.0;
+        const double used = CpuSeconds() - cpuAfter;
+        std::printf("polling stopped (the device went away after %d requests)\n", disappearAfter);
+        std::printf("program CPU after it: %.3f s of %.2f s = %.2f %% of one core\n", used, idle,
+                    100 * used / idle);
+        CloseComPort();
+        ReleaseDashBoard();
+        ReleaseServiceObjects();
+        CloseLogFile();
+        sim.terminate();
+        sim.waitForFinished(3000);
+        return 0;
+    }
     watch.start();
     page.btnSensorsRead->click();
     loop.exec();
