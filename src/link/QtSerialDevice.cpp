@@ -106,10 +106,13 @@ TQtSerialDevice::~TQtSerialDevice() {
 
 namespace {
 
-// How long a thread stays awake for the other's answer before it sleeps. An
-// exchange of live polling is a handful of calls a few tens of microseconds
-// apart: a thread that went to sleep between them costs a wake-up of a core
-// each time, more than the call itself. Bounded, so an idle port costs nothing.
+// How long a thread stays awake for the other's answer before it sleeps. On a
+// link without a line's pace (a simulator, a replay, a buffering adapter) the
+// exchanges of live polling come a few tens of microseconds apart: a thread
+// that went to sleep between them costs a wake-up of a core each time, more
+// than the call itself. Bounded, so an idle port costs nothing; and only when
+// the calls have lately been that quick (see quickCalls_), so that a link at a
+// line's pace, whose calls take milliseconds, never waits awake for nothing.
 constexpr auto kAwakeFor = std::chrono::microseconds(250);
 
 void relax() {
@@ -131,6 +134,7 @@ void TQtSerialDevice::inIoThread(F&& f) const {
     const std::function<void()> work = [&f] { f(); };
     TJob job;
     job.work = &work;
+    job.handedIn = std::chrono::steady_clock::now();
     bool wake = false;
     {
         std::lock_guard guard(lock_);
@@ -141,8 +145,10 @@ void TQtSerialDevice::inIoThread(F&& f) const {
     if (wake)
         QMetaObject::invokeMethod(
             context_, [this] { serve(); }, Qt::QueuedConnection);
-    const auto until = std::chrono::steady_clock::now() + kAwakeFor;
-    while (!job.done.load() && std::chrono::steady_clock::now() < until) relax();
+    if (quickCalls_.load(std::memory_order_relaxed)) {
+        const auto until = job.handedIn + kAwakeFor;
+        while (!job.done.load() && std::chrono::steady_clock::now() < until) relax();
+    }
     // The I/O thread may still be on its way out of the call: it is told on
     // the device's counter, never on the job, which ends with this function.
     for (;;) {
@@ -167,8 +173,10 @@ void TQtSerialDevice::serve() const {
             }
         }
         if (job == nullptr) {
-            const auto until = std::chrono::steady_clock::now() + kAwakeFor;
-            while (waiting_.load() == 0 && std::chrono::steady_clock::now() < until) relax();
+            if (quickCalls_.load(std::memory_order_relaxed) && closeCalls_) {
+                const auto until = std::chrono::steady_clock::now() + kAwakeFor;
+                while (waiting_.load() == 0 && std::chrono::steady_clock::now() < until) relax();
+            }
             std::lock_guard guard(lock_);
             if (jobs_.empty()) {
                 serving_ = false;  // back to the event loop: the next call comes as an event
@@ -176,11 +184,17 @@ void TQtSerialDevice::serve() const {
             }
             continue;
         }
+        // Timed from its start here, not from its hand-in: a wake-up of this
+        // thread that a loaded machine made slow says nothing of the link.
+        const auto start = std::chrono::steady_clock::now();
+        closeCalls_ = job->handedIn - lastDone_ <= kAwakeFor;
         try {
             (*job->work)();
         } catch (...) {
             job->error = std::current_exception();
         }
+        lastDone_ = std::chrono::steady_clock::now();
+        quickCalls_.store(lastDone_ - start <= kAwakeFor, std::memory_order_relaxed);
         // The caller may return as soon as it sees done: the job is not
         // touched after.
         job->done.store(true);

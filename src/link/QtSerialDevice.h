@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -39,6 +40,7 @@ class TQtSerialDevice : public IPortDevice {
         const std::function<void()>* work = nullptr;
         std::exception_ptr error;
         std::atomic<bool> done{false};
+        std::chrono::steady_clock::time_point handedIn;
     };
 
     // Runs f in the I/O thread and carries any exception back to the caller.
@@ -78,4 +80,13 @@ class TQtSerialDevice : public IPortDevice {
     mutable bool serving_ = false;
     mutable std::atomic<int> waiting_{0};           // jobs_.size(), to look at without the lock
     mutable std::atomic<unsigned> completions_{0};  // calls done, for the callers' wait
+    // Whether the last call was done within the stay-awake time of its
+    // start: a link without a line's pace. Only then does a caller stay awake
+    // for its call's end, and the I/O thread for the next call if that call
+    // also came within that time of the one before (closeCalls_: polling
+    // without a pause between its requests). At a line's pace, whose exchanges
+    // take milliseconds, or at the bus floor's, each thread sleeps at once.
+    mutable std::atomic<bool> quickCalls_{true};
+    mutable bool closeCalls_ = true;                          // used in thread_ only
+    mutable std::chrono::steady_clock::time_point lastDone_;  // used in thread_ only
 };
