@@ -49,7 +49,7 @@ double CpuSeconds() {
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-// One exchange as the simulator logged it ("  > 010C", "  < 41 0C 11 CF\r\n\r\n>").
+// One exchange as the simulator logged it ("  0.5178 > 010C", "  0.5178 < 41 0C 11 CF\r\n\r\n>").
 struct TExchangeCost {
     int requests = 0;
     double lineSeconds = 0;  // bytes both ways at 9600 baud, ten bits a byte
@@ -57,7 +57,10 @@ struct TExchangeCost {
 };
 
 void AddSimulatorLine(const QString& line, TExchangeCost& cost) {
-    const QString text = line.trimmed();
+    QString text = line.trimmed();
+    // The simulator puts the line's time in front of it.
+    if (!text.isEmpty() && text.front().isDigit())
+        text = text.section(QLatin1Char(' '), 1).trimmed();
     if (text.startsWith(QLatin1String("> "))) {
         ++cost.requests;
         cost.lineSeconds += (text.size() - 2 + 1) * 10 / kBaud;  // with its CR
