@@ -204,7 +204,7 @@ void TQtSerialDevice::serve() const {
 }
 
 void TQtSerialDevice::noteFailure() {
-    if (lost_ || pending_ || !port_->isOpen())
+    if (lost_ || pending_ || port_ == nullptr || !port_->isOpen())
         return;
     pending_ = TLost{code(port_), systemText(port_), deviceGone(port_, name_)};
     // Not at once: the port may be inside one of its own waits, which must
@@ -214,8 +214,9 @@ void TQtSerialDevice::noteFailure() {
 }
 
 void TQtSerialDevice::letGo() {
-    // A close since the failure was noted (a new initialisation) has dropped it.
-    if (!pending_ || !port_->isOpen()) {
+    // A close since the failure was noted (a new initialisation) has dropped
+    // it; the device's end may have come between too.
+    if (!pending_ || port_ == nullptr || !port_->isOpen()) {
         pending_.reset();
         return;
     }
