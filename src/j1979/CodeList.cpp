@@ -36,6 +36,9 @@ namespace {
 
 QString ReasonWithDetail(const TCodeList& list) {
     QString text = NotReadReasonText(list.Reason);
+    // "no answer after response pending" says its reason itself.
+    if (list.Detail.startsWith(text))
+        return list.Detail;
     if (!list.Detail.isEmpty())
         text += QStringLiteral(": ") + list.Detail;
     return text;
@@ -58,6 +61,7 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
     switch (status) {
         case TReplyStatus::NoData:
         case TReplyStatus::NoEcu:
+        case TReplyStatus::OtherRequest:
             return TNotReadReason::NoAnswer;
         default:
             return TNotReadReason::InterfaceError;
@@ -66,6 +70,8 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
 
 // The chip's own words of a reply without data, or what was missing.
 QString FailedReplyWords(const TElmReply& reply) {
+    if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
+        return reply.StatusWords.first();
     return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
 }
 
@@ -94,6 +100,13 @@ TCodeList CodesOfMessages(const TEcuMessages& split, const QString& service,
             detail = Spaced(message);
         }
         bad = true;
+    }
+    // An ECU that asked for time and never answered failed: its codes are
+    // missing, not none.
+    if (!split.PendingSenders.isEmpty() && !bad) {
+        bad = true;
+        reason = TNotReadReason::NoAnswer;
+        detail = strNoAnswerAfterPending;
     }
     if (split.Unread > 0 && !bad) {
         bad = true;

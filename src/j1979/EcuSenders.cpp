@@ -93,6 +93,56 @@ qsizetype ValueSourceIndex(const QStringList& senders, const QString& service, i
     return best;
 }
 
+namespace {
+
+// A sender's place in ValueSourceIndex's order.
+std::pair<int, qulonglong> RankOf(const QString& sender, const QString& service, int pid) {
+    const int rank = IsEngineSender(sender) ? 0 : SenderListsPid(service, sender, pid) ? 1 : 2;
+    return {rank, sender.toULongLong(nullptr, 16)};
+}
+
+QString GarbledText(const QString& line) {
+    return QStringLiteral("the answer \"%1\" is cut short or garbled").arg(line);
+}
+
+}  // namespace
+
+qsizetype ValueSourceOf(const TEcuMessages& reply, const TAnswers& answers, const QString& service, int pid,
+                        QString& failure) {
+    failure.clear();
+    const qsizetype index = ValueSourceIndex(answers.Senders, service, pid);
+    const QString chosen = index < 0 ? QString() : answers.Senders[index];
+    // An ECU that failed counts when no answer was taken, or when it would
+    // have been taken before the one that was.
+    const auto outranks = [&](const QString& sender) {
+        if (index < 0)
+            return true;
+        return !sender.isEmpty() && !chosen.isEmpty() &&
+               RankOf(sender, service, pid) < RankOf(chosen, service, pid);
+    };
+    for (const QString& sender : reply.PendingSenders) {
+        if (outranks(sender)) {
+            failure = strNoAnswerAfterPending;
+            return -1;
+        }
+    }
+    for (qsizetype i = 0; i < reply.UnreadSenders.size(); ++i) {
+        if (outranks(reply.UnreadSenders[i])) {
+            failure = GarbledText(reply.UnreadLines.value(i));
+            return -1;
+        }
+    }
+    return index;
+}
+
+QString FailedSenderText(const TEcuMessages& reply) {
+    if (!reply.PendingSenders.isEmpty())
+        return strNoAnswerAfterPending;
+    if (!reply.UnreadSenders.isEmpty())
+        return GarbledText(reply.UnreadLines.value(0));
+    return {};
+}
+
 TAnswers AnswersTo(const TEcuMessages& reply, const QString& code) {
     TAnswers answers;
     for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
@@ -108,8 +158,9 @@ QString ValueAnswer(const TEcuMessages& reply, const QString& code) {
     const TAnswers answers = AnswersTo(reply, code);
     bool ok = false;
     const int pid = code.mid(2, 2).toInt(&ok, 16);
+    QString failure;
     const qsizetype index =
-        ValueSourceIndex(answers.Senders, QStringLiteral("0") + code.mid(1, 1), ok ? pid : -1);
+        ValueSourceOf(reply, answers, QStringLiteral("0") + code.mid(1, 1), ok ? pid : -1, failure);
     return index < 0 ? QString() : answers.Messages[index];
 }
 

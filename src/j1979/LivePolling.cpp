@@ -183,7 +183,12 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
 // when no answer came.
 QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& reply,
                 const TEcuMessages& split) {
-    const qsizetype source = ValueSourceIndex(answers.Senders, QStringLiteral("01"), pid);
+    QString failed;
+    const qsizetype source = ValueSourceOf(split, answers, QStringLiteral("01"), pid, failed);
+    if (!failed.isEmpty()) {
+        e.failure = failed;  // never another ECU's value for the engine's
+        return strError;
+    }
     if (source < 0 && reply.IsOk() && split.Unread > 0) {
         e.failure = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
         return strError;

@@ -197,6 +197,8 @@ QString ReplyStatusText(TReplyStatus status) {
             return QStringLiteral("interface error");
         case TReplyStatus::NotUnderstood:
             return QStringLiteral("not understood");
+        case TReplyStatus::OtherRequest:
+            return QStringLiteral("a reply for another request");
     }
     return QString();
 }

@@ -15,6 +15,7 @@ enum class TReplyStatus {
     NoEcu,           // "UNABLE TO CONNECT", "BUS INIT: ...ERROR": no bus, no ECU
     InterfaceError,  // "STOPPED", "BUS BUSY", "CAN ERROR", "BUFFER FULL", "DATA ERROR", ...
     NotUnderstood,   // "?": the chip did not take the command
+    OtherRequest,    // the prompt came after an answer to another request only; StatusWords say what came
 };
 
 struct TElmReply {

@@ -137,8 +137,9 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
-        err << "status: the ECU gave no answer to \"0101\": MIL, number of codes and monitors unknown"
-            << Qt::endl;
+        err << "status: the ECU gave no answer to \"0101\""
+            << (Mode01->StatusFailure.isEmpty() ? QString() : QStringLiteral(" (") + Mode01->StatusFailure + ')')
+            << ": MIL, number of codes and monitors unknown" << Qt::endl;
         out << "OBD type: " << Mode01->OBDType << Qt::endl;
         return Failed;
     }
@@ -158,6 +159,11 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
             << Qt::endl;
     }
     out << "OBD type: " << Mode01->OBDType << Qt::endl;
+    if (!Mode01->StatusFailure.isEmpty()) {
+        err << "status: an ECU's answer to \"0101\" was not read (" << Mode01->StatusFailure
+            << "): MIL, codes and monitors are those of the ECUs that answered" << Qt::endl;
+        return Failed;
+    }
     return Ok;
 }
 
@@ -332,13 +338,18 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (!ParsePids(options.words, pids, err)) {
         return Usage;
     }
+    bool failed = false;
     for (const QString& pid : pids) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        if (!Mode01->ValueFailure.isEmpty()) {
+            err << "read: " << pid << ' ' << *info.Name << ": " << Mode01->ValueFailure << Qt::endl;
+            failed = true;
+        }
     }
-    return Ok;
+    return failed ? Failed : Ok;
 }
 
 // The same polling thread as the window's "Read": the cycle's requests in the
