@@ -274,8 +274,13 @@ struct Simulator::Impl {
             reply = {{0, fault->word + eol() + eol() + ">"}};
         } else {
             std::chrono::duration<double> steady = now.time_since_epoch();
+            // A fault of one ECU changes its answer on the bus, inside the chip.
+            const bool ecuFault = fault && isEcuFault(fault->kind);
+            if (ecuFault)
+                chip->setEcuFault(fault);
             reply = chip->execute(cmd, driveTime(), steady.count());
-            if (fault)
+            chip->setEcuFault(std::nullopt);
+            if (fault && !ecuFault)
                 reply = withFault(*fault, std::move(reply));
         }
         send(reply, now);

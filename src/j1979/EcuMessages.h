@@ -100,7 +100,8 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
 // on for its answer (ExchangeTiming.pendingWaitMs).
 TElmReply ExchangeObd(const QString& command);
 // Whether an ECU of reply has answered "7F xx 78" and nothing after it.
-bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout, THeaderForm headers = THeaderForm::None);
+bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout,
+                         THeaderForm headers = THeaderForm::None);
 // The reason of a value or list that a pending ECU never sent.
 inline const QString strNoAnswerAfterPending = QStringLiteral("no answer after response pending");
 

@@ -211,6 +211,17 @@ void NoteOtherAnswers(const QString& request, int pid, const QString& shown, con
     NoteDifferentValues(request, values, answers.Senders);
 }
 
+namespace {
+
+// "7F0112" as the chip printed it, "7F 01 12".
+QString spacedBytes(const QString& digits) {
+    QStringList bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2) bytes << digits.mid(i, 2);
+    return bytes.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
                   const QString& frame, QString& value, QString* failure) {
     value = strError;
@@ -243,8 +254,11 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     // Never another ECU's value when the one it comes from failed.
     const qsizetype source = ValueSourceOf(split, answers, service, static_cast<int>(n), why);
     if (source < 0) {
+        const QString refused = FirstAnswer(split.Messages, QStringLiteral("7F") + service);
         if (why.isEmpty() && !reply.IsOk())
             why = FailedReplyText(reply);
+        else if (why.isEmpty() && !refused.isEmpty())
+            why = QStringLiteral("negative response %1").arg(spacedBytes(refused));
         else if (why.isEmpty() && split.Unread > 0)
             why = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
         else if (why.isEmpty())

@@ -367,7 +367,8 @@ void readOnPending(QByteArray& raw, const TReplyCheck& pending) {
         raw += '\r';
         const qint64 left = total - (nowMs() - start);
         const bool prompted =
-            left > 0 && readUntilPrompt(rest, static_cast<int>(std::min<qint64>(left, INT_MAX)), start, total);
+            left > 0 &&
+            readUntilPrompt(rest, static_cast<int>(std::min<qint64>(left, INT_MAX)), start, total);
         if (!prompted) {
             // What came without a prompt is kept; the rest of it, if any, is
             // drained before the next request.

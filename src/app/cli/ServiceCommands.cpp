@@ -138,7 +138,8 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
         err << "status: the ECU gave no answer to \"0101\""
-            << (Mode01->StatusFailure.isEmpty() ? QString() : QStringLiteral(" (") + Mode01->StatusFailure + ')')
+            << (Mode01->StatusFailure.isEmpty() ? QString()
+                                                : QStringLiteral(" (") + Mode01->StatusFailure + ')')
             << ": MIL, number of codes and monitors unknown" << Qt::endl;
         out << "OBD type: " << Mode01->OBDType << Qt::endl;
         return Failed;

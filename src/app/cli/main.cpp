@@ -65,6 +65,7 @@ int main(int argc, char* argv[]) {
     if (!options)
         return 2;
     ExchangeTiming.waitMs = options->timeoutMs;
+    ExchangeTiming.pendingWaitMs = options->pendingWaitMs;
 
     QString simulatorError;
     switch (simulator.StartIfAsked(parser, options->port, simulatorError)) {

@@ -48,10 +48,9 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
           "Oxygen sensor heater:  Yes        Yes", "OBD type: OBD II (California ARB)"}},
         {{"vin"},
          {"VIN: 1G1JC5444R7252367", "\"JMB*36761500    \"", "\"JMB*47872611    \"", "1791BC82", "16E062BE"}},
-        {{"read", "05", "0E", "12"},
+        {{"read", "05", "0E"},
          {"05  Engine Coolant Temperature: 40 \u00B0C",
-          "0E  Ignition Timing Advance for #1 Cylinder: 11 \u00B0",
-          "12  Commanded Secondary Air Status: Error"}},
+          "0E  Ignition Timing Advance for #1 Cylinder: 11 \u00B0"}},
         {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
         {{"watch", "--", "05", "0D", "--count", "2"},
          {"Engine Coolant Temperature: 40 \u00B0C | Vehicle Speed: 0 km/h"}},
@@ -60,6 +59,14 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
          {"time,Engine Coolant Temperature [\u00B0C],OBD type\n", ",40,OBD II (California ARB)\n"}},
     };
     for (const TCommandCase& c : cases) ExpectShows(c, RunCli(QStringList{"--demo"} + c.args));
+}
+
+TEST(CliDemo, AValueRefusedIsAnErrorWithItsReason) {
+    const TRun run = RunCli({"--demo", "read", "05", "12"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("05  Engine Coolant Temperature: 40 \u00B0C")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("12  Commanded Secondary Air Status: Error")) << run.out.toStdString();
+    EXPECT_EQ(run.err, "read: 12 Commanded Secondary Air Status: negative response 7F 01 12\n");
 }
 
 TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
