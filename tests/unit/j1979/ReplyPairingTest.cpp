@@ -92,3 +92,15 @@ TEST_F(ServiceTest, OnlyAnAnswerToAnotherRequestEndsAsNoAnswer) {
     EXPECT_TRUE(QString::fromLatin1(log.readAll())
                     .contains(" - R: Error (a reply for another request was discarded: 47 01 01 33)"));
 }
+
+// "0600" answered at once with a bitmap of another request: the monitor
+// tests say what came instead of "no prompt".
+TEST_F(ServiceTest, AMonitorTestBitmapAnsweredForAnotherRequestSaysWhatCame) {
+    ChipFamily = TChipFamily::Elm327;
+    ObdProtocol = 6;
+    answer("0600", "46 C0 00 00 01");
+    const TMonitorTests tests = ReadMonitorTests();
+    EXPECT_FALSE(tests.Read);
+    EXPECT_EQ(tests.Reason, "no answer to 0600 (a reply for another request was discarded: 46 C0 00 00 01)");
+    EXPECT_EQ(ecu->requests, QStringList({"0600"}));
+}
