@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "j1979/Helpers.h"
 #include "j1979/SupportedPids.h"
@@ -113,26 +114,26 @@ qsizetype ValueSourceOf(const TEcuMessages& reply, const TAnswers& answers, cons
     const qsizetype index = ValueSourceIndex(answers.Senders, service, pid);
     const QString chosen = index < 0 ? QString() : answers.Senders[index];
     // An ECU that failed counts when no answer was taken, or when it would
-    // have been taken before the one that was.
+    // have been taken before the one that was. Without headers nothing says
+    // whose the answer is: one still pending may be the engine.
     const auto outranks = [&](const QString& sender) {
-        if (index < 0)
+        if (index < 0 || sender.isEmpty() || chosen.isEmpty())
             return true;
-        return !sender.isEmpty() && !chosen.isEmpty() &&
-               RankOf(sender, service, pid) < RankOf(chosen, service, pid);
+        return RankOf(sender, service, pid) < RankOf(chosen, service, pid);
     };
-    for (const QString& sender : reply.PendingSenders) {
-        if (outranks(sender)) {
-            failure = strNoAnswerAfterPending;
-            return -1;
+    // Of several that failed, the reason is that of the one first in the order.
+    std::optional<std::pair<int, qulonglong>> worst;
+    const auto note = [&](const QString& sender, const QString& why) {
+        const auto rank = sender.isEmpty() ? std::make_pair(-1, 0ULL) : RankOf(sender, service, pid);
+        if (outranks(sender) && (!worst || rank < *worst)) {
+            worst = rank;
+            failure = why;
         }
-    }
-    for (qsizetype i = 0; i < reply.UnreadSenders.size(); ++i) {
-        if (outranks(reply.UnreadSenders[i])) {
-            failure = GarbledText(reply.UnreadLines.value(i));
-            return -1;
-        }
-    }
-    return index;
+    };
+    for (const QString& sender : reply.PendingSenders) note(sender, strNoAnswerAfterPending);
+    for (qsizetype i = 0; i < reply.UnreadSenders.size(); ++i)
+        note(reply.UnreadSenders[i], GarbledText(reply.UnreadLines.value(i)));
+    return worst ? -1 : index;
 }
 
 QString FailedSenderText(const TEcuMessages& reply) {

@@ -39,7 +39,8 @@ TAnswers AnswersTo(const TEcuMessages& reply, const QString& code);
 // another ECU's when the ECU it would come from (the engine, or one that
 // outranks the answers there are) answered "7F xx 78" and then nothing ("no
 // answer after response pending"), or sent a line with a wrong check byte or
-// cut short. An ECU that did not answer at all leaves failure empty.
+// cut short; without headers, when any ECU is still pending. An ECU that did
+// not answer at all leaves failure empty.
 qsizetype ValueSourceOf(const TEcuMessages& reply, const TAnswers& answers, const QString& service, int pid,
                         QString& failure);
 // Why an ECU of reply that the answers of a list or a bitmap should have come
