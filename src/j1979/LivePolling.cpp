@@ -230,7 +230,13 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
         e.fastPollOn = false;
         return AskPlain(e, pid, requests);
     }
-    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size()));
+    // Beside another ECU's answer, one that asked for time or whose line came
+    // garbled is one that answers too: a count digit that left it out would
+    // end the chip's wait before its answer, and the other ECU's would be all
+    // there is. Alone it leaves the PID to be learnt again.
+    const qsizetype failed =
+        answers.Messages.isEmpty() ? 0 : split.PendingSenders.size() + split.UnreadSenders.size();
+    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size() + failed));
     return ValueOf(e, pid, answers, reply, split);
 }
 
