@@ -28,6 +28,8 @@ QString NotReadReasonText(TNotReadReason reason) {
             return QStringLiteral("negative response");
         case TNotReadReason::NotCodeMessage:
             return QStringLiteral("not a code message");
+        case TNotReadReason::NotRecorded:
+            return QStringLiteral("not in the recording");
     }
     return {};
 }
@@ -63,6 +65,8 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
         case TReplyStatus::NoEcu:
         case TReplyStatus::OtherRequest:
             return TNotReadReason::NoAnswer;
+        case TReplyStatus::NotRecorded:
+            return TNotReadReason::NotRecorded;
         default:
             return TNotReadReason::InterfaceError;
     }
@@ -70,6 +74,9 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
 
 // The chip's own words of a reply without data, or what was missing.
 QString FailedReplyWords(const TElmReply& reply) {
+    // The replay's word says no more than its reason does.
+    if (reply.Status == TReplyStatus::NotRecorded)
+        return {};
     if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
         return reply.StatusWords.first();
     return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
@@ -152,7 +159,9 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
 }
 
 QString FailedReplyText(const TElmReply& reply) {
-    return NotReadReasonText(ReasonOfStatus(reply.Status)) + QStringLiteral(": ") + FailedReplyWords(reply);
+    const QString words = FailedReplyWords(reply);
+    const QString reason = NotReadReasonText(ReasonOfStatus(reply.Status));
+    return words.isEmpty() ? reason : reason + QStringLiteral(": ") + words;
 }
 
 TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,

@@ -16,6 +16,7 @@ enum class TNotReadReason {
     NoAnswer,          // "NO DATA", "UNABLE TO CONNECT", an empty reply
     NegativeResponse,  // "7F 03 11"
     NotCodeMessage,    // a reply for something else, a message of the wrong length, lost frames
+    NotRecorded,       // a replay's file does not hold the request: nothing is known of the car's answer
 };
 
 struct TCodeList {

@@ -27,12 +27,16 @@ constexpr TStatusWord kStatusWords[] = {
     {R"(<?\s*DATA\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(<?\s*RX\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(\?)", TReplyStatus::NotUnderstood},
+    // No chip says it: a replay does, for a request its recording does not hold.
+    {R"(NOT\s*RECORDED)", TReplyStatus::NotRecorded},
 };
 
 // Which word wins when a reply holds several: an error of the interface makes
 // every line of the reply suspect, a missing ECU outweighs a missing answer.
 int weight(TReplyStatus status) {
     switch (status) {
+        case TReplyStatus::NotRecorded:
+            return 5;
         case TReplyStatus::InterfaceError:
             return 4;
         case TReplyStatus::NoEcu:
@@ -99,6 +103,21 @@ QString TrimControls(const QString& text) {
     while (begin < end && text.at(begin).unicode() <= 32) ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32) --end;
     return text.mid(begin, end - begin);
+}
+
+QByteArray WithoutEcho(const QByteArray& raw, const QString& command) {
+    const QByteArray sent = command.toLatin1().replace(' ', QByteArray()).toUpper();
+    if (sent.isEmpty())
+        return raw;
+    qsizetype begin = 0;
+    while (begin < raw.size() && (raw[begin] == '\r' || raw[begin] == '\n' || raw[begin] == ' ')) ++begin;
+    qsizetype end = begin;
+    while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n' && raw[end] != '>') ++end;
+    if (end >= raw.size() || raw[end] == '>')
+        return raw;
+    if (raw.mid(begin, end - begin).replace(' ', QByteArray()).toUpper() != sent)
+        return raw;
+    return raw.mid(end + 1);
 }
 
 QString CleanReplyText(const QByteArray& raw) {
@@ -197,6 +216,8 @@ QString ReplyStatusText(TReplyStatus status) {
             return QStringLiteral("interface error");
         case TReplyStatus::NotUnderstood:
             return QStringLiteral("not understood");
+        case TReplyStatus::NotRecorded:
+            return QStringLiteral("not in the recording");
         case TReplyStatus::OtherRequest:
             return QStringLiteral("a reply for another request");
     }

@@ -15,6 +15,7 @@ enum class TReplyStatus {
     NoEcu,           // "UNABLE TO CONNECT", "BUS INIT: ...ERROR": no bus, no ECU
     InterfaceError,  // "STOPPED", "BUS BUSY", "CAN ERROR", "BUFFER FULL", "DATA ERROR", ...
     NotUnderstood,   // "?": the chip did not take the command
+    NotRecorded,     // "NOT RECORDED": a replay whose file does not hold the request (docs/capture.md)
     OtherRequest,    // the prompt came after an answer to another request only; StatusWords say what came
 };
 
@@ -48,5 +49,10 @@ QString ReplyStatusText(TReplyStatus status);
 // blanks, the text is trimmed, and positive OBD answers (first character "4")
 // lose every blank.
 QString CleanReplyText(const QByteArray& raw);
+// raw without its first line when that line is command as the chip echoed it
+// (blanks and case aside): a clone that keeps echoing after "ATE0" puts every
+// command in front of its reply, where it would read as the reply itself. A
+// line that the prompt ends is the reply, never an echo.
+QByteArray WithoutEcho(const QByteArray& raw, const QString& command);
 // Removes characters with codes of 32 or less from both ends.
 QString TrimControls(const QString& text);

@@ -387,6 +387,8 @@ TEST_F(PagesTest, WordInPlaceOfACodeListIsNotReadNeverAnEmptyList) {
         {"03", "unknown,cmd=03", "not read (interface error: ?)"},
         {"07", "status,cmd=07,word=BUFFER FULL", "not read (interface error: BUFFER FULL)"},
         {"07", "status,cmd=07,word=CAN ERROR", "not read (interface error: CAN ERROR)"},
+        // The word a replay gives a request its file does not hold.
+        {"03", "status,cmd=03,word=NOT RECORDED", "not read (not in the recording)"},
     };
     for (const char* chip : {"elm323", "elm327"}) {
         for (const TCase& c : cases) {

@@ -111,7 +111,12 @@ const TReplyCase kCases[] = {
     {"one ECU", TBus::Elm323, "010C", "41 0C 1A F8", Rpm, "1726"},
     {"other PID first", TBus::Elm323, "010C", "41 0D 32\r41 0C 1A F8", Rpm, "1726"},
     {"other PID only", TBus::Elm323, "010C", "41 0D 32", Rpm, "Error"},
-    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    // Without headers nothing says which answer is the engine's: the ELM323
+    // shows the first (and the log says they differ); an ELM327 that has no
+    // way to hear the engine alone does not read the value.
+    {"two ECUs", TBus::Elm323, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "Error"},
+    {"two ECUs that agree", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 1A F8", Rpm, "1726"},
     {"negative first", TBus::Elm327Can, "010C", "7F 01 12\r41 0C 1A F8", Rpm, "1726"},
     // Status words in front of data are not part of it; instead of data they
     // are no data.
@@ -191,17 +196,17 @@ const TReplyCase kCases[] = {
     {"CAN VIN", TBus::Elm327Can, "0902", VIN_CAN, Vin, "WVWZZZ1JZ3W386752"},
     {"CAN VIN, second ECU refuses", TBus::Elm327Can, "0902", "7F 09 12\r" VIN_CAN, Vin, "WVWZZZ1JZ3W386752"},
     {"CAN VIN, frame lost", TBus::Elm327Can, "0902", "014\r0: 49 02 01 57 56 57\r2: 57 33 38 36 37 35 32",
-     Vin, "N/A"},
+     Vin, "not read (not a VIN message: 2: 57 33 38 36 37 35 32)"},
     {"CAN VIN, cut short", TBus::Elm327Can, "0902", "014\r0: 49 02 01 57 56 57\r1: 5A 5A 5A 31 4A 5A 33", Vin,
-     "N/A"},
-    {"CAN VIN, NO DATA", TBus::Elm327Can, "0902", "NO DATA", Vin, "N/A"},
+     "not read (not a VIN message: 1: 5A 5A 5A 31 4A 5A 33)"},
+    {"CAN VIN, NO DATA", TBus::Elm327Can, "0902", "NO DATA", Vin, "not read (no answer: NO DATA)"},
     {"CAN VINs of two ECUs in turn", TBus::Elm327Can, "0902",
      VIN_CAN "\r014\r0: 49 02 01 31 47 31\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37", Vin,
      "WVWZZZ1JZ3W386752"},
     {"CAN VINs of two ECUs mixed", TBus::Elm327Can, "0902",
      "014\r0: 49 02 01 57 56 57\r014\r0: 49 02 01 31 47 31\r1: 5A 5A 5A 31 4A 5A 33\r"
      "2: 57 33 38 36 37 35 32\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37",
-     Vin, "N/A"},
+     Vin, "not read (not a VIN message: 014)"},
     {"CAN calibration IDs", TBus::Elm327Can, "0904", CALIDS_CAN, CalIds, "06A906032HN 3579|06A906032HN D021"},
     {"CAN CVNs", TBus::Elm327Can, "0906", CVNS_CAN, Cvns, "5C1E7A93 0F42D1B6"},
     // On the K-line two ECUs' numbered messages may take turns; without
@@ -213,9 +218,10 @@ const TReplyCase kCases[] = {
     {"K-line calibration IDs of two ECUs mixed", TBus::Elm323, "0904",
      CALID_A1 "\r" CALID_B1 "\r" CALID_A2 "\r" CALID_B2 "\r" CALID_A3 "\r" CALID_B3 "\r" CALID_A4
               "\r" CALID_B4,
-     CalIds, "N/A"},
+     CalIds, "not read (messages of several ECUs mixed)"},
     {"K-line calibration IDs, the second ECU's first in between", TBus::Elm327KLine, "0904",
-     CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds, "N/A"},
+     CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds,
+     "not read (messages of several ECUs mixed)"},
     // An ELM327 that cannot name the protocol: the replies tell the layout.
     {"stored codes, CAN", TBus::Elm327Unknown, "03", "43 03 01 33 03 00 04 20", Stored, "P0133 P0300 P0420"},
     {"stored codes, CAN, two", TBus::Elm327Unknown, "03", "43 02 01 33 03 00", Stored, "P0133 P0300"},

@@ -32,6 +32,9 @@ const TCase kCases[] = {
      "not read (no answer: UNABLE TO CONNECT)"},
     {"no data", "03", "NO DATA", "not read (no answer: NO DATA)", "not read (no answer: NO DATA)"},
     {"empty", "03", "", "not read (no answer)", "not read (no answer)"},
+    // A replay whose file does not hold the request: nothing is known, not even "none".
+    {"not in the recording", "07", "NOT RECORDED", "not read (not in the recording)",
+     "not read (not in the recording)"},
     // What the ECUs say that is no list of codes.
     {"refused", "03", "7F 03 11", "not read (negative response: 7F 03 11)",
      "not read (negative response: 7F 03 11)"},

@@ -49,6 +49,7 @@ const TStatusCase kStatusCases[] = {
     {"checksum error alone", "<DATA ERROR\r\r>", "<DATA ERROR", S::InterfaceError, {}},
     {"interface error outweighs a good line", "41 0D 32\rCAN ERROR\r\r>", "CAN ERROR", S::InterfaceError, {}},
     {"not understood", "?\r\r>", "?", S::NotUnderstood, {}},
+    {"a replay without the request", "0A\r\nNOT RECORDED\r\n\r\n>", "NOT RECORDED", S::NotRecorded, {}},
     {"echo then not understood", "ATWS\r?\r\r>", "?", S::NotUnderstood, {}},
     {"clone in lower case", "searching...\r\nunable to connect\r\n>", "unable to connect", S::NoEcu, {}},
     {"banner is no status word", "\r\rELM327 v1.5\r\r>", "ELM327 v1.5", S::Ok, {"ELM327 v1.5"}},

@@ -286,6 +286,37 @@ TEST(Car, JoinedInfoLayout) {
     EXPECT_EQ(rig.ask("0906"), std::vector<std::string>{"49 06 02 5C 1E 7A 93 0F 42 D1 B6"});
 }
 
+// The VIN faults of real ECUs: zero bytes before the characters in the one
+// message, K-line messages out of order or lost, no answer to "0900".
+TEST(Car, VinPaddingOrderAndBitmapKeys) {
+    struct Case {
+        const char* scenario;
+        const char* request;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"info-layout = joined\nvin-padding = 3\nvin = JT2BG22K1Y0123456\n",
+         "0902",
+         {"49 02 01 00 00 00 4A 54 32 42 47 32 32 4B 31 59 30 31 32 33 34 35 36"}},
+        {"vin = JT2BG22K1Y0123456\nvin-order = 2 1 3 5 4\n",
+         "0902",
+         {"49 02 02 54 32 42 47", "49 02 01 00 00 00 4A", "49 02 03 32 32 4B 31", "49 02 05 33 34 35 36",
+          "49 02 04 59 30 31 32"}},
+        {"vin = JT2BG22K1Y0123456\nvin-order = 1 2 4 5\n",
+         "0902",
+         {"49 02 01 00 00 00 4A", "49 02 02 54 32 42 47", "49 02 04 59 30 31 32", "49 02 05 33 34 35 36"}},
+        {"info-bitmap = off\n", "0900", {"NO DATA"}},
+    };
+    for (const Case& c : cases) {
+        Rig rig(Rig::fastOptions(std::string("[ecu engine]\n") + c.scenario));
+        ASSERT_TRUE(rig.started) << rig.error;
+        EXPECT_EQ(rig.ask(c.request), c.lines) << c.scenario;
+    }
+    Rig silent(Rig::fastOptions("[ecu engine]\ninfo-bitmap = off\n"));
+    ASSERT_TRUE(silent.started) << silent.error;
+    EXPECT_EQ(silent.ask("0902").size(), 5u) << "the items still answer";
+}
+
 TEST(Car, SecondEcuAnswersWithItsOwnLines) {
     Rig rig(Rig::fastOptions("[ecu transmission]\naddress = 18\n"));
     ASSERT_TRUE(rig.started) << rig.error;
