@@ -175,6 +175,14 @@ const TCase kCases[] = {
     // The default K-line car behind an ELM323, which gives its prompt after the 7F xx 78 and prints
     // the answer after it.
     {"Elm323VinPending", "", "pending,cmd=0902,delay=300", {"vin"}, 0, {"VIN: WVWZZZ1JZ3W386752\n"}, {}, {}},
+    {"Elm323VinPendingNeverAnswered",
+     "",
+     "pending-only,cmd=0902",
+     {"vin"},
+     1,
+     {},
+     {"no answer after response pending"},
+     {"VIN: W"}},
     {"Elm323ReadPending", "", "pending,cmd=0105,delay=300", {"read", "05"}, 0, {kCoolant}, {}, {"Error"}},
     {"Elm323ReadPendingNeverAnswered",
      "",
