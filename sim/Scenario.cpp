@@ -273,6 +273,8 @@ struct Parser {
             return onOff(value, c.keepsEcho) || fail("keeps-echo is on or off");
         if (key == "first-search-fails")
             return onOff(value, c.firstSearchFails) || fail("first-search-fails is on or off");
+        if (key == "lower-case")
+            return onOff(value, c.lowerCase) || fail("lower-case is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 
@@ -418,13 +420,14 @@ struct Parser {
                 return e.refuseClear = v == "refuse", true;
             return fail("clear is accept or refuse");
         }
-        if (key == "pending-layout") {
+        if (key == "pending-layout" || key == "permanent-layout") {
+            PendingLayout& layout = key == "pending-layout" ? e.pendingLayout : e.permanentLayout;
             std::string v = lower(value);
             if (v == "count")
-                return e.pendingLayout = PendingLayout::CountByte, true;
+                return layout = PendingLayout::CountByte, true;
             if (v == "blocks")
-                return e.pendingLayout = PendingLayout::Blocks, true;
-            return fail("pending-layout is count or blocks");
+                return layout = PendingLayout::Blocks, true;
+            return fail(key + " is count or blocks");
         }
         if (key == "info-layout") {
             std::string v = lower(value);

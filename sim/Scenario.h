@@ -34,8 +34,11 @@ enum class ChipFamily { Elm323, Elm327 };
 int protocolNumber(Protocol protocol);
 const char* protocolName(int number);
 
-// Service $07 layout: a count byte and all codes in one message (what this program reads), or the
-// K-line layout of service $03 (three codes a message, no count).
+// Off CAN, the layout of services $07 and $0A: that of service $03, three codes a message padded
+// with 00 00 and no count byte, as SAE J1979 gives it for ISO 9141-2, ISO 14230-4 and SAE J1850
+// (service $07: "reported in the same format as the DTCs in service $03", each message filled to
+// seven data bytes with $00); or a count byte and all codes in one message, as a few ECUs send them.
+// On CAN both services always carry the count byte.
 enum class PendingLayout { CountByte, Blocks };
 
 // Service $09 layout: K-line messages with a message number each (VIN in five messages), or one
@@ -63,6 +66,10 @@ struct ChipConfig {
     bool refusesHeaders = false;
     bool keepsEcho = false;
     bool firstSearchFails = false;
+    // The replies to OBD requests in lower case, hex digits and words alike ("7e8 03 41 05 7b",
+    // "no data"), as some clones print them; the replies to AT commands stay as the ELM chips print
+    // them.
+    bool lowerCase = false;
     bool operator==(const ChipConfig&) const = default;
 };
 
@@ -105,10 +112,11 @@ struct EcuConfig {
     // Service $06 on CAN: MID -> its tests, eight bytes each (TID, unit and scaling ID, value,
     // minimum, maximum); the reply puts the MID in front of every one.
     std::map<std::uint8_t, Bytes> mids06;
-    std::set<std::uint8_t> tids08;   // service $08 TIDs
-    bool refuseClear = false;        // $04 gets 7F 04 22
-    bool negativeResponses = false;  // 7F SS 11/12 instead of silence
-    PendingLayout pendingLayout = PendingLayout::CountByte;
+    std::set<std::uint8_t> tids08;                          // service $08 TIDs
+    bool refuseClear = false;                               // $04 gets 7F 04 22
+    bool negativeResponses = false;                         // 7F SS 11/12 instead of silence
+    PendingLayout pendingLayout = PendingLayout::Blocks;    // service $07 off CAN
+    PendingLayout permanentLayout = PendingLayout::Blocks;  // service $0A off CAN
     InfoLayout infoLayout = InfoLayout::KLine;
     // Zero bytes in front of the VIN in its one message (CAN, joined): "49 02 01 00 00 00" and the 17
     // characters, as some CAN ECUs send it.

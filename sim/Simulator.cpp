@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -280,6 +281,11 @@ struct Simulator::Impl {
                 chip->setEcuFault(fault);
             reply = chip->execute(cmd, driveTime(), steady.count());
             chip->setEcuFault(std::nullopt);
+            // A lower-case clone's OBD replies; its AT replies are fixed texts, as the ELM chips'.
+            if (scenario.chip.lowerCase && cmd.compare(0, 2, "AT") != 0)
+                for (Segment& seg : reply)
+                    for (char& c : seg.bytes)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (fault && !ecuFault)
                 reply = withFault(*fault, std::move(reply));
         }

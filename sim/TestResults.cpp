@@ -126,12 +126,13 @@ Messages testResults(const EcuState& ecu, std::uint8_t id, bool can) {
 
 Messages permanentCodes(const EcuState& ecu, bool can) {
     const std::vector<std::uint16_t>& codes = ecu.config.permanentCodes;
-    if (can) {
+    if (can || ecu.config.permanentLayout == PendingLayout::CountByte) {
         Bytes m{0x4A, static_cast<std::uint8_t>(codes.size())};
         for (std::uint16_t c : codes) push16(m, c);
         return {m};
     }
-    // The K-line layout of service $03: three codes a message, a message of zeros for none.
+    // The K-line layout of service $03 (SAE J1979, service $0A off CAN, as $03 and $07): three codes
+    // a message, a message of zeros for none.
     Messages out;
     for (std::size_t i = 0; i == 0 || i < codes.size(); i += 3) {
         Bytes m{0x4A};

@@ -201,8 +201,9 @@ Messages permanent(const Request& r) {
     return permanentCodes(r.ecu, r.can);
 }
 
-// $07 answers with a count byte and the codes by default; "blocks" gives the
-// K-line layout of $03 instead.
+// Off CAN $07 comes in the layout of $03 (SAE J1979, service $07 on ISO 9141-2, ISO 14230-4 and
+// SAE J1850: three codes a message, padded with 00 00, no count byte); "pending-layout = count"
+// gives the count byte instead, as a few ECUs send it.
 Messages pendingCodes(const Request& r) {
     if (r.ecu.config.pendingLayout == PendingLayout::Blocks && !r.can)
         return codeBlocks(0x47, r.ecu.pending);

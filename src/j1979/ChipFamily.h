@@ -12,13 +12,14 @@ enum class TChipFamily { Elm323, Elm327 };
 
 // How a reply's messages are read. KLine is what an ELM323 delivers and what
 // ISO 9141-2, ISO 14230-4 and SAE J1850 cars send through an ELM327: one line a
-// message, stored codes three a message without a count byte, service $09 in
-// numbered messages. Can (ISO 15765-4): multi-frame messages printed as a
-// byte count and numbered frames ("014", "0: ...", "1: ..."), stored codes
-// after a count byte, service $09 items in one message. Unknown: an ELM327
-// that could not name the protocol, so either may come; what the replies hold
-// tells them apart (numbered frames are CAN's, and a K-line $03 message is
-// always "43" and six bytes, a length no counted CAN message has).
+// message, stored, pending and permanent codes three a message without a
+// count byte, service $09 in numbered messages. Can (ISO 15765-4):
+// multi-frame messages printed as a byte count and numbered frames ("014",
+// "0: ...", "1: ..."), stored, pending and permanent codes after a count
+// byte, service $09 items in one message. Unknown: an ELM327 that could not
+// name the protocol, so either may come; what the replies hold tells them
+// apart (numbered frames are CAN's, and a K-line $03 message is always "43"
+// and six bytes, a length no counted CAN message has).
 enum class TReplyLayout { KLine, Can, Unknown };
 
 // How an ELM327 with headers on ("ATH1") prints the sender in front of each

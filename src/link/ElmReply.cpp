@@ -95,6 +95,12 @@ bool isHexLine(const QString& line) {
     });
 }
 
+// A line of data: hex bytes, or a numbered CAN frame ("0: 49 02 01 31").
+bool isDataLine(const QString& line) {
+    static const QRegularExpression frame(QStringLiteral(R"(^[0-9A-Fa-f]:[ 0-9A-Fa-f]*$)"));
+    return isHexLine(line) || frame.match(line).hasMatch();
+}
+
 }  // namespace
 
 QString TrimControls(const QString& text) {
@@ -152,6 +158,14 @@ TElmReply ParseElmReply(const QByteArray& raw) {
         QString line = TrimControls(part);
         if (line.isEmpty())
             continue;
+        // Some clones print their hex digits in lower case ("7e8 03 41 05
+        // 7b"); from here on every reader sees them as the ELM chips print
+        // them. The chip's words are matched whatever their case.
+        if (isDataLine(line)) {
+            const QString upper = line.toUpper();
+            changed = changed || upper != line;
+            line = upper;
+        }
         if (!isHexLine(line)) {
             const QRegularExpressionMatch lead = leadingWord().match(line);
             if (lead.hasMatch()) {

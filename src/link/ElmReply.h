@@ -24,7 +24,9 @@ struct TElmReply {
     // without a prompt. A reply that a status word replaced holds that word.
     QString Text;
     // One entry per line before the prompt, trimmed, blanks kept, status
-    // words and empty lines left out; empty unless Status is Ok.
+    // words and empty lines left out; empty unless Status is Ok. Lines of hex
+    // bytes (and numbered CAN frames) are in upper case, as in Text, however
+    // the chip printed them.
     QStringList Lines;
     TReplyStatus Status = TReplyStatus::NoPrompt;
     // The chip's words that decided Status ("UNABLE TO CONNECT"), or what it
