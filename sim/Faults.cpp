@@ -24,6 +24,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::StatusFirst, "status-first"},
     {FaultKind::Status, "status"},
     {FaultKind::Short, "short"},
+    {FaultKind::Reset, "reset"},
 };
 
 bool toInt(std::string_view text, int& value) {
@@ -57,6 +58,7 @@ std::string normaliseCommand(std::string_view text) {
 bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     FaultRule r;
     bool first = true;
+    bool wordGiven = false;
     while (!config.empty()) {
         auto comma = config.find(',');
         std::string_view part = config.substr(0, comma);
@@ -90,6 +92,9 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
         } else if (key == "word") {
             r.word = std::string(value);
             ok = !r.word.empty();
+            wordGiven = true;
+        } else if (key == "after") {
+            ok = toInt(value, r.after);
         } else if (key == "chance") {
             std::string v(value);
             char* end = nullptr;
@@ -103,6 +108,9 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     }
     if (first)
         return fail(error, "empty fault");
+    // A brown-out reset of an ELM327 is announced so.
+    if (r.kind == FaultKind::Reset && !wordGiven)
+        r.word = "LV RESET";
     rule = r;
     return true;
 }
@@ -123,6 +131,10 @@ std::optional<FaultRule> FaultPlan::pick(std::string_view command) {
                                                      std::string_view(pattern).substr(0, pattern.size() - 1));
         if (!matches)
             continue;
+        if (it->after > 0) {
+            --it->after;
+            continue;
+        }
         if (it->chance < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= it->chance)
             continue;
         FaultRule hit = *it;
