@@ -1,0 +1,185 @@
+// A chip that resets itself while live values are polled: the reply that
+// shows the reset makes its values "Error" with the reason, the link is
+// brought up again before the next request, the log says so, and the values
+// after it are the car's again.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "j1979/BringUp.h"
+#include "j1979/ChipFamily.h"
+#include "j1979/LivePolling.h"
+#include "link/ActivityLog.h"
+#include "link/LinkState.h"
+#include "link/OBD_ComPort.h"
+#include "support/AnsweringPort.h"
+#include "support/LogFile.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+// An ELM323 on a car that answers 0C and 0D: it echoes until ATE0 and, at
+// the resetAt-th request for 0C, resets itself in place of the answer.
+struct TChipModel {
+    QString resetText;  // what the chip prints in place of the answer
+    int resetAt = 0;
+    bool ecuGoneAfterReset = false;
+
+    bool echo = true;
+    bool reset = false;
+    int engineRequests = 0;
+    QStringList requests;
+
+    QByteArray Answer(const QString& command) {
+        requests << command;
+        const QByteArray echoed = echo ? command.toLatin1() + '\r' : QByteArray();
+        QByteArray reply;
+        if (command == "ATZ") {
+            echo = true;
+            reply = "\rELM323 v1.1";
+        } else if (command == "ATE0") {
+            echo = false;
+            reply = "OK";
+        } else if (command == "ATL0") {
+            reply = "OK";
+        } else if (command == "ATI") {
+            reply = "ELM323 v1.1";
+        } else if (command == "0100") {
+            reply = reset && ecuGoneAfterReset ? "NO DATA" : "41 00 BE 1F B8 10";
+        } else if (command == "010C" && ++engineRequests == resetAt) {
+            echo = true;
+            reset = true;
+            reply = resetText.toLatin1();
+        } else if (command == "010C") {
+            reply = "41 0C 1A F8";
+        } else if (command == "010D") {
+            reply = "41 0D 32";
+        } else {
+            reply = "?";
+        }
+        return echoed + reply + "\r\r>";
+    }
+};
+
+class ChipResetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        OpenLogFile(dir.path());
+        CreateComPort(std::make_unique<TAnsweringPort>(
+            [chip = chip](const QString& command) { return chip->Answer(command); }));
+        ComPort->Open();
+        ResetLinkState();
+        ExchangeTiming = {.waitMs = 20, .maxWaits = 2};
+        ASSERT_TRUE(BringUpLink({}).Ok());
+        chip->requests.clear();
+    }
+    void TearDown() override {
+        CloseComPort();
+        IdentifyChip(QString());
+        CloseLogFile();
+    }
+
+    // Each cycle's two values, "!" in front of one that came with a reason.
+    QList<QStringList> Poll(int cycles) {
+        QList<QStringList> shown;
+        BeginLivePolling();
+        for (int c = 0; c < cycles; ++c) {
+            QStringList values(2);
+            ReadLiveValues(
+                {"0C", "0D"}, [&](qsizetype i, const QString& value) { values[i] += value.trimmed(); },
+                [&](qsizetype i, const QString& reason) {
+                    values[i] = "!";
+                    reasons << reason;
+                });
+            shown << values;
+        }
+        EndLivePolling();
+        return shown;
+    }
+
+    TRestoreLinkState restoreLink;
+    QTemporaryDir dir;
+    std::shared_ptr<TChipModel> chip = std::make_shared<TChipModel>();
+    QStringList reasons;
+};
+
+TEST(ChipResetLine, IsTheLowVoltageWordOrAnIdentityPrintedUnasked) {
+    struct TCase {
+        const char* raw;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"LV RESET\r\rELM327 v1.5", "LV RESET"},
+        {"\rELM327 v1.5", "ELM327 v1.5"},
+        {"ELM323 v1.1", "ELM323 v1.1"},
+        {"elm327 v2.1", "elm327 v2.1"},           // a clone's identity, in lower case
+        {"41 0C 1A F8\r\rLV RESET", "LV RESET"},  // whatever came before it is not trusted
+        {"41 0C 1A F8", ""},
+        {"NO DATA", ""},
+        {"OK", ""},
+        {"ELM327", ""},  // no version: not the power-up text
+        {"SEARCHING...\r41 0C 1A F8", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ChipResetLine(ParseElmReply(QByteArray(c.raw) + "\r\r>")), QString::fromLatin1(c.line))
+            << c.raw;
+}
+
+TEST_F(ChipResetTest, TheLinkIsBroughtUpAgainAndPollingGoesOn) {
+    struct TCase {
+        const char* resetText;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"LV RESET\r\rELM323 v1.1", "LV RESET"},
+        {"\rELM323 v1.1", "ELM323 v1.1"},  // a reset without the low-voltage word
+    };
+    for (const TCase& c : cases) {
+        chip->resetText = QString::fromLatin1(c.resetText);
+        chip->resetAt = 2;
+        chip->engineRequests = 0;
+        reasons.clear();
+        const QList<QStringList> shown = Poll(3);
+        EXPECT_EQ(shown, (QList<QStringList>{{"1726", "50"}, {"!Error", "50"}, {"1726", "50"}})) << c.line;
+        const QString reason =
+            QStringLiteral("the interface reset itself (\"%1\"); the link was brought up again")
+                .arg(QString::fromLatin1(c.line));
+        EXPECT_EQ(reasons, QStringList{reason});
+        EXPECT_EQ(LiveInterfaceResets(), 1);
+        // The chip's set-up again, and the check that the ECU answers, before the next value.
+        EXPECT_EQ(chip->requests, (QStringList{"010C", "010D", "010C", "ATZ", "ATE0", "ATL0", "ATI", "0100",
+                                               "010D", "010C", "010D"}));
+        const QStringList events = ReadLogEvents(dir.path());
+        const QString said = QStringLiteral(
+                                 " - The interface reset itself during live polling (\"%1\"): bringing the "
+                                 "link up again")
+                                 .arg(QString::fromLatin1(c.line));
+        const qsizetype at = events.indexOf(said);
+        ASSERT_GE(at, 0) << events.join('\n').toStdString();
+        EXPECT_TRUE(events.mid(at).contains(" - The link is up again after the interface's reset"));
+        chip->requests.clear();
+    }
+}
+
+TEST_F(ChipResetTest, ALinkThatDoesNotComeUpAgainIsSaidAndPollingStillGoesOn) {
+    chip->resetText = "LV RESET\r\rELM323 v1.1";
+    chip->resetAt = 1;
+    chip->ecuGoneAfterReset = true;
+    const QList<QStringList> shown = Poll(2);
+    EXPECT_EQ(shown, (QList<QStringList>{{"!Error", "50"}, {"1726", "50"}}));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(
+        reasons[0].startsWith("the interface reset itself (\"LV RESET\"); the link could not be brought up "
+                              "again (ECU check (0100): "))
+        << reasons[0].toStdString();
+    EXPECT_EQ(
+        ReadLogEvents(dir.path())
+            .filter(
+                " - The link could not be brought up again after the interface's reset: ECU check (0100): ")
+            .size(),
+        1);
+}
+
+}  // namespace
