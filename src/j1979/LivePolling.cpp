@@ -64,6 +64,9 @@ struct TEngine {
     // itself ..."); empty when the chip did not reset.
     int resets = 0;
     QString resetFailure;
+    // The link did not come up again after a reset: why, for the values not asked.
+    bool linkOwed = false;
+    QString owedFailure;
 
     void Forget() {
         pids.clear();
@@ -115,6 +118,28 @@ void HoldFloor(TEngine& e) {
         std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
+// Brings the link up again after the chip reset itself and forgets what the
+// run learnt; false, with the link owed, when it did not come up: the values
+// are then not asked until it has (each cycle tries again), since a chip in
+// an unknown state (echo on, headers off) could give another ECU's value.
+bool BringUpAgain(TEngine& e, QString& why) {
+    const TBringUpOutcome link = BringUpLink({});
+    e.Forget();
+    e.fastPollOn = false;  // a reset puts ST back to its default
+    e.linkOwed = !link.Ok();
+    if (link.Ok()) {
+        WriteLogEvent(QStringLiteral(" - The link is up again after the interface's reset"));
+        return true;
+    }
+    why = link.Failure ? BringUpStepName(link.Failure->Step) + QStringLiteral(": ") + link.Failure->Reason
+                       : QStringLiteral("no ECU answers");
+    WriteLogEvent(QStringLiteral(" - The link could not be brought up again after the interface's reset: ") +
+                  why);
+    e.owedFailure = QStringLiteral("the link is not up again since the interface reset itself (") + why +
+                    QLatin1Char(')');
+    return false;
+}
+
 // The chip reset itself in place of an answer: it forgot echo, line feeds,
 // headers, the protocol and what polling set, so every reply after it would
 // be read wrongly. The link is brought up again at once, before any other
@@ -125,21 +150,12 @@ void BringUpAfterReset(TEngine& e, const QString& line) {
         QStringLiteral(
             " - The interface reset itself during live polling (\"%1\"): bringing the link up again")
             .arg(line));
-    const TBringUpOutcome link = BringUpLink({});
-    e.Forget();
-    e.fastPollOn = false;  // a reset puts ST back to its default
-    e.resetFailure = QStringLiteral("the interface reset itself (\"%1\")").arg(line);
-    if (link.Ok()) {
-        WriteLogEvent(QStringLiteral(" - The link is up again after the interface's reset"));
-        e.resetFailure += QStringLiteral("; the link was brought up again");
-        return;
-    }
-    const QString why =
-        link.Failure ? BringUpStepName(link.Failure->Step) + QStringLiteral(": ") + link.Failure->Reason
-                     : QStringLiteral("no ECU answers");
-    WriteLogEvent(QStringLiteral(" - The link could not be brought up again after the interface's reset: ") +
-                  why);
-    e.resetFailure += QStringLiteral("; the link could not be brought up again (") + why + QLatin1Char(')');
+    QString why;
+    const bool up = BringUpAgain(e, why);
+    e.resetFailure =
+        QStringLiteral("the interface reset itself (\"%1\")").arg(line) +
+        (up ? QStringLiteral("; the link was brought up again")
+            : QStringLiteral("; the link could not be brought up again (") + why + QLatin1Char(')'));
 }
 
 // One exchange of the engine; chipTailMs is what the chip waits after the
@@ -258,6 +274,10 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
 // The plain request, as an ELM323 gets it; its answers teach the number of
 // ECUs, never fewer than answered before.
 QString AskPlain(TEngine& e, int pid, int& requests) {
+    if (e.linkOwed) {
+        e.failure = e.owedFailure;
+        return strError;
+    }
     const QString command = QStringLiteral("01") + PidText(pid);
     const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
     const TEcuMessages split = SplitReplyInUse(reply.Lines);
@@ -350,6 +370,10 @@ std::vector<TGroup> Group(const TEngine& e, const std::vector<std::pair<qsizetyp
 
 void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, const QString&)>& store,
               int& requests) {
+    if (e.linkOwed) {
+        for (std::size_t i = 0; i < g.pids.size(); ++i) store(g.indexes[i], AskPlain(e, g.pids[i], requests));
+        return;
+    }
     QString command = QStringLiteral("01");
     for (int pid : g.pids) command += PidText(pid);
     const bool counted = e.countDigit && g.ecus <= 15;
@@ -408,6 +432,7 @@ void BeginLivePolling() {
     e.fastPollOn = false;
     e.resets = 0;
     e.resetFailure.clear();
+    // A link still owed stays owed: the chip's state is not known.
 }
 
 int LiveInterfaceResets() {
@@ -458,6 +483,14 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
     }
     if (pollable.empty())
         return 0;
+    if (e.linkOwed) {
+        QString why;
+        WriteLogEvent(QStringLiteral(" - Bringing the link up again after the interface's reset"));
+        if (!BringUpAgain(e, why)) {
+            for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));
+            return requests;
+        }
+    }
     SetUpChip(e, requests);
     if (!Learning()) {
         for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));

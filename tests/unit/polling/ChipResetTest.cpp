@@ -4,6 +4,7 @@
 // after it are the car's again.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,7 +25,7 @@ namespace {
 struct TChipModel {
     QString resetText;  // what the chip prints in place of the answer
     int resetAt = 0;
-    bool ecuGoneAfterReset = false;
+    int silentChecksAfterReset = 0;  // "0100" requests after the reset that get NO DATA
 
     bool echo = true;
     bool reset = false;
@@ -46,7 +47,7 @@ struct TChipModel {
         } else if (command == "ATI") {
             reply = "ELM323 v1.1";
         } else if (command == "0100") {
-            reply = reset && ecuGoneAfterReset ? "NO DATA" : "41 00 BE 1F B8 10";
+            reply = reset && silentChecksAfterReset-- > 0 ? "NO DATA" : "41 00 BE 1F B8 10";
         } else if (command == "010C" && ++engineRequests == resetAt) {
             echo = true;
             reset = true;
@@ -163,23 +164,29 @@ TEST_F(ChipResetTest, TheLinkIsBroughtUpAgainAndPollingGoesOn) {
     }
 }
 
-TEST_F(ChipResetTest, ALinkThatDoesNotComeUpAgainIsSaidAndPollingStillGoesOn) {
+// The ECU check after the reset finds no ECU: no value is asked of a chip in
+// a state not known until the link is up again, which the next cycle tries.
+TEST_F(ChipResetTest, ALinkThatDoesNotComeUpAgainIsSaidAndTriedAgainNextCycle) {
     chip->resetText = "LV RESET\r\rELM323 v1.1";
     chip->resetAt = 1;
-    chip->ecuGoneAfterReset = true;
+    chip->silentChecksAfterReset = 4;  // the check's three tries and the one that tells why
     const QList<QStringList> shown = Poll(2);
-    EXPECT_EQ(shown, (QList<QStringList>{{"!Error", "50"}, {"1726", "50"}}));
-    ASSERT_EQ(reasons.size(), 1);
-    EXPECT_TRUE(
-        reasons[0].startsWith("the interface reset itself (\"LV RESET\"); the link could not be brought up "
-                              "again (ECU check (0100): "))
-        << reasons[0].toStdString();
+    EXPECT_EQ(shown, (QList<QStringList>{{"!Error", "!Error"}, {"1726", "50"}}));
+    ASSERT_EQ(reasons.size(), 2);
+    const QString why = "ECU check (0100): no ECU answers \"0100\" (the interface says \"NO DATA\")";
     EXPECT_EQ(
-        ReadLogEvents(dir.path())
-            .filter(
-                " - The link could not be brought up again after the interface's reset: ECU check (0100): ")
-            .size(),
+        reasons[0],
+        "the interface reset itself (\"LV RESET\"); the link could not be brought up again (" + why + ")");
+    EXPECT_EQ(reasons[1], "the link is not up again since the interface reset itself (" + why + ")");
+    EXPECT_EQ(chip->requests.filter(QRegularExpression("^01")),
+              (QStringList{"010C", "0100", "0100", "0100", "0100", "0100", "010C", "010D"}))
+        << "0D not asked while the link is down";
+    const QStringList events = ReadLogEvents(dir.path());
+    EXPECT_EQ(
+        events.filter(" - The link could not be brought up again after the interface's reset: " + why).size(),
         1);
+    EXPECT_EQ(events.filter(" - Bringing the link up again after the interface's reset").size(), 1);
+    EXPECT_EQ(events.filter(" - The link is up again after the interface's reset").size(), 1);
 }
 
 }  // namespace
