@@ -808,8 +808,9 @@ TEST(CliSeveralEcus, WithoutHeadersTheLogSaysTheEcusDisagree) {
 }
 
 // send after a late answer, on both chips with nothing set up: the answer to
-// "0101" comes after send gave up on it and after the drain before "011C";
-// it is thrown away there, and every line after it is its own request's
+// "0101" comes 2.5 s late, after send's wait of 1 s gave up on it and after
+// the drain before "011C" (as long), in the middle of the wait for "011C"'s
+// answer; it is thrown away there, and every line after it is its own request's
 // answer. The unanswered request is named, and the run ends with 1.
 TEST(CliLink, SendPairsEveryReplyWithItsRequestAfterALateOne) {
     struct TCase {
@@ -828,14 +829,15 @@ TEST(CliLink, SendPairsEveryReplyWithItsRequestAfterALateOne) {
         elmsim::Options options;
         options.chip = c.chip;
         options.faults.push_back(
-            {.kind = elmsim::FaultKind::Late, .command = "0101", .count = 1, .delayMs = 1500});
+            {.kind = elmsim::FaultKind::Late, .command = "0101", .count = 1, .delayMs = 2500});
         TTracedSim traced(options);
         std::string error;
         ASSERT_TRUE(traced.sim->start(&error)) << error;
         const TOwnCopy copy;
         ASSERT_TRUE(copy.copied);
-        const TRun run = traced.Run(
-            {"--timeout", "500", "send", "ATE0", "0101", "011C", "03", "07", "0902", "0100"}, copy.Program());
+        const TRun run =
+            traced.Run({"--timeout", "1000", "send", "ATE0", "0101", "011C", "03", "07", "0902", "0100"},
+                       copy.Program());
         const std::string what = run.out.toStdString() + run.err.toStdString();
         EXPECT_EQ(run.exitCode, 1) << what;
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
