@@ -67,6 +67,7 @@ struct TEngine {
     // The link did not come up again after a reset: why, for the values not asked.
     bool linkOwed = false;
     QString owedFailure;
+    bool headersWanted = false;  // the headers were on before the reset
 
     void Forget() {
         pids.clear();
@@ -126,13 +127,17 @@ bool BringUpAgain(TEngine& e, QString& why) {
     const TBringUpOutcome link = BringUpLink({});
     e.Forget();
     e.fastPollOn = false;  // a reset puts ST back to its default
-    e.linkOwed = !link.Ok();
-    if (link.Ok()) {
+    // Headers that were on before the reset must be on again: without them a
+    // second ECU's answer could pass for the engine's.
+    const bool headersLost = link.Ok() && e.headersWanted && !HeadersOn;
+    e.linkOwed = !link.Ok() || headersLost;
+    if (!e.linkOwed) {
         WriteLogEvent(QStringLiteral(" - The link is up again after the interface's reset"));
         return true;
     }
-    why = link.Failure ? BringUpStepName(link.Failure->Step) + QStringLiteral(": ") + link.Failure->Reason
-                       : QStringLiteral("no ECU answers");
+    why = headersLost    ? QStringLiteral("the headers could not be switched on again")
+          : link.Failure ? BringUpStepName(link.Failure->Step) + QStringLiteral(": ") + link.Failure->Reason
+                         : QStringLiteral("no ECU answers");
     WriteLogEvent(QStringLiteral(" - The link could not be brought up again after the interface's reset: ") +
                   why);
     e.owedFailure = QStringLiteral("the link is not up again since the interface reset itself (") + why +
@@ -150,6 +155,8 @@ void BringUpAfterReset(TEngine& e, const QString& line) {
         QStringLiteral(
             " - The interface reset itself during live polling (\"%1\"): bringing the link up again")
             .arg(line));
+    if (!e.linkOwed)
+        e.headersWanted = HeadersOn;
     QString why;
     const bool up = BringUpAgain(e, why);
     e.resetFailure =

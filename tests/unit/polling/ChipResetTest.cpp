@@ -20,42 +20,87 @@
 
 namespace {
 
-// An ELM323 on a car that answers 0C and 0D: it echoes until ATE0 and, at
-// the resetAt-th request for 0C, resets itself in place of the answer.
+// A chip on a car that answers 0C and 0D: it echoes until ATE0 and, at the
+// resetAt-th request for 0C, resets itself in place of the answer. As an
+// ELM323 the engine answers alone; as an ELM327 on ISO 9141-2 a transmission
+// answers before the engine with values of its own (0 rpm, 51 km/h), and
+// only the headers ("48 6B <sender> ... <check byte>") tell the engine's.
 struct TChipModel {
     QString resetText;  // what the chip prints in place of the answer
     int resetAt = 0;
     int silentChecksAfterReset = 0;  // "0100" requests after the reset that get NO DATA
+    bool elm327 = false;
+    int refusedHeadersAfterReset = 0;  // "ATH1" requests after the reset that get "?"
 
     bool echo = true;
+    bool headers = false;
     bool reset = false;
     int engineRequests = 0;
     QStringList requests;
 
-    QByteArray Answer(const QString& command) {
-        requests << command;
-        const QByteArray echoed = echo ? command.toLatin1() + '\r' : QByteArray();
+    QString Id() const { return elm327 ? "ELM327 v1.5" : "ELM323 v1.1"; }
+    // Each ECU's message, as the chip prints it with the headers or without.
+    QByteArray Messages(const QList<QList<int>>& answers) const {
+        QStringList lines;
+        for (const QList<int>& answer : answers) {
+            QList<int> bytes = answer;
+            if (headers) {
+                bytes = QList<int>{0x48, 0x6B} + bytes;
+                int sum = 0;
+                for (int b : bytes) sum += b;
+                bytes.append(sum & 0xFF);
+            } else {
+                bytes.removeFirst();  // the sender
+            }
+            QStringList hex;
+            for (int b : bytes) hex << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            lines << hex.join(' ');
+        }
+        return lines.join('\r').toLatin1();
+    }
+    QByteArray Values(int pid) const {
+        const QList<int> engine =
+            pid == 0x0C ? QList<int>{0x10, 0x41, 0x0C, 0x1A, 0xF8} : QList<int>{0x10, 0x41, 0x0D, 0x32};
+        if (!elm327)
+            return Messages({engine});
+        const QList<int> transmission =
+            pid == 0x0C ? QList<int>{0x18, 0x41, 0x0C, 0x00, 0x00} : QList<int>{0x18, 0x41, 0x0D, 0x33};
+        return Messages({transmission, engine});
+    }
+
+    QByteArray Answer(const QString& typed) {
+        requests << typed;
+        const QByteArray echoed = echo ? typed.toLatin1() + '\r' : QByteArray();
+        // An ELM327's count of answers to wait for is no part of the request.
+        const QString command = elm327 && typed.startsWith("01") && typed.size() == 5 ? typed.left(4) : typed;
         QByteArray reply;
         if (command == "ATZ") {
             echo = true;
-            reply = "\rELM323 v1.1";
+            headers = false;
+            reply = "\r" + Id().toLatin1();
         } else if (command == "ATE0") {
             echo = false;
             reply = "OK";
-        } else if (command == "ATL0") {
+        } else if (command == "ATL0" || (elm327 && (command == "ATSP0" || command == "ATAT1"))) {
             reply = "OK";
         } else if (command == "ATI") {
-            reply = "ELM323 v1.1";
+            reply = Id().toLatin1();
+        } else if (elm327 && command == "ATDPN") {
+            reply = "A3";
+        } else if (elm327 && command == "ATH1") {
+            headers = !(reset && refusedHeadersAfterReset-- > 0);
+            reply = headers ? "OK" : "?";
         } else if (command == "0100") {
-            reply = reset && silentChecksAfterReset-- > 0 ? "NO DATA" : "41 00 BE 1F B8 10";
+            reply = reset && silentChecksAfterReset-- > 0
+                        ? "NO DATA"
+                        : Messages({{0x10, 0x41, 0x00, 0xBE, 0x1F, 0xB8, 0x10}});
         } else if (command == "010C" && ++engineRequests == resetAt) {
             echo = true;
+            headers = false;
             reset = true;
             reply = resetText.toLatin1();
-        } else if (command == "010C") {
-            reply = "41 0C 1A F8";
-        } else if (command == "010D") {
-            reply = "41 0D 32";
+        } else if (command == "010C" || command == "010D") {
+            reply = Values(command.mid(2).toInt(nullptr, 16));
         } else {
             reply = "?";
         }
@@ -187,6 +232,30 @@ TEST_F(ChipResetTest, ALinkThatDoesNotComeUpAgainIsSaidAndTriedAgainNextCycle) {
         1);
     EXPECT_EQ(events.filter(" - Bringing the link up again after the interface's reset").size(), 1);
     EXPECT_EQ(events.filter(" - The link is up again after the interface's reset").size(), 1);
+}
+
+// An ELM327 whose transmission answers first: after the reset the chip
+// refuses the headers once. Without them the transmission's values would
+// pass for the engine's, so the link counts as not up again, nothing is
+// asked, and the next cycle's bring-up gets the headers back.
+TEST_F(ChipResetTest, HeadersThatDoNotComeBackLeaveTheLinkOwed) {
+    chip->elm327 = true;
+    chip->echo = true;
+    ASSERT_TRUE(BringUpLink({}).Ok());
+    ASSERT_TRUE(HeadersOn);
+    chip->resetText = "LV RESET\r\rELM327 v1.5";
+    chip->resetAt = 2;
+    chip->refusedHeadersAfterReset = 1;
+    const QList<QStringList> shown = Poll(3);
+    EXPECT_EQ(shown, (QList<QStringList>{{"1726", "50"}, {"!Error", "!Error"}, {"1726", "50"}}));
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_EQ(reasons[0],
+              "the interface reset itself (\"LV RESET\"); the link could not be brought up again (the "
+              "headers could not be switched on again)");
+    EXPECT_EQ(reasons[1],
+              "the link is not up again since the interface reset itself (the headers could not be "
+              "switched on again)");
+    EXPECT_TRUE(HeadersOn);
 }
 
 }  // namespace
