@@ -83,6 +83,8 @@ void Chip::defaults() {
     init_ = Init::Auto;
     adaptive_ = 1;
     answerGaps_.clear();
+    receiveAddress_ = 0;
+    requestHeader_ = 0;
 }
 
 int Chip::timeoutMs() const {
@@ -147,6 +149,7 @@ bool Chip::countDigitTaken() const {
 Output Chip::powerUp() {
     defaults();
     busUp_ = false;
+    searchFailed_ = false;
     line_.clear();
     last_.clear();
     return {{0, eol() + config_.id + eol() + eol() + ">"}};
@@ -226,6 +229,11 @@ Output Chip::at(const std::string& rest) {
     }
     if (rest == "I")
         return lines({config_.id});
+    // Clones: one that takes ATE0 and echoes on, one that does not know ATH1.
+    if (elm327() && config_.keepsEcho && rest == "E0")
+        return lines({"OK"});
+    if (elm327() && config_.refusesHeaders && rest == "H1")
+        return question();
     if (flag('E', echo_) || flag('L', linefeeds_) || flag('H', headers_))
         return lines({"OK"});
     if (rest == "D") {
@@ -314,6 +322,28 @@ Output Chip::at327(const std::string& rest) {
     }
     if (rest == "RV")
         return lines({"12.6V"});
+    // ATCRA hhh (11-bit) or ATCRA hhhhhhhh (29-bit): only answers with that identifier are printed;
+    // ATCRA alone: the default filter again. ATSH hhh (11-bit) or ATSH hhhhhh (the last three bytes of
+    // a 29-bit identifier, priority 18): the identifier of the requests; an ECU answers a physical one
+    // only when it is addressed to it. Modelled on CAN only.
+    if (rest.compare(0, 3, "CRA") == 0 && vehicle_.can()) {
+        const std::string arg = rest.substr(3);
+        const bool can29 = config_.protocol == Protocol::Can29_500;
+        if (!arg.empty() && (!isHex(arg) || arg.size() != (can29 ? 8u : 3u)))
+            return question();
+        receiveAddress_ = arg.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(arg, nullptr, 16));
+        return lines({"OK"});
+    }
+    if (rest.compare(0, 2, "SH") == 0 && vehicle_.can()) {
+        const std::string arg = rest.substr(2);
+        const bool can29 = config_.protocol == Protocol::Can29_500;
+        if (!isHex(arg) || arg.size() != (can29 ? 6u : 3u))
+            return question();
+        const auto id = static_cast<std::uint32_t>(std::stoul(arg, nullptr, 16));
+        const bool functional = can29 ? id == 0xDB33F1u : id == 0x7DFu;
+        requestHeader_ = functional ? 0 : (can29 ? 0x18000000u | id : id);
+        return lines({"OK"});
+    }
     return {};
 }
 
@@ -496,7 +526,10 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
         const bool search = protocolSetting_ == 0 || (searchOnFailure_ && !fixedOk);
         if (search)
             out.push_back({0, "SEARCHING..." + eol()});
-        const bool found = vehicle_.ignition() && (search || fixedOk);
+        // A clone that gives up on its first search, as on a car whose ECUs wake slowly.
+        const bool givesUp = config_.firstSearchFails && search && !searchFailed_;
+        searchFailed_ = searchFailed_ || givesUp;
+        const bool found = vehicle_.ignition() && (search || fixedOk) && !givesUp;
         if (!found) {
             std::string why = "UNABLE TO CONNECT";
             // At the car's own CAN bit rate its ECUs acknowledge every frame, so a request with the
@@ -517,6 +550,8 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
     }
     std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
     lastTraffic_ = now;
+    if (vehicle_.can())
+        std::erase_if(msgs, [this](const EcuMessage& m) { return !canHeard(m); });
     if (!vehicle_.can()) {
         if (const int p3 = p3WaitMs(now); p3 > 0)
             out.insert(out.begin(), {p3, ""});
@@ -526,6 +561,19 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
     int start = 0;
     for (const Segment& seg : out) start += seg.delayMs;
     return canAnswers(std::move(out), std::move(msgs), expected, start);
+}
+
+bool Chip::canHeard(const EcuMessage& m) const {
+    if (receiveAddress_ != 0 && m.canId != receiveAddress_)
+        return false;
+    if (requestHeader_ == 0)
+        return true;
+    // A physical request: 7E0 + n reaches the ECU answering 7E8 + n; 18 DA tt F1 the one answering
+    // 18 DA F1 tt.
+    if (config_.protocol == Protocol::Can29_500)
+        return (requestHeader_ & 0xFFFF00FFu) == 0x18DA00F1u &&
+               ((requestHeader_ >> 8) & 0xFF) == (m.canId & 0xFF);
+    return requestHeader_ + 8 == m.canId;
 }
 
 // CAN answers: the ECUs answer each in its own time, the chip prints them in the order they come. It

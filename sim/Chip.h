@@ -3,6 +3,7 @@
 // CAN frames on an ELM327), with the chip's own timing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ class Chip {
     std::string format(const EcuMessage& m) const;
     std::string hexList(const Bytes& bytes) const;
     std::string canFrames(const EcuMessage& m) const;
+    // Whether a CAN answer passes the receive filter and answers the request's identifier.
+    bool canHeard(const EcuMessage& m) const;
     Output canAnswers(Output out, std::vector<EcuMessage> msgs, int expected, int startMs);
     bool elm327() const { return config_.family == ChipFamily::Elm327; }
     bool countDigitTaken() const;
@@ -104,6 +107,12 @@ class Chip {
     // Adaptive timing (ATAT0/1/2) and the longest answer gaps of the last few requests that had answers.
     int adaptive_ = 1;
     std::vector<int> answerGaps_;
+    // ELM327 on CAN: the receive filter (ATCRA; 0: the default, every OBD answer) and the request's
+    // identifier (ATSH; 0: the default functional one, 7DF or 18 DB 33 F1).
+    std::uint32_t receiveAddress_ = 0;
+    std::uint32_t requestHeader_ = 0;
+    // A clone whose first search after a reset fails (firstSearchFails) has failed it since.
+    bool searchFailed_ = false;
     // Steady time (s) at which the last ECU message of a K-line answer ended.
     double lastMessageAt_ = -1;
 };

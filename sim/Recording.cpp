@@ -1,11 +1,11 @@
 #include "sim/Recording.h"
 
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "sim/Faults.h"
+#include "sim/TextFile.h"
 
 namespace elmsim {
 namespace {
@@ -88,10 +88,8 @@ void add(Recording& r, Exchange& x) {
     const std::size_t echo = echoLength(bytes, x.sent);
     x.reply.echoed = echo > 0;
     const std::string words = wordsOf(bytes.substr(echo));
-    const bool at = request.compare(0, 2, "AT") == 0;
-    RecordedReply& unknown = at ? r.unknownAt : r.unknownObd;
-    if (unknown.output.empty() && words == (at ? "?" : "NO DATA"))
-        unknown.output = withoutFirst(x.reply.output, echo);
+    if (request.compare(0, 2, "AT") == 0 && r.unknownAt.output.empty() && words == "?")
+        r.unknownAt.output = withoutFirst(x.reply.output, echo);
     r.replies[request].push_back(std::move(x.reply));
     ++r.exchanges;
 }
@@ -160,15 +158,31 @@ void readHeader(Recording& r, const std::string& line) {
         r.chip = value;
 }
 
-void readCapture(Recording& r, const std::vector<std::string>& lines, bool lastLineWhole) {
-    const std::string version = trimmed(lines[0].substr(kMagic.size()));
+// The next line of in; false at the end of the file. A line the reader refuses (too long,
+// binary data) is an error with its number.
+bool nextLine(TextFileReader& in, std::string& line, bool& terminated) {
+    switch (in.next(line, terminated)) {
+        case TextFileReader::Result::Line:
+            return true;
+        case TextFileReader::Result::End:
+            return false;
+        case TextFileReader::Result::Error:
+            break;
+    }
+    throw ReadError{in.line(), in.error()};
+}
+
+void readCapture(Recording& r, TextFileReader& in, const std::string& first) {
+    const std::string version = trimmed(first.substr(kMagic.size()));
     if (version != "1")
         throw ReadError{1, "capture format " + version + " is not known (this simulator reads format 1)"};
     std::optional<Exchange> open;
     bool anyEnd = false;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        const std::string line = trimmed(lines[i]);
+    std::string raw;
+    bool terminated = true;
+    while (nextLine(in, raw, terminated)) {
+        const int number = in.line();
+        const std::string line = trimmed(raw);
         if (line.empty())
             continue;
         if (line[0] == '#') {
@@ -180,7 +194,7 @@ void readCapture(Recording& r, const std::vector<std::string>& lines, bool lastL
             chunk = parseChunk(line, number);
         } catch (const ReadError&) {
             // A line cut in the middle by the end of the file is no error: the file was cut there.
-            if (i + 1 == lines.size() && !lastLineWhole)
+            if (!terminated)
                 break;
             throw;
         }
@@ -219,25 +233,30 @@ std::string withoutLogNote(std::string text) {
     return text;
 }
 
-void readLog(Recording& r, const std::vector<std::string>& lines) {
+// One line of an activity log; open is the request still waiting for its reply.
+void readLogLine(Recording& r, const std::string& line, int number, std::optional<Exchange>& open) {
+    if (const std::size_t at = line.find(" - S: "); at != std::string::npos) {
+        // A request without a reply: the port failed under it, nothing came back.
+        if (open)
+            add(r, *open);
+        open = Exchange{number, trimmed(line.substr(at + 6)) + "\r", 0, {}, false};
+    } else if (const std::size_t at = line.find(" - R: "); at != std::string::npos && open) {
+        const std::string text = withoutLogNote(trimmed(line.substr(at + 6)));
+        // "Error": no prompt came in time, so the chip stays silent.
+        if (text != "Error")
+            open->reply.output.push_back({0, layOutLoggedReply(text)});
+        add(r, *open);
+        open.reset();
+    }
+}
+
+void readLog(Recording& r, TextFileReader& in, const std::string& first) {
     r.fromLog = true;
     std::optional<Exchange> open;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (const std::size_t at = line.find(" - S: "); at != std::string::npos) {
-            // A request without a reply: the port failed under it, nothing came back.
-            if (open)
-                add(r, *open);
-            open = Exchange{static_cast<int>(i) + 1, trimmed(line.substr(at + 6)) + "\r", 0, {}, false};
-        } else if (const std::size_t at = line.find(" - R: "); at != std::string::npos && open) {
-            const std::string text = withoutLogNote(trimmed(line.substr(at + 6)));
-            // "Error": no prompt came in time, so the chip stays silent.
-            if (text != "Error")
-                open->reply.output.push_back({0, layOutLoggedReply(text)});
-            add(r, *open);
-            open.reset();
-        }
-    }
+    readLogLine(r, first, 1, open);
+    std::string line;
+    bool terminated = true;
+    while (nextLine(in, line, terminated)) readLogLine(r, line, in.line(), open);
     if (open)
         add(r, *open);
 }
@@ -327,7 +346,8 @@ std::string describe(const Recording& r, bool fast) {
     return text;
 }
 
-bool loadRecording(const std::string& path, Recording& recording, std::string* error) {
+bool loadRecording(const std::string& path, Recording& recording, std::string* error,
+                   const FileLimits& limits) {
     Recording r;
     r.file = path;
     auto fail = [&](int line, const std::string& what) {
@@ -339,34 +359,27 @@ bool loadRecording(const std::string& path, Recording& recording, std::string* e
         }
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(0, "cannot be read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t to = text.find('\n', from);
-        if (to == std::string::npos)
-            to = text.size();
-        std::string line = text.substr(from, to - from);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        from = to + 1;
-    }
-    const bool lastLineWhole = text.empty() || text.back() == '\n';
+    TextFileReader in;
+    std::string why;
+    if (!in.open(path, limits, "a capture or log", &why))
+        return fail(0, why);
+    const std::string neither =
+        "neither a capture (its first line would be \"# torqlyn capture 1\") nor an activity log with "
+        "\"S:\" and \"R:\" lines";
     try {
-        if (!lines.empty() && lines[0].compare(0, kMagic.size(), kMagic) == 0) {
-            readCapture(r, lines, lastLineWhole);
-        } else {
-            readLog(r, lines);
+        std::string first;
+        bool terminated = true;
+        if (!nextLine(in, first, terminated))
+            return fail(0, "is empty: " + neither);
+        if (first.compare(0, kMagic.size(), kMagic) == 0) {
+            readCapture(r, in, first);
+            // A capture of demo mode, or of a run that never reached the port.
             if (r.exchanges == 0)
-                return fail(1,
-                            "neither a capture (its first line would be \"# torqlyn capture 1\") nor an "
-                            "activity log with \"S:\" and \"R:\" lines");
+                return fail(0, "a capture without exchanges (its header only): nothing to replay");
+        } else {
+            readLog(r, in, first);
+            if (r.exchanges == 0)
+                return fail(1, neither);
         }
     } catch (const ReadError& e) {
         return fail(e.line, e.what);

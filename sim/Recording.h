@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/Chip.h"
+#include "sim/TextFile.h"
 
 namespace elmsim {
 
@@ -26,18 +27,20 @@ struct Recording {
     // The replies in recorded order, per request as the chip takes it ("0100", "ATZ").
     std::map<std::string, std::vector<RecordedReply>> replies;
     std::size_t exchanges = 0;
-    // What the recorded chip said to an AT command it did not take and to an OBD request that
-    // nothing answered, without the echo; empty output when the file has no such reply.
+    // What the recorded chip said to an AT command it did not take, without the echo; empty
+    // output when the file has no such reply.
     RecordedReply unknownAt;
-    RecordedReply unknownObd;
     // > 0: the exchange that begins on this line was cut off (a capture ended by a kill) and is
     // left out; so is a last line cut in the middle.
     int cutAtLine = 0;
     std::size_t ignoredChunks = 0;  // received before the first request
 };
 
-// Reads a capture or an activity log. On failure returns false and error says "FILE:LINE: what".
-bool loadRecording(const std::string& path, Recording& recording, std::string* error);
+// Reads a capture or an activity log, a line at a time: a regular file within limits. On failure
+// returns false and error says "FILE:LINE: what" ("FILE: is a directory, ..." for the file as a
+// whole). A capture without a whole exchange is a failure: it has nothing to replay.
+bool loadRecording(const std::string& path, Recording& recording, std::string* error,
+                   const FileLimits& limits = {});
 
 // What a replay of r is, for its first line: the file, what it holds and what it does not know.
 std::string describe(const Recording& r, bool fast);

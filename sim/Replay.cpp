@@ -63,10 +63,12 @@ Output Replayer::answer(const std::string& command) {
 
 Output Replayer::unknown(const std::string& command) const {
     const std::string eol = linefeeds_ ? "\r\n" : "\r";
-    const RecordedReply& recorded = isAt(command) ? recording_->unknownAt : recording_->unknownObd;
-    Output out = recorded.output;
+    // An OBD request gets a word of the replay's own, not "NO DATA": that would say the car has
+    // no answer, where only the recording has none. An AT command was the chip's alone, and an
+    // unknown one gets the recorded chip's "?".
+    Output out = isAt(command) ? recording_->unknownAt.output : Output{};
     if (out.empty())
-        out = {{0, (isAt(command) ? "?" : "NO DATA") + eol + eol + ">"}};
+        out = {{0, (isAt(command) ? std::string("?") : std::string(kNotRecordedWord)) + eol + eol + ">"}};
     if (echo_)
         out.insert(out.begin(), Segment{0, command + eol});
     return out;

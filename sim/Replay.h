@@ -1,7 +1,7 @@
 // --replay: the chip of a recorded conversation. Each request gets the reply recorded for it, in
 // the recorded order per request (the last one again when they run out), chunk by chunk with the
-// recorded pauses; a request the recording never saw gets what the recorded chip said to unknown
-// requests, or "NO DATA" (OBD) and "?" (AT) when it has no such reply.
+// recorded pauses. An OBD request the recording never saw gets kNotRecordedWord, an AT command
+// what the recorded chip said to one it did not know, or "?" when it has no such reply.
 #pragma once
 
 #include <map>
@@ -12,6 +12,11 @@
 #include "sim/Recording.h"
 
 namespace elmsim {
+
+// The replay's answer to an OBD request its file does not hold, in place of the chip's words: no
+// ELM chip prints it, so a program can tell "not in the recording" from "NO DATA" (the car has no
+// answer). docs/capture.md gives it to the program's side.
+inline constexpr const char* kNotRecordedWord = "NOT RECORDED";
 
 class Replayer {
   public:

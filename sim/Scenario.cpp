@@ -5,9 +5,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "sim/TextFile.h"
 #include "sim/Vehicle.h"
 
 namespace elmsim {
@@ -180,6 +181,7 @@ constexpr std::pair<const char*, bool EcuConfig::*> kSwitchKeys[] = {
     {"mil", &EcuConfig::mil},
     {"diesel", &EcuConfig::diesel},
     {"negative-responses", &EcuConfig::negativeResponses},
+    {"info-bitmap", &EcuConfig::infoBitmap},
 };
 
 struct Parser {
@@ -265,6 +267,14 @@ struct Parser {
             return onOff(value, c.countDigit) || fail("count-digit is on or off");
         if (key == "adaptive-timing")
             return onOff(value, c.adaptiveTiming) || fail("adaptive-timing is on or off");
+        if (key == "refuses-headers")
+            return onOff(value, c.refusesHeaders) || fail("refuses-headers is on or off");
+        if (key == "keeps-echo")
+            return onOff(value, c.keepsEcho) || fail("keeps-echo is on or off");
+        if (key == "first-search-fails")
+            return onOff(value, c.firstSearchFails) || fail("first-search-fails is on or off");
+        if (key == "lower-case")
+            return onOff(value, c.lowerCase) || fail("lower-case is on or off");
         return fail("unknown key '" + key + "' in [chip]");
     }
 
@@ -312,11 +322,12 @@ struct Parser {
         unsigned u = 0;
         double n = 0;
         Bytes bytes;
-        // pid.XX, frame.XX and tid06.XX: raw bytes for one PID or TID.
+        // pid.XX, frame.XX, tid06.XX and mid06.XX: raw bytes for one PID, TID or MID.
         constexpr std::pair<const char*, std::map<std::uint8_t, Bytes> EcuConfig::*> kRawKeys[] = {
             {"pid.", &EcuConfig::fixedPids},
             {"frame.", &EcuConfig::framePids},
             {"tid06.", &EcuConfig::tests06},
+            {"mid06.", &EcuConfig::mids06},
         };
         for (const auto& [prefix, member] : kRawKeys) {
             const std::size_t n = std::char_traits<char>::length(prefix);
@@ -326,6 +337,8 @@ struct Parser {
                 return fail("bad number in " + key);
             if (!hexBytes(value, bytes))
                 return fail("expected hex bytes for " + key);
+            if (member == &EcuConfig::mids06 && (bytes.empty() || bytes.size() % 8 != 0))
+                return fail(key + " takes tests of 8 bytes each: TID, unit and scaling ID, value, min, max");
             (e.*member)[static_cast<std::uint8_t>(u)] = bytes;
             return true;
         }
@@ -407,13 +420,14 @@ struct Parser {
                 return e.refuseClear = v == "refuse", true;
             return fail("clear is accept or refuse");
         }
-        if (key == "pending-layout") {
+        if (key == "pending-layout" || key == "permanent-layout") {
+            PendingLayout& layout = key == "pending-layout" ? e.pendingLayout : e.permanentLayout;
             std::string v = lower(value);
             if (v == "count")
-                return e.pendingLayout = PendingLayout::CountByte, true;
+                return layout = PendingLayout::CountByte, true;
             if (v == "blocks")
-                return e.pendingLayout = PendingLayout::Blocks, true;
-            return fail("pending-layout is count or blocks");
+                return layout = PendingLayout::Blocks, true;
+            return fail(key + " is count or blocks");
         }
         if (key == "info-layout") {
             std::string v = lower(value);
@@ -422,6 +436,19 @@ struct Parser {
             if (v == "joined")
                 return e.infoLayout = InfoLayout::Joined, true;
             return fail("info-layout is kline or joined");
+        }
+        if (key == "vin-padding")
+            return (number(value, n) && n >= 0 && n <= 8 && n == static_cast<int>(n))
+                       ? (e.vinPadding = static_cast<int>(n), true)
+                       : fail("vin-padding is 0 to 8 zero bytes");
+        if (key == "vin-order") {
+            e.vinOrder.clear();
+            for (const std::string& w : words(value)) {
+                if (!number(w, n) || n < 1 || n > 255 || n != static_cast<int>(n))
+                    return fail("vin-order is message numbers such as 2 1 3 5 4");
+                e.vinOrder.push_back(static_cast<std::uint8_t>(n));
+            }
+            return true;
         }
         return fail("unknown key '" + key + "' in [ecu " + e.name + "]");
     }
@@ -574,18 +601,43 @@ Scenario defaultScenario() {
                  {0x03, {0x81, 0x00, 0xC8, 0x01, 0x2C}},
                  {0x05, {0x21, 0x00, 0x64, 0x01, 0x2C}},
                  {0x0B, {0x03, 0x00, 0x25, 0x00, 0xFF}}};
+    // On CAN: per MID its tests (TID, unit and scaling ID, value, minimum, maximum).
+    e.mids06 = {
+        // O2 sensor bank 1 sensor 1: switch voltage (0.122 mV) and both switch times (1 ms)
+        {0x01, {0x01, 0x0A, 0x0D, 0xAC, 0x0C, 0xE4, 0x0E, 0x74, 0x05, 0x10, 0x00, 0x48,
+                0x00, 0x00, 0x00, 0x64, 0x06, 0x10, 0x00, 0x50, 0x00, 0x00, 0x00, 0x64}},
+        // bank 1 sensor 2: its lowest voltage in the test cycle (1 mV)
+        {0x02, {0x07, 0x0B, 0x00, 0x64, 0x00, 0x00, 0x01, 0x90}},
+        // catalyst bank 1: its oxygen storage index over the limit (it fails), and a time that passes
+        {0x21,
+         {0x80, 0x20, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x80, 0x81, 0x10, 0x01, 0xF4, 0x00, 0x64, 0x03, 0xE8}},
+        // EGR flow: a signed difference (0.01 %), below zero and within its limits
+        {0x31, {0x81, 0xAF, 0xFF, 0x38, 0xFC, 0x18, 0x03, 0xE8}},
+        // misfire counts per cylinder (last ten cycles, this cycle); only cylinder 3 misfires
+        {0xA2,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA3,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA4,
+         {0x0B, 0x24, 0x00, 0x25, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x07, 0x00, 0x00, 0xFF, 0xFF}},
+        {0xA5,
+         {0x0B, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x0C, 0x24, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}},
+    };
     e.tids08 = {0x01};
     sc.ecus.push_back(std::move(e));
     return sc;
 }
 
-bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
-                   std::string* error) {
+namespace {
+
+// The lines of a scenario, from next until it gives none; a line next could not give (too long,
+// binary data) is failed with p.
+bool applyLines(const std::function<bool(std::string&, Parser&)>& next, std::string_view sourceName,
+                Scenario& scenario, std::string* error) {
     Scenario work = scenario;
     Parser p(work, sourceName);
-    std::istringstream in{std::string(text)};
     bool ok = true;
-    for (std::string raw; ok && std::getline(in, raw);) {
+    for (std::string raw; ok && next(raw, p);) {
         ++p.line;
         // '#' and ';' start a comment, unless inside a value after the first word (CalIDs may hold '#').
         std::string l = raw;
@@ -610,9 +662,9 @@ bool applyScenario(std::string_view text, std::string_view sourceName, Scenario&
         ok = p.keyValue(lower(trim(std::string_view(l).substr(0, eq))),
                         trim(std::string_view(l).substr(eq + 1)));
     }
-    if (ok)
+    if (ok && p.error.empty())
         ok = p.check();
-    if (!ok) {
+    if (!ok || !p.error.empty()) {
         if (error)
             *error = p.error;
         return false;
@@ -621,16 +673,39 @@ bool applyScenario(std::string_view text, std::string_view sourceName, Scenario&
     return true;
 }
 
-bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error) {
-    std::ifstream f(path);
-    if (!f) {
+}  // namespace
+
+bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
+                   std::string* error) {
+    std::istringstream in{std::string(text)};
+    return applyLines([&in](std::string& line, Parser&) { return static_cast<bool>(std::getline(in, line)); },
+                      sourceName, scenario, error);
+}
+
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error,
+                       const FileLimits& limits) {
+    TextFileReader in;
+    std::string why;
+    if (!in.open(path, limits, "a scenario", &why)) {
         if (error)
-            *error = "cannot read scenario " + path;
+            *error = "scenario " + path + ": " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return applyScenario(ss.str(), path, scenario, error);
+    const auto next = [&in](std::string& line, Parser& p) {
+        bool terminated = false;
+        switch (in.next(line, terminated)) {
+            case TextFileReader::Result::Line:
+                return true;
+            case TextFileReader::Result::End:
+                return false;
+            case TextFileReader::Result::Error:
+                break;
+        }
+        p.line = in.line();
+        p.fail(in.error());
+        return false;
+    };
+    return applyLines(next, path, scenario, error);
 }
 
 }  // namespace elmsim

@@ -11,6 +11,8 @@
 
 #include "sim/Faults.h"
 
+#include "sim/TextFile.h"
+
 namespace elmsim {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -32,8 +34,11 @@ enum class ChipFamily { Elm323, Elm327 };
 int protocolNumber(Protocol protocol);
 const char* protocolName(int number);
 
-// Service $07 layout: a count byte and all codes in one message (what this program reads), or the
-// K-line layout of service $03 (three codes a message, no count).
+// Off CAN, the layout of services $07 and $0A: that of service $03, three codes a message padded
+// with 00 00 and no count byte, as SAE J1979 gives it for ISO 9141-2, ISO 14230-4 and SAE J1850
+// (service $07: "reported in the same format as the DTCs in service $03", each message filled to
+// seven data bytes with $00); or a count byte and all codes in one message, as a few ECUs send them.
+// On CAN both services always carry the count byte.
 enum class PendingLayout { CountByte, Blocks };
 
 // Service $09 layout: K-line messages with a message number each (VIN in five messages), or one
@@ -56,6 +61,15 @@ struct ChipConfig {
     // ELM327: adaptive timing (ATAT1, ATAT2); off: the chip takes ATAT0/1/2 with OK and still waits ST
     // after every answer, as clones do that leave the feature out.
     bool adaptiveTiming = true;
+    // ELM327 clones that leave headers off: "?" to ATH1; ATE0 answered OK with the echo left on; the
+    // first search after a reset ends in UNABLE TO CONNECT (ATDPN then "A0") and the next one finds the car.
+    bool refusesHeaders = false;
+    bool keepsEcho = false;
+    bool firstSearchFails = false;
+    // The replies to OBD requests in lower case, hex digits and words alike ("7e8 03 41 05 7b",
+    // "no data"), as some clones print them; the replies to AT commands stay as the ELM chips print
+    // them.
+    bool lowerCase = false;
     bool operator==(const ChipConfig&) const = default;
 };
 
@@ -95,11 +109,22 @@ struct EcuConfig {
     std::vector<std::string> calIds;         // 16 characters at most each
     std::vector<std::uint32_t> cvns;
     std::map<std::uint8_t, Bytes> tests06;  // service $06 TID -> bytes after the TID
-    std::set<std::uint8_t> tids08;          // service $08 TIDs
-    bool refuseClear = false;               // $04 gets 7F 04 22
-    bool negativeResponses = false;         // 7F SS 11/12 instead of silence
-    PendingLayout pendingLayout = PendingLayout::CountByte;
+    // Service $06 on CAN: MID -> its tests, eight bytes each (TID, unit and scaling ID, value,
+    // minimum, maximum); the reply puts the MID in front of every one.
+    std::map<std::uint8_t, Bytes> mids06;
+    std::set<std::uint8_t> tids08;                          // service $08 TIDs
+    bool refuseClear = false;                               // $04 gets 7F 04 22
+    bool negativeResponses = false;                         // 7F SS 11/12 instead of silence
+    PendingLayout pendingLayout = PendingLayout::Blocks;    // service $07 off CAN
+    PendingLayout permanentLayout = PendingLayout::Blocks;  // service $0A off CAN
     InfoLayout infoLayout = InfoLayout::KLine;
+    // Zero bytes in front of the VIN in its one message (CAN, joined): "49 02 01 00 00 00" and the 17
+    // characters, as some CAN ECUs send it.
+    int vinPadding = 0;
+    // The order in which the five numbered K-line messages of the VIN go out ("2 1 3 5 4"); a number
+    // left out is not sent. Empty: 1 to 5.
+    std::vector<std::uint8_t> vinOrder;
+    bool infoBitmap = true;  // off: PID $00 of service $09 gets no answer, the items do
     // Its answer time: on CAN after the request, on the K-line after the bus went quiet (its P2); -1:
     // the chip's ECU delay (on CAN later for later ECUs). The ECU with the shorter time answers first.
     int answerMs = -1;
@@ -126,7 +151,10 @@ EcuConfig newEcu(std::string name, std::uint8_t address);
 // Applies a scenario text to `scenario` (normally the default car). Errors name source:line.
 bool applyScenario(std::string_view text, std::string_view sourceName, Scenario& scenario,
                    std::string* error);
-bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error);
+// The same from a file, a line at a time: a regular file within limits, or an error that says
+// what the file is ("is a FIFO (a named pipe), ...").
+bool applyScenarioFile(const std::string& path, Scenario& scenario, std::string* error,
+                       const FileLimits& limits = {});
 
 // Makes the chip an ELM327 on a CAN car (the --chip elm327 option): its identity unless a scenario
 // gave another, and protocol 6 unless the scenario chose a protocol for an ELM327 itself.

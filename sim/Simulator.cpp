@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -281,6 +282,11 @@ struct Simulator::Impl {
         } else {
             std::chrono::duration<double> steady = now.time_since_epoch();
             reply = chip->execute(cmd, driveTime(), steady.count());
+            // A lower-case clone's OBD replies; its AT replies are fixed texts, as the ELM chips'.
+            if (scenario.chip.lowerCase && cmd.compare(0, 2, "AT") != 0)
+                for (Segment& seg : reply)
+                    for (char& c : seg.bytes)
+                        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (fault)
                 reply = withFault(*fault, std::move(reply));
         }

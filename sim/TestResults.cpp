@@ -27,30 +27,6 @@ constexpr SensorTest kSensorTests[] = {
     {0x09, 0x19, 0x05, 0x50, true},   // 1.00 s between transitions
 };
 
-// Service $06 on CAN: per MID, records of TID, unit and scaling ID, value, minimum, maximum.
-struct TestRecord {
-    std::uint8_t tid, unitScaling;
-    std::uint16_t value, min, max;
-};
-const std::map<std::uint8_t, std::vector<TestRecord>>& canResults() {
-    static const std::map<std::uint8_t, std::vector<TestRecord>> results{
-        // O2 sensor bank 1 sensor 1: switch voltages (0.122 mV) and time (1 ms)
-        {0x01, {{0x01, 0x0A, 3500, 3300, 3700}, {0x05, 0x10, 72, 0, 100}}},
-        // bank 1 sensor 2: its lowest voltage in the test cycle (1 mV)
-        {0x02, {{0x07, 0x0B, 100, 0, 400}}},
-        // the catalyst of bank 1 stores too little oxygen: its index is over the limit
-        {0x21, {{0x80, 0x20, 0xC0, 0x00, 0x80}}},
-        // EGR flow: a signed difference (0.01 %), below zero and within its limits
-        {0x31, {{0x81, 0xAF, 0xFF38, 0xFC18, 0x03E8}}},
-        // misfire counts per cylinder (last ten cycles, this cycle); only cylinder 3 misfires
-        {0xA2, {{0x0B, 0x24, 0, 0, 0xFFFF}, {0x0C, 0x24, 0, 0, 0xFFFF}}},
-        {0xA3, {{0x0B, 0x24, 0, 0, 0xFFFF}, {0x0C, 0x24, 0, 0, 0xFFFF}}},
-        {0xA4, {{0x0B, 0x24, 37, 0, 0xFFFF}, {0x0C, 0x24, 7, 0, 0xFFFF}}},
-        {0xA5, {{0x0B, 0x24, 0, 0, 0xFFFF}, {0x0C, 0x24, 0, 0, 0xFFFF}}},
-    };
-    return results;
-}
-
 bool isBitmapId(std::uint8_t id) {
     return id % 0x20 == 0;
 }
@@ -125,31 +101,38 @@ Messages testResults(const EcuState& ecu, std::uint8_t id, bool can) {
             m.insert(m.end(), it->second.begin(), it->second.end());
         return {m};
     }
+    // On CAN (SAE J1979, service $06 on ISO 15765-4) every test is a record of nine bytes that
+    // repeats the MID: MID, TID, unit and scaling ID, value, minimum and maximum; a MID with three
+    // tests is `46` and 27 bytes, which the chip prints in frames.
+    const auto& results = ecu.config.mids06;
     std::set<std::uint8_t> mids;
-    for (const auto& [mid, records] : canResults()) mids.insert(mid);
+    for (const auto& [mid, records] : results) mids.insert(mid);
     if (isBitmapId(id))
         return bitmap(mids, id, {0x46, id});
-    auto it = canResults().find(id);
-    if (it == canResults().end())
+    auto it = results.find(id);
+    if (it == results.end())
         return {};
-    Bytes m{0x46, id};
-    for (const TestRecord& r : it->second) {
-        m.push_back(r.tid);
-        m.push_back(r.unitScaling);
-        // After a clear a test that has not run again reports zeros.
-        for (std::uint16_t v : {r.value, r.min, r.max}) push16(m, cleared(ecu) ? 0 : v);
+    Bytes m{0x46};
+    for (std::size_t at = 0; at + 8 <= it->second.size(); at += 8) {
+        m.push_back(id);
+        m.push_back(it->second[at]);
+        m.push_back(it->second[at + 1]);
+        // After a clear a test that has not run again reports value, minimum and maximum zero:
+        // J1979's "not completed".
+        for (std::size_t k = 2; k < 8; ++k) m.push_back(cleared(ecu) ? 0 : it->second[at + k]);
     }
     return {m};
 }
 
 Messages permanentCodes(const EcuState& ecu, bool can) {
     const std::vector<std::uint16_t>& codes = ecu.config.permanentCodes;
-    if (can) {
+    if (can || ecu.config.permanentLayout == PendingLayout::CountByte) {
         Bytes m{0x4A, static_cast<std::uint8_t>(codes.size())};
         for (std::uint16_t c : codes) push16(m, c);
         return {m};
     }
-    // The K-line layout of service $03: three codes a message, a message of zeros for none.
+    // The K-line layout of service $03 (SAE J1979, service $0A off CAN, as $03 and $07): three codes
+    // a message, a message of zeros for none.
     Messages out;
     for (std::size_t i = 0; i == 0 || i < codes.size(); i += 3) {
         Bytes m{0x4A};

@@ -201,8 +201,9 @@ Messages permanent(const Request& r) {
     return permanentCodes(r.ecu, r.can);
 }
 
-// $07 answers with a count byte and the codes by default; "blocks" gives the
-// K-line layout of $03 instead.
+// Off CAN $07 comes in the layout of $03 (SAE J1979, service $07 on ISO 9141-2, ISO 14230-4 and
+// SAE J1850: three codes a message, padded with 00 00, no count byte); "pending-layout = count"
+// gives the count byte instead, as a few ECUs send it.
 Messages pendingCodes(const Request& r) {
     if (r.ecu.config.pendingLayout == PendingLayout::Blocks && !r.can)
         return codeBlocks(0x47, r.ecu.pending);
@@ -225,12 +226,15 @@ struct InfoItem {
 };
 
 // The items by INFOTYPE. On the K-line the VIN gets three fill bytes in front, so that it fills
-// five messages of four bytes.
+// five messages of four bytes (SAE J1979, service $09 INFOTYPE $02 on ISO 9141-2 and ISO 14230-4:
+// `49 02 NN` and four bytes, NN the message count 1-5, message 1 `49 02 01 00 00 00` and the first
+// character). On ISO 15765-4 the VIN is one message, `49 02 01` (the number of data items) and the
+// 17 characters; vin-padding puts zero bytes before them, as some CAN ECUs do.
 std::map<std::uint8_t, InfoItem> infoItems(const EcuConfig& c, bool kline) {
     std::map<std::uint8_t, InfoItem> items;
     if (!c.vin.empty()) {
         InfoItem& vin = items[0x02];
-        vin.data.assign(kline ? 3 : 0, 0);
+        vin.data.assign(kline ? 3 : static_cast<std::size_t>(c.vinPadding), 0);
         vin.data.insert(vin.data.end(), c.vin.begin(), c.vin.end());
         vin.items = 1;
     }
@@ -266,7 +270,9 @@ Messages vehicleInfo(const Request& r) {
             types.insert(static_cast<std::uint8_t>(t - 1));
     }
     if (isBitmapPid(type))
-        return bitmapReply(types, type, kline ? Bytes{0x49, type, 0x01} : Bytes{0x49, type});
+        return r.ecu.config.infoBitmap
+                   ? bitmapReply(types, type, kline ? Bytes{0x49, type, 0x01} : Bytes{0x49, type})
+                   : Messages{};
     if (!types.count(type))
         return {};
     if (!kline) {
@@ -281,6 +287,14 @@ Messages vehicleInfo(const Request& r) {
         Bytes m{0x49, type, static_cast<std::uint8_t>(i / 4 + 1)};
         m.insert(m.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + 4));
         out.push_back(std::move(m));
+    }
+    // vin-order: the VIN's messages in another order, or some of them lost.
+    if (type == 0x02 && !r.ecu.config.vinOrder.empty()) {
+        Messages ordered;
+        for (std::uint8_t n : r.ecu.config.vinOrder)
+            if (n >= 1 && n <= out.size())
+                ordered.push_back(out[n - 1u]);
+        return ordered;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/Recording.h"
+#include "sim/Scenario.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -149,6 +150,16 @@ int main(int argc, char** argv) {
             verbose = true;
         } else {
             std::cerr << "elm323-sim: unknown option " << a << " (see --help)\n";
+            return 2;
+        }
+    }
+    // A scenario that cannot be read is a bad file, as a bad --replay file is: named, and status 2
+    // before a pty is opened.
+    if (!o.scenarioFile.empty()) {
+        elmsim::Scenario probe = elmsim::defaultScenario();
+        std::string why;
+        if (!elmsim::applyScenarioFile(o.scenarioFile, probe, &why)) {
+            std::cerr << "elm323-sim: " << why << "\n";
             return 2;
         }
     }

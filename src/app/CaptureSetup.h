@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "j1979/VehicleInfo.h"
+#include "link/ActivityLog.h"
 #include "link/Capture.h"
 #include "link/OBD_ComPort.h"
 
@@ -19,7 +20,8 @@ inline QCommandLineOption CaptureFileOption() {
 
 inline QCommandLineOption MaskVinOption() {
     return {QStringLiteral("mask-vin"),
-            QStringLiteral("With --capture: write the VIN's last six characters as zeros.")};
+            QStringLiteral("With --capture: write the VIN's last six characters as zeros, in the capture "
+                           "and in the activity log of the run.")};
 }
 
 inline const char* const kMaskVinWithoutCapture = "--mask-vin goes with --capture FILE";
@@ -33,6 +35,10 @@ class TCaptureSetup {
             return;
         capture_ = std::make_shared<TCaptureWriter>(file, maskVin, std::move(notifier));
         capture_->SetVinFinder(&VinOfRawReply);
+        // The log of the run is sent with the capture: it hides the VIN as the capture does.
+        if (maskVin)
+            SetLogLineFilter(
+                [masker = capture_->VinMasker()](const QString& line) { return masker->MaskLogLine(line); });
     }
 
     // The two options as parser read them; false (nothing started) for

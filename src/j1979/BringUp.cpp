@@ -15,6 +15,7 @@ class TBringUp {
     explicit TBringUp(const TBringUpObserver& observer) : observer_(observer) {}
 
     TBringUpOutcome Run(bool setUpChip) {
+        setUpChip_ = setUpChip;
         try {
             if (setUpChip)
                 SetUpChip();
@@ -95,6 +96,8 @@ class TBringUp {
         if (CheckEcuPresent()) {
             outcome_.EcuAnswered = true;
             Report({TBringUpStep::Ecu, true, QStringLiteral("OK"), QString()});
+            if (setUpChip_)
+                HeadersAfterAnswer();
             return;
         }
         // The chip's own answer tells the user why (for example "NO DATA").
@@ -104,6 +107,19 @@ class TBringUp {
                 ? QStringLiteral("no answer to \"0100\"")
                 : QStringLiteral("no ECU answers \"0100\" (the interface says \"%1\")").arg(reply.Text);
         Report({TBringUpStep::Ecu, false, reply.Text, reason});
+    }
+
+    // A car that answered only after the first search had failed is on a
+    // protocol the chip can name now; without headers the engine's values
+    // need another way, or the user must know that they cannot be had.
+    void HeadersAfterAnswer() {
+        step_ = TBringUpStep::Protocol;
+        if (const TProtocolStep protocol = ProtocolAfterAnswer(); !protocol.Line.isEmpty())
+            Report({TBringUpStep::Protocol, protocol.Known, protocol.Line, QString()});
+        outcome_.HeadersWarning = SetUpWithoutHeaders();
+        if (!outcome_.HeadersWarning.isEmpty())
+            Report({TBringUpStep::Protocol, false, outcome_.HeadersWarning, outcome_.HeadersWarning});
+        step_ = TBringUpStep::Ecu;
     }
 
     void Report(const TBringUpReport& report) {
@@ -116,6 +132,7 @@ class TBringUp {
     const TBringUpObserver& observer_;
     TBringUpOutcome outcome_;
     TBringUpStep step_ = TBringUpStep::ChipReset;
+    bool setUpChip_ = true;
 };
 
 }  // namespace

@@ -49,10 +49,17 @@ struct TBringUpOutcome {
     // The step that stopped the bring-up, with its reason; none when the ECU
     // answered.
     std::optional<TBringUpReport> Failure;
+    // An ELM327 left without headers that has no way to hear the engine
+    // alone: the warning a user must see (also reported as a Protocol step
+    // that failed); empty otherwise.
+    QString HeadersWarning;
     bool Ok() const { return InterfaceReady && EcuAnswered; }
 };
 
-// Runs the steps in order and reports each one that ran; once one has
+// Runs the steps in order and reports each one that ran; after an ECU answered
+// behind an ELM327, a protocol the first search could not find is asked again
+// (ProtocolAfterAnswer) and a chip without headers is set up to hear the
+// engine alone (SetUpWithoutHeaders), both reported as Protocol steps; once one has
 // failed the chip is not asked again, its later answers would mean nothing.
 // setUpChip false (demo mode without a port): only the ECU check, which the
 // demo table answers. An error (a port error, EComPortError, or any other)

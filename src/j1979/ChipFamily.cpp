@@ -1,14 +1,17 @@
 #include "j1979/ChipFamily.h"
 
+#include <QStringList>
 #include <array>
 
 #include "j1979/EcuSenders.h"
+#include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 
 std::atomic<TChipFamily> ChipFamily{TChipFamily::Elm323};
 std::atomic<int> ObdProtocol{0};
 std::atomic<bool> HeadersOn{false};
+std::atomic<TEngineAlone> EngineAlone{TEngineAlone::NotNeeded};
 
 namespace {
 
@@ -28,6 +31,40 @@ constexpr std::array<const char*, 12> kProtocolNames{
     "USER2 CAN (11* /50)",
 };
 
+// An AT command the chip took ("OK" in its reply).
+bool Taken(const QString& command) {
+    return ExchangeElm(command).Text.contains(QLatin1String("OK"));
+}
+
+struct TEngineCommands {
+    QString set;
+    // The first that the chip takes undoes set. The filter's own default
+    // comes back with "ATCRA"; a chip without that form still takes one
+    // that lets every OBD answer through (7E8 to 7EF, 18 DA F1 xx).
+    QStringList resets;
+};
+
+TEngineCommands EngineCommands(TEngineAlone how, bool can29) {
+    if (how == TEngineAlone::ReceiveFilter)
+        return {
+            can29 ? QStringLiteral("ATCRA18DAF110") : QStringLiteral("ATCRA7E8"),
+            {QStringLiteral("ATCRA"), can29 ? QStringLiteral("ATCRA18DAF1XX") : QStringLiteral("ATCRA7EX")}};
+    return {can29 ? QStringLiteral("ATSHDA10F1") : QStringLiteral("ATSH7E0"),
+            {can29 ? QStringLiteral("ATSHDB33F1") : QStringLiteral("ATSH7DF")}};
+}
+
+// Undoes commands.set; when the chip takes no reset, the log says so, as the
+// chip may then hear the engine alone for every later request.
+bool Undone(const TEngineCommands& commands) {
+    for (const QString& reset : commands.resets)
+        if (Taken(reset))
+            return true;
+    WriteLogEvent(QStringLiteral(" - \"%1\" was not undone (%2 not taken): the interface may still hear the "
+                                 "engine alone")
+                      .arg(commands.set, commands.resets.join(QStringLiteral(", "))));
+    return false;
+}
+
 }  // namespace
 
 TChipFamily ChipFamilyOf(const QString& identity) {
@@ -40,6 +77,7 @@ void IdentifyChip(const QString& identity) {
     ChipFamily = ChipFamilyOf(identity);
     ObdProtocol = 0;
     HeadersOn = false;
+    EngineAlone = TEngineAlone::NotNeeded;
     ForgetSenderBitmaps();
 }
 
@@ -133,4 +171,64 @@ TProtocolStep SetUpProtocol() {
         step.Line = strProtocol + QStringLiteral(": ") + (search.IsOk() ? reply : search.Text);
     }
     return step;
+}
+
+TProtocolStep ProtocolAfterAnswer() {
+    TProtocolStep step;
+    if (ChipFamily != TChipFamily::Elm327 || DemoMode || ObdProtocol != 0)
+        return step;
+    ObdProtocol = ProtocolOfReply(ElmProtocolNumber());
+    step.Known = ObdProtocol != 0;
+    if (!step.Known)
+        return step;
+    HeadersOn = ElmHeadersOn() == QLatin1String("OK");
+    step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
+    return step;
+}
+
+QString SetUpWithoutHeaders() {
+    EngineAlone = TEngineAlone::NotNeeded;
+    if (ChipFamily != TChipFamily::Elm327 || DemoMode || HeadersOn)
+        return {};
+    const int protocol = ObdProtocol;
+    if (IsCanProtocol(protocol)) {
+        const bool can29 = HeaderFormOf(protocol) == THeaderForm::Can29;
+        for (const TEngineAlone how : {TEngineAlone::ReceiveFilter, TEngineAlone::EngineHeader}) {
+            const TEngineCommands commands = EngineCommands(how, can29);
+            // A way that cannot be undone is not used: every request
+            // would hear the engine alone, and no list of codes be whole.
+            if (!Taken(commands.set) || !Undone(commands))
+                continue;
+            EngineAlone = how;
+            WriteLogEvent(
+                QStringLiteral(" - Headers off: where several ECUs answer with different values, the "
+                               "engine's is asked again with \"%1\"")
+                    .arg(commands.set));
+            return {};
+        }
+    }
+    EngineAlone = TEngineAlone::None;
+    const QString why = protocol == 0 ? QStringLiteral("the interface could not name the protocol")
+                                      : QStringLiteral("the interface refused \"ATH1\"");
+    const QString warning = QStringLiteral(
+                                "Headers off (%1): a value that several ECUs give differently is "
+                                "not read, the engine's cannot be told apart")
+                                .arg(why);
+    WriteLogEvent(QStringLiteral(" - ") + warning);
+    return warning;
+}
+
+std::optional<TElmReply> ExchangeEngineAlone(const QString& command) {
+    const TEngineAlone how = EngineAlone;
+    if (how != TEngineAlone::ReceiveFilter && how != TEngineAlone::EngineHeader)
+        return std::nullopt;
+    const TEngineCommands commands = EngineCommands(how, HeaderFormOf(ObdProtocol) == THeaderForm::Can29);
+    // The three exchanges in one go: no request of another thread may find
+    // the chip hearing the engine alone.
+    std::lock_guard guard(ExchangeLock());
+    if (!Taken(commands.set))
+        return std::nullopt;
+    const TElmReply reply = ExchangeObd(command);
+    Undone(commands);
+    return reply;
 }

@@ -4,18 +4,22 @@
 
 #include <QString>
 #include <atomic>
+#include <optional>
+
+#include "link/ElmReply.h"
 
 enum class TChipFamily { Elm323, Elm327 };
 
 // How a reply's messages are read. KLine is what an ELM323 delivers and what
 // ISO 9141-2, ISO 14230-4 and SAE J1850 cars send through an ELM327: one line a
-// message, stored codes three a message without a count byte, service $09 in
-// numbered messages. Can (ISO 15765-4): multi-frame messages printed as a
-// byte count and numbered frames ("014", "0: ...", "1: ..."), stored codes
-// after a count byte, service $09 items in one message. Unknown: an ELM327
-// that could not name the protocol, so either may come; what the replies hold
-// tells them apart (numbered frames are CAN's, and a K-line $03 message is
-// always "43" and six bytes, a length no counted CAN message has).
+// message, stored, pending and permanent codes three a message without a
+// count byte, service $09 in numbered messages. Can (ISO 15765-4):
+// multi-frame messages printed as a byte count and numbered frames ("014",
+// "0: ...", "1: ..."), stored, pending and permanent codes after a count
+// byte, service $09 items in one message. Unknown: an ELM327 that could not
+// name the protocol, so either may come; what the replies hold tells them
+// apart (numbered frames are CAN's, and a K-line $03 message is always "43"
+// and six bytes, a length no counted CAN message has).
 enum class TReplyLayout { KLine, Can, Unknown };
 
 // How an ELM327 with headers on ("ATH1") prints the sender in front of each
@@ -32,6 +36,16 @@ extern std::atomic<TChipFamily> ChipFamily;
 extern std::atomic<int> ObdProtocol;  // the ELM327 protocol number, 0 while unknown
 // The chip took "ATH1": its replies carry their senders.
 extern std::atomic<bool> HeadersOn;
+
+// How an ELM327 without headers is made to hear the engine alone, for a value
+// that several ECUs give differently. NotNeeded: headers on, an ELM323 (which
+// gets no command for it) or nothing set up yet; ReceiveFilter: "ATCRA 7E8"
+// (29-bit "ATCRA 18DAF110"), lifted with "ATCRA" after the request;
+// EngineHeader: the request sent to the engine ("ATSH 7E0", 29-bit
+// "ATSH DA10F1"), then to all again ("ATSH 7DF", "ATSH DB33F1"); None: the
+// chip takes neither, or the bus is not CAN: such a value is not read.
+enum class TEngineAlone { NotNeeded, ReceiveFilter, EngineHeader, None };
+extern std::atomic<TEngineAlone> EngineAlone;
 
 inline const QString strProtocol = QStringLiteral("Protocol");
 
@@ -67,3 +81,21 @@ struct TProtocolStep {
 // refuses them goes on without (HeadersOn false). Nothing is sent to an
 // ELM323; its result then says nothing to log (an empty Line).
 TProtocolStep SetUpProtocol();
+
+// After a first search that failed ("UNABLE TO CONNECT", "ATDPN" giving
+// "A0") and an OBD request answered since: the protocol asked again
+// (ATDPN) and, once known, headers on (ATH1). Nothing is sent while the
+// protocol is known or to an ELM323; an empty Line then.
+TProtocolStep ProtocolAfterAnswer();
+
+// An ELM327 left without headers: finds out which of the chip's ways to hear
+// the engine alone it takes (EngineAlone), each tried and undone at once.
+// Returns the warning a user must see when there is none ("Headers off
+// (...): ..."), which also goes to the log; empty when headers are on, the
+// chip is an ELM323, or a way was found.
+QString SetUpWithoutHeaders();
+
+// The reply of command as the engine alone gives it, through EngineAlone's
+// way, with the chip's normal state restored after; none when the chip has
+// no such way or did not take it this time.
+std::optional<TElmReply> ExchangeEngineAlone(const QString& command);

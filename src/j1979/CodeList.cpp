@@ -28,6 +28,8 @@ QString NotReadReasonText(TNotReadReason reason) {
             return QStringLiteral("negative response");
         case TNotReadReason::NotCodeMessage:
             return QStringLiteral("not a code message");
+        case TNotReadReason::NotRecorded:
+            return QStringLiteral("not in the recording");
     }
     return {};
 }
@@ -59,6 +61,8 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
         case TReplyStatus::NoData:
         case TReplyStatus::NoEcu:
             return TNotReadReason::NoAnswer;
+        case TReplyStatus::NotRecorded:
+            return TNotReadReason::NotRecorded;
         default:
             return TNotReadReason::InterfaceError;
     }
@@ -66,6 +70,9 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
 
 // The chip's own words of a reply without data, or what was missing.
 QString FailedReplyWords(const TElmReply& reply) {
+    // The replay's word says no more than its reason does.
+    if (reply.Status == TReplyStatus::NotRecorded)
+        return {};
     return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
 }
 
@@ -138,8 +145,50 @@ bool ReadCountedCodeMessage(const QString& responseCode, const QString& message,
     return present == count;
 }
 
+TCodeMessageForm CodeMessageForm(const QString& message, TReplyLayout layout) {
+    // Two digits for the service byte, then two a byte.
+    const qsizetype bytesAfter = (message.size() - 2) / 2;
+    if (layout == TReplyLayout::Can)
+        return TCodeMessageForm::Counted;
+    if (message.size() == 14)
+        return TCodeMessageForm::Blocks;
+    if (layout == TReplyLayout::Unknown)
+        return TCodeMessageForm::Counted;
+    if (message.size() % 2 != 0 || bytesAfter % 2 == 0)
+        return TCodeMessageForm::Neither;
+    // A count form holds all its codes and past them only "00 00" slots: a
+    // block cut short ("4A 01 33 04 20 00", "47 07 05 00") is no count of
+    // codes "P3304" or "P0500", and there is no telling which it was.
+    bool ok = false;
+    const qsizetype count = message.mid(2, 2).toInt(&ok, 16);
+    if (!ok || 4 + 4 * count > message.size())
+        return TCodeMessageForm::Neither;
+    for (qsizetype i = 4 + 4 * count; i < message.size(); ++i)
+        if (message[i] != QLatin1Char('0'))
+            return TCodeMessageForm::Neither;
+    return TCodeMessageForm::Counted;
+}
+
+bool ReadCodeMessage(const QString& responseCode, const QString& message, TReplyLayout layout,
+                     QStringList& codes) {
+    switch (CodeMessageForm(message, layout)) {
+        case TCodeMessageForm::Counted:
+            return ReadCountedCodeMessage(responseCode, message, codes);
+        case TCodeMessageForm::Blocks:
+            if (!message.startsWith(responseCode))
+                return false;
+            for (int g = 0; g < 3; ++g) AppendDtc(codes, message.mid(2 + 4 * g, 4));
+            return true;
+        case TCodeMessageForm::Neither:
+            break;
+    }
+    return false;
+}
+
 QString FailedReplyText(const TElmReply& reply) {
-    return NotReadReasonText(ReasonOfStatus(reply.Status)) + QStringLiteral(": ") + FailedReplyWords(reply);
+    const QString words = FailedReplyWords(reply);
+    const QString reason = NotReadReasonText(ReasonOfStatus(reply.Status));
+    return words.isEmpty() ? reason : reason + QStringLiteral(": ") + words;
 }
 
 TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,

@@ -16,6 +16,7 @@ enum class TNotReadReason {
     NoAnswer,          // "NO DATA", "UNABLE TO CONNECT", an empty reply
     NegativeResponse,  // "7F 03 11"
     NotCodeMessage,    // a reply for something else, a message of the wrong length, lost frames
+    NotRecorded,       // a replay's file does not hold the request: nothing is known of the car's answer
 };
 
 struct TCodeList {
@@ -58,6 +59,19 @@ using TCodeMessageReader = std::function<bool(const QString& message, QStringLis
 
 // A response code, a count byte, then that many codes: $07, $0A, $03 on CAN.
 bool ReadCountedCodeMessage(const QString& responseCode, const QString& message, QStringList& codes);
+
+// How one ECU's $07 or $0A message is laid out. On CAN a count byte comes
+// before the codes. On the K-line and J1850 the ECUs send them as $03: the
+// service byte and three codes, "00 00" in the slots left over, six bytes
+// (Blocks); a message with an odd number of bytes after the service byte is
+// a count and its codes all the same, when they are all there and nothing but
+// "00 00" follows them; any other message is neither, and gives no codes. Unknown (an ELM327 that could not
+// name the protocol): six bytes are the K-line's, anything else is counted, as for $03.
+enum class TCodeMessageForm { Blocks, Counted, Neither };
+TCodeMessageForm CodeMessageForm(const QString& message, TReplyLayout layout);
+// A $07 or $0A message read in its form; false when it is not whole.
+bool ReadCodeMessage(const QString& responseCode, const QString& message, TReplyLayout layout,
+                     QStringList& codes);
 
 // The outcome of the reply to service ("03", "07", "0A"; "020200" with the
 // PID and frame its answers must carry): every ECU's

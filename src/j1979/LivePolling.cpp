@@ -274,7 +274,21 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answer);
         return value;
     }
-    NoteOtherAnswers(QStringLiteral("01") + PidText(pid), pid, value, answers, source, 5);
+    const QString request = QStringLiteral("01") + PidText(pid);
+    // Behind an ELM327 without headers the first answer may be another ECU's.
+    if (NoteOtherAnswers(request, pid, value, answers, source, 5) && ChipFamily == TChipFamily::Elm327) {
+        try {
+            value = EngineAloneValue(request, pid, QStringLiteral("41") + PidText(pid), 5, &e.failure);
+        } catch (const EConvertError& error) {
+            if (!e.keepGoing)
+                throw;
+            e.failure = QStringLiteral("the engine's answer does not convert: %1")
+                            .arg(QString::fromUtf8(error.what()));
+            return strError;
+        }
+        if (value == strError && e.failure.isEmpty())
+            e.failure = QStringLiteral("the engine's answer gives no value");
+    }
     return value;
 }
 

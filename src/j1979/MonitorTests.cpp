@@ -1,12 +1,14 @@
 #include "j1979/MonitorTests.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/ServiceObjects.h"
+#include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 
 namespace {
@@ -53,6 +55,8 @@ TTestVerdict Judge(bool pass) {
 }
 
 const QString strWrongLength = QStringLiteral("a reply of the wrong length");
+// MID, TID, unit and scaling ID, value, minimum, maximum.
+constexpr qsizetype kCanRecord = 9;
 
 // ---- service $05 ----
 
@@ -87,116 +91,113 @@ QString O2TestName(int tid) {
 
 // ---- service $06 on CAN ----
 
-struct TUnitScaling {
-    int id;
-    double scale;
-    double offset;
-    const char* unit;
-    int decimals;
+// The unit-and-scaling IDs of SAE J1979 (its appendix for service $06, the
+// same as ISO 15031-5): $01-$41 unsigned, $81-$FE two's complement, as far as
+// the published table defines them. $3C is 0.1 us a bit.
+constexpr TUnitScalingRow kUnitScalings[] = {
+    {0x01, 1, 0, "", 0, false},
+    {0x02, 0.1, 0, "", 1, false},
+    {0x03, 0.01, 0, "", 2, false},
+    {0x04, 0.001, 0, "", 3, false},
+    {0x05, 0.0000305, 0, "", 4, false},
+    {0x06, 0.000305, 0, "", 4, false},
+    {0x07, 0.25, 0, "rpm", 2, false},
+    {0x08, 0.01, 0, "km/h", 2, false},
+    {0x09, 1, 0, "km/h", 0, false},
+    {0x0A, 0.122, 0, "mV", 1, false},
+    {0x0B, 0.001, 0, "V", 3, false},
+    {0x0C, 0.01, 0, "V", 2, false},
+    {0x0D, 0.00390625, 0, "mA", 3, false},
+    {0x0E, 0.001, 0, "A", 3, false},
+    {0x0F, 0.01, 0, "A", 2, false},
+    {0x10, 1, 0, "ms", 0, false},
+    {0x11, 100, 0, "ms", 0, false},
+    {0x12, 1, 0, "s", 0, false},
+    {0x13, 1, 0, "mOhm", 0, false},
+    {0x14, 1, 0, "Ohm", 0, false},
+    {0x15, 1, 0, "kOhm", 0, false},
+    {0x16, 0.1, -40, "\u00B0C", 1, false},
+    {0x17, 0.01, 0, "kPa", 2, false},
+    {0x18, 0.0117, 0, "kPa", 2, false},
+    {0x19, 0.079, 0, "kPa", 1, false},
+    {0x1A, 1, 0, "kPa", 0, false},
+    {0x1B, 10, 0, "kPa", 0, false},
+    {0x1C, 0.01, 0, "\u00B0", 2, false},
+    {0x1D, 0.5, 0, "\u00B0", 1, false},
+    {0x1E, 0.0000305, 0, "lambda", 4, false},
+    {0x1F, 0.05, 0, "A/F ratio", 2, false},
+    {0x20, 0.00390625, 0, "ratio", 3, false},
+    {0x21, 1, 0, "mHz", 0, false},
+    {0x22, 1, 0, "Hz", 0, false},
+    {0x23, 1, 0, "kHz", 0, false},
+    {0x24, 1, 0, "counts", 0, false},
+    {0x25, 1, 0, "km", 0, false},
+    {0x26, 0.1, 0, "mV/ms", 1, false},
+    {0x27, 0.01, 0, "g/s", 2, false},
+    {0x28, 1, 0, "g/s", 0, false},
+    {0x29, 0.25, 0, "Pa/s", 2, false},
+    {0x2A, 0.001, 0, "kg/h", 3, false},
+    {0x2B, 1, 0, "switches", 0, false},
+    {0x2C, 0.01, 0, "g/cyl", 2, false},
+    {0x2D, 0.01, 0, "mg/stroke", 2, false},
+    {0x2E, 1, 0, "", 0, false, true},
+    {0x2F, 0.01, 0, "%", 2, false},
+    {0x30, 0.001526, 0, "%", 3, false},
+    {0x31, 0.001, 0, "L", 3, false},
+    {0x32, 0.0007747, 0, "mm", 4, false},  // 0.0000305 inch
+    {0x33, 0.00024414, 0, "lambda", 4, false},
+    {0x34, 1, 0, "min", 0, false},
+    {0x35, 10, 0, "ms", 0, false},
+    {0x36, 0.01, 0, "g", 2, false},
+    {0x37, 0.1, 0, "g", 1, false},
+    {0x38, 1, 0, "g", 0, false},
+    {0x39, 0.01, -327.68, "%", 2, false},
+    {0x3A, 0.001, 0, "g", 3, false},
+    {0x3B, 0.0001, 0, "g", 4, false},
+    {0x3C, 0.1, 0, "\u00B5s", 1, false},
+    {0x3D, 0.01, 0, "mA", 2, false},
+    {0x3E, 0.00006103516, 0, "mm\u00B2", 5, false},
+    {0x3F, 0.01, 0, "L", 2, false},
+    {0x40, 1, 0, "ppm", 0, false},
+    {0x41, 0.01, 0, "\u00B5A", 2, false},
+    {0x81, 1, 0, "", 0, true},
+    {0x82, 0.1, 0, "", 1, true},
+    {0x83, 0.01, 0, "", 2, true},
+    {0x84, 0.001, 0, "", 3, true},
+    {0x85, 0.0000305, 0, "", 4, true},
+    {0x86, 0.000305, 0, "", 4, true},
+    {0x87, 1, 0, "ppm", 0, true},
+    {0x8A, 0.122, 0, "mV", 1, true},
+    {0x8B, 0.001, 0, "V", 3, true},
+    {0x8C, 0.01, 0, "V", 2, true},
+    {0x8D, 0.00390625, 0, "mA", 3, true},
+    {0x8E, 0.001, 0, "A", 3, true},
+    {0x90, 1, 0, "ms", 0, true},
+    {0x96, 0.1, 0, "\u00B0C", 1, true},
+    {0x99, 0.1, 0, "kPa", 1, true},
+    {0x9C, 0.01, 0, "\u00B0", 2, true},
+    {0x9D, 0.5, 0, "\u00B0", 1, true},
+    {0xA8, 1, 0, "g/s", 0, true},
+    {0xA9, 0.25, 0, "Pa/s", 2, true},
+    {0xAD, 0.01, 0, "mg/stroke", 2, true},
+    {0xAE, 0.1, 0, "mg/stroke", 1, true},
+    {0xAF, 0.01, 0, "%", 2, true},
+    {0xB0, 0.003052, 0, "%", 3, true},
+    {0xB1, 2, 0, "mV/s", 0, true},
+    {0xFC, 0.01, 0, "kPa", 2, true},
+    {0xFD, 0.001, 0, "kPa", 3, true},
+    {0xFE, 0.25, 0, "Pa", 2, true},
 };
 
-// The unit-and-scaling IDs of SAE J1979; from $81 the raw value is signed.
-constexpr TUnitScaling kUnitScalings[] = {
-    {0x01, 1, 0, "", 0},
-    {0x02, 0.1, 0, "", 1},
-    {0x03, 0.01, 0, "", 2},
-    {0x04, 0.001, 0, "", 3},
-    {0x05, 0.0000305, 0, "", 4},
-    {0x06, 0.000305, 0, "", 4},
-    {0x07, 0.25, 0, "rpm", 2},
-    {0x08, 0.01, 0, "km/h", 2},
-    {0x09, 1, 0, "km/h", 0},
-    {0x0A, 0.122, 0, "mV", 1},
-    {0x0B, 0.001, 0, "V", 3},
-    {0x0C, 0.01, 0, "V", 2},
-    {0x0D, 0.00390625, 0, "mA", 3},
-    {0x0E, 0.001, 0, "A", 3},
-    {0x0F, 0.01, 0, "A", 2},
-    {0x10, 1, 0, "ms", 0},
-    {0x11, 100, 0, "ms", 0},
-    {0x12, 1, 0, "s", 0},
-    {0x13, 1, 0, "mOhm", 0},
-    {0x14, 1, 0, "Ohm", 0},
-    {0x15, 1, 0, "kOhm", 0},
-    {0x16, 0.1, -40, "\u00B0C", 1},
-    {0x17, 0.01, 0, "kPa", 2},
-    {0x18, 0.0117, 0, "kPa", 2},
-    {0x19, 0.079, 0, "kPa", 1},
-    {0x1A, 1, 0, "kPa", 0},
-    {0x1B, 10, 0, "kPa", 0},
-    {0x1C, 0.01, 0, "\u00B0", 2},
-    {0x1D, 0.5, 0, "\u00B0", 1},
-    {0x1E, 0.0000305, 0, "lambda", 4},
-    {0x1F, 0.05, 0, "A/F ratio", 2},
-    {0x20, 0.0039062, 0, "ratio", 3},
-    {0x21, 1, 0, "mHz", 0},
-    {0x22, 1, 0, "Hz", 0},
-    {0x23, 1, 0, "kHz", 0},
-    {0x24, 1, 0, "counts", 0},
-    {0x25, 1, 0, "km", 0},
-    {0x26, 0.1, 0, "mV/ms", 1},
-    {0x27, 0.01, 0, "g/s", 2},
-    {0x28, 1, 0, "g/s", 0},
-    {0x29, 0.25, 0, "Pa/s", 2},
-    {0x2A, 0.001, 0, "kg/h", 3},
-    {0x2B, 1, 0, "switches", 0},
-    {0x2C, 0.01, 0, "g/cyl", 2},
-    {0x2D, 0.01, 0, "mg/stroke", 2},
-    {0x2F, 0.01, 0, "%", 2},
-    {0x30, 0.001526, 0, "%", 3},
-    {0x31, 0.001, 0, "L", 3},
-    {0x33, 0.00024414, 0, "lambda", 4},
-    {0x34, 1, 0, "min", 0},
-    {0x35, 10, 0, "ms", 0},
-    {0x36, 0.01, 0, "g", 2},
-    {0x37, 0.1, 0, "g", 1},
-    {0x38, 1, 0, "g", 0},
-    {0x39, 0.01, -327.68, "%", 2},
-    {0x3A, 0.001, 0, "g", 3},
-    {0x3B, 0.0001, 0, "g", 4},
-    {0x3C, 0.01, 0, "\u00B5s", 2},
-    {0x3D, 0.01, 0, "mA", 2},
-    {0x3F, 0.01, 0, "L", 2},
-    {0x40, 1, 0, "ppm", 0},
-    {0x41, 0.01, 0, "\u00B5A", 2},
-    {0x81, 1, 0, "", 0},
-    {0x82, 0.1, 0, "", 1},
-    {0x83, 0.01, 0, "", 2},
-    {0x84, 0.001, 0, "", 3},
-    {0x85, 0.0000305, 0, "", 4},
-    {0x86, 0.000305, 0, "", 4},
-    {0x8A, 0.122, 0, "mV", 1},
-    {0x8B, 0.001, 0, "V", 3},
-    {0x8C, 0.01, 0, "V", 2},
-    {0x8D, 0.00390625, 0, "mA", 3},
-    {0x8E, 0.001, 0, "A", 3},
-    {0x90, 1, 0, "ms", 0},
-    {0x96, 0.1, 0, "\u00B0C", 1},
-    {0x9C, 0.01, 0, "\u00B0", 2},
-    {0x9D, 0.5, 0, "\u00B0", 1},
-    {0xA8, 1, 0, "g/s", 0},
-    {0xA9, 0.25, 0, "Pa/s", 2},
-    {0xAD, 0.01, 0, "mg/stroke", 2},
-    {0xAE, 0.1, 0, "mg/stroke", 1},
-    {0xAF, 0.01, 0, "%", 2},
-    {0xB0, 0.003052, 0, "%", 3},
-    {0xB1, 2, 0, "mV/s", 0},
-    {0xFC, 0.01, 0, "kPa", 2},
-    {0xFD, 0.001, 0, "kPa", 3},
-    {0xFE, 0.25, 0, "Pa", 2},
-};
-
-const TUnitScaling* UnitScalingOf(int id) {
-    for (const TUnitScaling& row : kUnitScalings) {
-        if (row.id == id) {
-            return &row;
-        }
-    }
-    return nullptr;
+const TUnitScalingRow* UnitScalingOf(int id) {
+    const auto* row = std::lower_bound(std::begin(kUnitScalings), std::end(kUnitScalings), id,
+                                       [](const TUnitScalingRow& r, int key) { return r.Id < key; });
+    return row != std::end(kUnitScalings) && row->Id == id ? row : nullptr;
 }
 
-int SignedWhere(int id, int raw) {
-    return id >= 0x80 && raw >= 0x8000 ? raw - 0x10000 : raw;
+// The raw number as the comparison and the scaling take it.
+int RawNumber(const TUnitScalingRow& row, int raw) {
+    return row.Signed && raw >= 0x8000 ? raw - 0x10000 : raw;
 }
 
 struct TMidName {
@@ -246,30 +247,62 @@ QString O2SensorName(int bank, int sensor) {
     return QStringLiteral("O2 Sensor Bank %1 - Sensor %2").arg(bank).arg(sensor);
 }
 
-QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid) {
+// The records of a CAN service $06 message: "46", then MID, TID, unit and
+// scaling ID, value, minimum and maximum (nine bytes) for each test. A
+// record of another MID is no answer to this request: it is left out and
+// logged.
+QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid, const QString& sender) {
     QList<TMonitorTest> tests;
-    for (qsizetype at = 2; at + 8 <= bytes.size(); at += 8) {
-        const int tid = ByteAt(bytes, at);
-        const int uas = ByteAt(bytes, at + 1);
+    for (qsizetype at = 1; at + kCanRecord <= bytes.size(); at += kCanRecord) {
+        if (ByteAt(bytes, at) != mid) {
+            if (LogFileIsOpen()) {
+                WriteLogEvent(QStringLiteral(" - 06%1: a record of MID $%2%3 discarded: %4")
+                                  .arg(Hex2(mid), Hex2(ByteAt(bytes, at)),
+                                       sender.isEmpty() ? QString() : QStringLiteral(" from ") + sender,
+                                       QString::fromLatin1(bytes.mid(at, kCanRecord).toHex(' ').toUpper())));
+            }
+            continue;
+        }
+        const int tid = ByteAt(bytes, at + 1);
+        const int uas = ByteAt(bytes, at + 2);
+        const int rawValue = WordAt(bytes, at + 3);
+        const int rawMinimum = WordAt(bytes, at + 5);
+        const int rawMaximum = WordAt(bytes, at + 7);
         TMonitorTest t;
         t.Monitor = MonitorName(mid);
         t.Test = TestName(tid);
-        const TScaledValue value = ScaleTestValue(uas, WordAt(bytes, at + 2));
-        const TScaledValue minimum = ScaleTestValue(uas, WordAt(bytes, at + 4));
-        const TScaledValue maximum = ScaleTestValue(uas, WordAt(bytes, at + 6));
-        t.Value = value.Text;
-        t.Minimum = minimum.Text;
-        t.Maximum = maximum.Text;
-        t.Unit = value.Unit;
-        if (value.Known) {
-            const int v = SignedWhere(uas, WordAt(bytes, at + 2));
-            t.Verdict = Judge(SignedWhere(uas, WordAt(bytes, at + 4)) <= v &&
-                              v <= SignedWhere(uas, WordAt(bytes, at + 6)));
-        } else {
-            // Whether the raw numbers are signed is not known, so neither is
-            // the outcome.
-            t.Note = QStringLiteral("unknown unit and scaling ID $%1: raw values").arg(Hex2(uas));
+        t.Ecu = sender;
+        if (rawValue == 0 && rawMinimum == 0 && rawMaximum == 0) {
+            // Zeros are no measurement: the test has not run since the clear.
+            t.Completed = false;
+            t.Value = strTestNotCompleted;
+            t.Note = QStringLiteral(
+                "value, minimum and maximum all zero: the test has not completed since the "
+                "codes were cleared");
+            tests.append(t);
+            continue;
         }
+        const TUnitScalingRow* row = UnitScalingOf(uas);
+        if (row == nullptr) {
+            // Whether the numbers are signed, and in what unit, is not known:
+            // neither is the outcome.
+            TMonitorTest unread = NotRead(
+                6, t.Monitor, t.Test,
+                QStringLiteral("unknown unit and scaling ID $%1: raw value %2, minimum %3, maximum %4")
+                    .arg(Hex2(uas))
+                    .arg(rawValue)
+                    .arg(rawMinimum)
+                    .arg(rawMaximum));
+            unread.Ecu = sender;
+            tests.append(unread);
+            continue;
+        }
+        t.Value = ScaleTestValue(uas, rawValue).Text;
+        t.Minimum = ScaleTestValue(uas, rawMinimum).Text;
+        t.Maximum = ScaleTestValue(uas, rawMaximum).Text;
+        t.Unit = QString::fromUtf8(row->Unit);
+        const int v = RawNumber(*row, rawValue);
+        t.Verdict = Judge(RawNumber(*row, rawMinimum) <= v && v <= RawNumber(*row, rawMaximum));
         tests.append(t);
     }
     return tests;
@@ -309,6 +342,35 @@ int TMonitorTests::Count(TTestVerdict verdict) const {
     return n;
 }
 
+int TMonitorTests::NotReadCount() const {
+    return static_cast<int>(
+        std::count_if(Tests.begin(), Tests.end(), [](const TMonitorTest& t) { return !t.Read; }));
+}
+
+int TMonitorTests::NotCompletedCount() const {
+    return static_cast<int>(std::count_if(Tests.begin(), Tests.end(),
+                                          [](const TMonitorTest& t) { return t.Read && !t.Completed; }));
+}
+
+QString ResultText(const TMonitorTest& test) {
+    if (!test.Read)
+        return strTestNotRead;
+    if (!test.Completed)
+        return strTestNotCompleted;
+    return VerdictText(test.Verdict);
+}
+
+QString MonitorTestsCounts(const TMonitorTests& tests) {
+    QString text = QStringLiteral("%1 passed, %2 failed")
+                       .arg(tests.Count(TTestVerdict::Pass))
+                       .arg(tests.Count(TTestVerdict::Fail));
+    if (const int n = tests.NotCompletedCount(); n > 0)
+        text += QStringLiteral(", %1 not completed").arg(n);
+    if (const int n = tests.NotReadCount(); n > 0)
+        text += QStringLiteral(", %1 not read").arg(n);
+    return text;
+}
+
 QString VerdictText(TTestVerdict verdict) {
     switch (verdict) {
         case TTestVerdict::Pass:
@@ -326,9 +388,7 @@ QString MonitorTestsLine(const TMonitorTests& tests) {
         return QStringLiteral("Monitor tests: not read (%1)").arg(tests.Reason);
     if (tests.Tests.isEmpty())
         return QStringLiteral("Monitor tests: the car reports none");
-    return QStringLiteral("Monitor tests: %1 passed, %2 failed")
-        .arg(tests.Count(TTestVerdict::Pass))
-        .arg(tests.Count(TTestVerdict::Fail));
+    return QStringLiteral("Monitor tests: ") + MonitorTestsCounts(tests);
 }
 
 QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks) {
@@ -367,18 +427,24 @@ QList<int> DecodeSupportedIds(const QStringList& messages, const QString& code, 
     return ids;
 }
 
+std::span<const TUnitScalingRow> UnitScalingTable() {
+    return kUnitScalings;
+}
+
 TScaledValue ScaleTestValue(int unitAndScalingId, int raw) {
-    const TUnitScaling* row = UnitScalingOf(unitAndScalingId);
+    const TUnitScalingRow* row = UnitScalingOf(unitAndScalingId);
     if (row == nullptr) {
         return {false, QString::number(raw), QString()};
     }
-    const double value = SignedWhere(row->id, raw) * row->scale + row->offset;
-    QString text = QString::number(value, 'f', row->decimals);
+    if (row->Boolean)
+        return {true, raw != 0 ? QStringLiteral("true") : QStringLiteral("false"), QString()};
+    const double value = RawNumber(*row, raw) * row->Scale + row->Offset;
+    QString text = QString::number(value, 'f', row->Decimals);
     // "-0.00" of a tiny negative offset result reads as a sign that is not there.
     if (text.startsWith(QLatin1Char('-')) && text.mid(1).remove(QLatin1Char('0')) == QStringLiteral(".")) {
         text.remove(0, 1);
     }
-    return {true, text, QString::fromUtf8(row->unit)};
+    return {true, text, QString::fromUtf8(row->Unit)};
 }
 
 QString MonitorName(int mid) {
@@ -452,23 +518,39 @@ QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, co
     return tests;
 }
 
-QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TReplyLayout layout) {
+QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TReplyLayout layout,
+                                      const QStringList& senders) {
     const QString code = QStringLiteral("46") + Hex2(id);
     QList<TMonitorTest> tests;
-    for (const QString& message : messages) {
-        if (!message.startsWith(code)) {
+    for (qsizetype m = 0; m < messages.size(); ++m) {
+        const QString& message = messages[m];
+        const QString sender = senders.value(m);
+        // On CAN every record names its MID, the first one too: a message of
+        // whole records is read even when its first MID is another one.
+        if (!message.startsWith(QStringLiteral("46"))) {
             continue;
         }
         const std::optional<QByteArray> bytes = BytesOf(message);
         const qsizetype size = bytes ? bytes->size() : 0;
         const bool canForm = layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && size != 7);
-        if (canForm && size > 2 && (size - 2) % 8 == 0) {
-            tests.append(DecodeCanRecords(*bytes, id));
-        } else if (!canForm && size == 7) {
-            tests.append(DecodeKLineResult(*bytes, id));
-        } else {
-            tests.append(TestsNotRead(id, layout, strWrongLength));
+        if (canForm && size > 1 && (size - 1) % kCanRecord == 0) {
+            tests.append(DecodeCanRecords(*bytes, id, sender));
+            continue;
         }
+        if (!message.startsWith(code)) {
+            continue;  // another request's answer, not whole: nothing of this one's
+        }
+        if (!canForm && size == 7) {
+            tests.append(DecodeKLineResult(*bytes, id));
+            continue;
+        }
+        const QString why = canForm && bytes ? QStringLiteral("%1: %2 bytes after 46, not records of 9 bytes")
+                                                   .arg(strWrongLength)
+                                                   .arg(size - 1)
+                                             : strWrongLength;
+        TMonitorTest unread = TestsNotRead(id, layout, why);
+        unread.Ecu = sender;
+        tests.append(unread);
     }
     return tests;
 }
@@ -480,13 +562,16 @@ namespace {
 struct TRequest {
     TElmReply reply;
     QStringList messages;
+    QStringList senders;  // beside each message its ECU, where headers name it
     bool Failed() const { return reply.Status != TReplyStatus::Ok && reply.Status != TReplyStatus::NoData; }
 };
 
 TRequest Request(const QString& command) {
     TRequest r;
     r.reply = ExchangeObd(command);
-    r.messages = SplitReplyInUse(r.reply.Lines).Messages;
+    const TEcuMessages split = SplitReplyInUse(r.reply.Lines);
+    r.messages = split.Messages;
+    r.senders = split.Senders;
     return r;
 }
 
@@ -531,19 +616,30 @@ QList<int> ReadSupportedIds(const QString& service, const QString& sensor, QStri
 
 }  // namespace
 
-QList<TO2Sensor> ReadO2Sensors() {
+QList<TO2Sensor> ReadO2Sensors(QString* reason) {
+    QString why = QStringLiteral("the car supports neither PID $13 nor PID $1D");
     for (const auto& [pid, fourBanks] :
          {std::pair{QStringLiteral("13"), false}, std::pair{QStringLiteral("1D"), true}}) {
         if (Mode01 == nullptr || !IsPidSupported(Mode01->SupportedPids, pid)) {
             continue;
         }
-        const QString answer =
-            ValueAnswer(RequestEcuReply(QStringLiteral("01") + pid), QStringLiteral("41") + pid);
+        const QString command = QStringLiteral("01") + pid;
+        const TEcuMessages reply = RequestEcuReply(command);
+        const QString answer = ValueAnswer(reply, QStringLiteral("41") + pid);
         const std::optional<QByteArray> bytes = BytesOf(answer);
         if (bytes && bytes->size() >= 3) {
-            return O2SensorsOf(ByteAt(*bytes, 2), fourBanks);
+            const QList<TO2Sensor> sensors = O2SensorsOf(ByteAt(*bytes, 2), fourBanks);
+            if (sensors.isEmpty())
+                why = QStringLiteral("PID $%1 reports no sensor").arg(pid);
+            if (reason != nullptr)
+                *reason = sensors.isEmpty() ? why : QString();
+            return sensors;
         }
+        why = answer.isEmpty() ? QStringLiteral("no answer to %1").arg(command)
+                               : QStringLiteral("an answer to %1 too short: %2").arg(command, answer);
     }
+    if (reason != nullptr)
+        *reason = why;
     return {};
 }
 
@@ -581,7 +677,7 @@ TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
     for (int id : ids) {
         const QString command = QStringLiteral("06") + Hex2(id);
         const TRequest r = Request(command);
-        QList<TMonitorTest> tests = DecodeTestResults(r.messages, id, layout);
+        QList<TMonitorTest> tests = DecodeTestResults(r.messages, id, layout, r.senders);
         if (tests.isEmpty()) {
             tests.append(TestsNotRead(id, layout, ReasonOf(r, command)));
         }

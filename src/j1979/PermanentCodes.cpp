@@ -19,11 +19,10 @@ bool IsHexDigits(const QString& text) {
 bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringList& codes) {
     if (!message.startsWith(QStringLiteral("4A")) || !IsHexDigits(message))
         return false;
-    const bool counted =
-        layout == TReplyLayout::Can || (layout == TReplyLayout::Unknown && message.size() != 14);
-    if (!counted) {
-        if (message.size() != 14)
-            return false;
+    const TCodeMessageForm form = CodeMessageForm(message, layout);
+    if (form == TCodeMessageForm::Neither)
+        return false;
+    if (form == TCodeMessageForm::Blocks) {
         for (int g = 0; g < 3; ++g) AppendDtc(codes, message.mid(2 + 4 * g, 4));
         return true;
     }

@@ -8,9 +8,10 @@
 #include "j1979/ChipFamily.h"
 #include "j1979/CodeList.h"
 
-// One ECU's "4A" message: three codes in 14 digits on the K-line, a count byte
-// and the codes on CAN (Unknown: 14 digits are the K-line's, as for $03).
-// False when the message is not whole.
+// One ECU's "4A" message in the form CodeMessageForm gives: three codes in 14
+// digits on the K-line and J1850 (or a count, when the bytes after "4A" are
+// odd in number), a count byte and the codes on CAN. False when the message is
+// not whole.
 bool DecodePermanentDtcs(const QString& message, TReplyLayout layout, QStringList& codes);
 
 // Sends "0A" and reads every ECU's answer: the codes, a confirmed none, or not

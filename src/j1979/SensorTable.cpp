@@ -1,5 +1,8 @@
 #include "j1979/SensorTable.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
@@ -7,6 +10,7 @@
 #include "j1979/SensorTexts.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/const_str.h"
+#include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 
@@ -194,10 +198,10 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     return decode == nullptr ? strError : decode(TDataBytes(reply, firstPos));
 }
 
-void NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
+bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
                       qsizetype source, int firstPos) {
     if (answers.Messages.size() < 2)
-        return;
+        return false;
     QStringList values{shown};
     for (qsizetype i = 0; i < answers.Messages.size(); ++i) {
         if (i == source)
@@ -209,11 +213,48 @@ void NoteOtherAnswers(const QString& request, int pid, const QString& shown, con
         }
     }
     NoteDifferentValues(request, values, answers.Senders);
+    const bool senderKnown = std::any_of(answers.Senders.cbegin(), answers.Senders.cend(),
+                                         [](const QString& sender) { return !sender.isEmpty(); });
+    return !senderKnown && values.count(values.first()) != values.size();
+}
+
+namespace {
+thread_local QString lastValueRemark;
+}  // namespace
+
+QString LastValueRemark() {
+    return lastValueRemark;
+}
+
+QString EngineAloneValue(const QString& request, int pid, const QString& code, int firstPos,
+                         QString* reason) {
+    const std::optional<TElmReply> reply = ExchangeEngineAlone(request);
+    if (!reply) {
+        *reason = QStringLiteral(
+            "several ECUs answer with different values and the interface gives no headers "
+            "to tell the engine's");
+        return strError;
+    }
+    const TAnswers answers = AnswersTo(SplitReplyInUse(reply->Lines), code);
+    if (answers.Messages.size() != 1) {
+        *reason = answers.Messages.isEmpty()
+                      ? QStringLiteral(
+                            "several ECUs answer with different values and the engine alone did not "
+                            "answer")
+                      : QStringLiteral(
+                            "several ECUs answer with different values, also with the interface "
+                            "hearing the engine alone");
+        return strError;
+    }
+    const QString value = DecodePidValue(pid, answers.Messages.first(), firstPos);
+    WriteLogEvent(QStringLiteral(" - %1: the engine's value, heard alone: %2").arg(request, value.trimmed()));
+    return value;
 }
 
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
                   const QString& frame, QString& value) {
     value = strError;
+    lastValueRemark.clear();
     if (HexToInt(service) != serviceNumber) {
         return;
     }
@@ -236,7 +277,13 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;
     value = DecodePidValue(static_cast<int>(n), answers.Messages[source], firstPos);
-    NoteOtherAnswers(request, static_cast<int>(n), value, answers, source, firstPos);
+    // Behind an ELM327 without headers the first answer may be another
+    // ECU's; the ELM323 keeps showing it, with the log's word.
+    if (NoteOtherAnswers(request, static_cast<int>(n), value, answers, source, firstPos) &&
+        ChipFamily == TChipFamily::Elm327)
+        value =
+            EngineAloneValue(request, static_cast<int>(n), QLatin1Char('4') + service.mid(1, 1) + pid + frame,
+                             firstPos, &lastValueRemark);
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {

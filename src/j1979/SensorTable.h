@@ -75,9 +75,20 @@ struct TAnswers;
 // When several ECUs answered pid and the one at source gave the value shown,
 // the log says so if their values differ and no header tells which is the
 // engine (NoteDifferentValues); an answer that does not convert is given as
-// its digits.
-void NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
+// its digits. Returns whether that was so: values that differ, no sender known.
+bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,
                       qsizetype source, int firstPos);
+
+// For an ELM327 without headers whose ECUs gave values of pid that differ:
+// the value of the engine's answer to request, asked again with the chip
+// hearing the engine alone (ExchangeEngineAlone), the answer's code (the
+// response code, the PID and a frame) given; "Error" with *reason when the
+// chip cannot do that or the engine did not answer. Raises EConvertError as
+// DecodePidValue does.
+QString EngineAloneValue(const QString& request, int pid, const QString& code, int firstPos, QString* reason);
+// Why the last value ReadPidValue gave in this thread is "Error" when that
+// is for want of headers (EngineAloneValue); empty otherwise.
+QString LastValueRemark();
 
 // The value read of services $01 and $02: value := "Error", or "N/A" for
 // PID 0; nothing is sent unless service is serviceNumber and the PID has a

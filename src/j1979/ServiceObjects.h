@@ -70,12 +70,25 @@ class TMode09 {
     TMode09();
 
     TSupportedPids SupportedPids;
-    QString VIN = strNotAvailable;  // at most 17 characters
+    // Each item as read, "N/A" when the car's bitmap does not list it, or
+    // "not read (reason)" alone in its place.
+    QString VIN = strNotAvailable;  // 17 characters
     QStringList CalIDs;             // 16 characters each
     QStringList CVNs;               // 8 hex digits each
+    // Why an item that was asked for could not be read ("no answer: NO
+    // DATA", "message 3 missing"); empty when it was read or not asked for.
+    // The item's text is then "not read (...)" with that reason.
+    QString VinNotRead;
+    QString CalIdsNotRead;
+    QString CvnsNotRead;
 
-    // Up to five requests; always true.
+    // Up to five requests; always true. Without a bitmap from "0900" the
+    // VIN, calibration IDs and CVNs are each asked for once.
     bool Init();
+    bool AllRead() const { return VinNotRead.isEmpty() && CalIdsNotRead.isEmpty() && CvnsNotRead.isEmpty(); }
+    // "VIN not read (no answer: NO DATA), CVNs not read (...)"; empty when
+    // every item asked for was read.
+    QString NotReadRemark() const;
 };
 
 extern TMode01* Mode01;

@@ -112,16 +112,13 @@ TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout, THeade
         headers);
 }
 
-namespace {
-
-bool ReadPendingCodeMessage(const QString& message, QStringList& codes) {
-    return ReadCountedCodeMessage(QStringLiteral("47"), message, codes);
-}
-
-}  // namespace
-
 TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout, THeaderForm headers) {
-    return CodeListOfReply(reply, layout, QStringLiteral("07"), ReadPendingCodeMessage, headers);
+    return CodeListOfReply(
+        reply, layout, QStringLiteral("07"),
+        [layout](const QString& message, QStringList& codes) {
+            return ReadCodeMessage(QStringLiteral("47"), message, layout, codes);
+        },
+        headers);
 }
 
 TCodeList TMode03::ReadStoredDtcs() {
@@ -129,7 +126,7 @@ TCodeList TMode03::ReadStoredDtcs() {
 }
 
 TCodeList TMode07::ReadPendingDtcs() {
-    return RequestCodeList(QStringLiteral("07"), ReadPendingCodeMessage);
+    return PendingCodesOfReply(ExchangeObd(QStringLiteral("07")), ReplyLayout(), ReplyHeaders());
 }
 
 bool ClearConfirmed(const QStringList& messages) {

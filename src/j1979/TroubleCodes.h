@@ -39,7 +39,8 @@ void AppendDtc(QStringList& list, const QString& group);
 // The decoding halves of the reads, for one ECU's reply.
 QStringList DecodeStoredDtcs(const QString& reply);
 QStringList DecodePendingDtcs(const QString& reply);
-// A response code, a count byte, then the codes: service $07, and $03 on CAN.
+// A response code, a count byte, then the codes: $03, $07 and $0A on CAN, and
+// the count form of $07 elsewhere.
 QStringList DecodeCountedDtcs(const QString& code, const QString& reply);
 
 // One ECU's stored-code message: three codes a block of "43" and six bytes
@@ -47,7 +48,8 @@ QStringList DecodeCountedDtcs(const QString& code, const QString& reply);
 bool ReadStoredCodeMessage(const QString& message, TReplyLayout layout, QStringList& codes);
 
 // Every ECU's codes of a reply to "03" / "07", the union in the order
-// received, or why they could not be read.
+// received, or why they could not be read. A "47" message is read in the form
+// CodeMessageForm gives: on the K-line and J1850 laid out as "43".
 TCodeList StoredCodesOfReply(const TElmReply& reply, TReplyLayout layout,
                              THeaderForm headers = THeaderForm::None);
 TCodeList PendingCodesOfReply(const TElmReply& reply, TReplyLayout layout,

@@ -1,11 +1,17 @@
 #include "j1979/VehicleInfo.h"
 
+#include "j1979/CodeList.h"
 #include "j1979/EcuMessages.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/const_str.h"
 #include "link/OBD_ComPort.h"
 #include "text/Windows1252.h"
+
+#include <QMap>
+#include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -67,9 +73,15 @@ bool DecodeVin(const QString& reply, QString& vin) {
         return false;
     }
     const TItemLayout layout = LayoutOf(reply, code);
-    // In numbered messages the first three bytes of message 1 pad the 17
-    // characters to 20.
-    const int first = layout.Numbered() ? 3 : 0;
+    // Zero bytes may stand in front of the 17 characters: three in message 1
+    // of the numbered messages, and some CAN ECUs send them in their one
+    // message too ("49 02 01 00 00 00" and 17 characters). No VIN begins with
+    // a zero byte; a message with no more than 17 bytes loses none of them.
+    const int bytes = layout.Numbered() ? 4 * layout.Messages : static_cast<int>(reply.size() - 6) / 2;
+    int first = 0;
+    while (bytes - first > 17 && HexGroupAt(reply, layout.BytePos(first)) == 0) {
+        ++first;
+    }
     vin.clear();
     layout.RequireBytes(reply, first + 17);
     for (int i = first; i < first + 17; ++i) {
@@ -113,33 +125,77 @@ bool DecodeCvns(const QString& reply, QStringList& cvns) {
     return true;
 }
 
-QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout) {
+TInfoAnswer InfoAnswerOf(const QStringList& messages, const QStringList& senders, const QString& code,
+                         TReplyLayout layout) {
     if (layout == TReplyLayout::Can) {
-        return FirstAnswer(messages, code);
+        return {FirstAnswer(messages, code), {}};
     }
     // The numbered messages and the negative responses that end an ECU's
     // answer; an echoed request is no part of it. A CAN item (one message)
     // reads alike this way, so an unknown protocol takes this road too.
-    QStringList answers;
-    int lastNumber = 0;
-    for (const QString& message : messages) {
-        if (message.startsWith(code) && message.size() == kMessageDigits) {
-            // Each ECU numbers its messages from 01 on. Without headers, a
-            // number that neither goes on from the one before nor begins a new
-            // answer means two ECUs' messages took turns, and no message can
-            // be put with its ECU's item.
-            bool ok = false;
-            const int number = message.mid(code.size(), 2).toInt(&ok, 16);
-            if (!ok || (number != lastNumber + 1 && number != 1)) {
-                return {};
-            }
-            lastNumber = number;
-        }
-        if (message.startsWith(code) || message.startsWith(QStringLiteral("7F"))) {
-            answers.append(message);
-        }
+    // Each ECU numbers its messages from 01 on, and a K-line ECU's messages
+    // need not arrive in that order: they are put in the order of their
+    // numbers, each sender's on their own. Without headers an ECU's answer
+    // ends where a number comes again.
+    QStringList order;  // senders as they first appear
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QString sender = i < senders.size() ? senders[i] : QString();
+        if (!order.contains(sender))
+            order.append(sender);
     }
-    return answers.join(QString());
+    QStringList answers;
+    for (const QString& sender : order) {
+        QMap<int, QString> numbered;
+        QString problem;
+        const auto flush = [&] {
+            if (numbered.isEmpty())
+                return;
+            // A run that does not begin at 01 is the rest of an answer whose
+            // start went to another: two ECUs' messages took turns.
+            int expected = 1;
+            for (auto it = numbered.cbegin(); it != numbered.cend(); ++it, ++expected) {
+                if (it.key() != expected && problem.isEmpty()) {
+                    problem = expected == 1 ? QStringLiteral("messages of several ECUs mixed")
+                                            : QStringLiteral("message %1 missing").arg(expected);
+                }
+                answers.append(it.value());
+            }
+            numbered.clear();
+        };
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const QString& message = messages[i];
+            if ((i < senders.size() ? senders[i] : QString()) != sender)
+                continue;
+            if (message.startsWith(code) && message.size() == kMessageDigits) {
+                bool ok = false;
+                const int number = message.mid(code.size(), 2).toInt(&ok, 16);
+                if (!ok || number == 0)
+                    return {{}, QStringLiteral("messages of several ECUs mixed")};
+                if (numbered.contains(number))
+                    flush();
+                numbered.insert(number, message);
+            } else if (message.startsWith(code) || message.startsWith(QStringLiteral("7F"))) {
+                flush();
+                answers.append(message);
+            }
+        }
+        flush();
+        // Without headers a run out of step may be the engine's as well as
+        // another's: nothing is read rather than a wrong text.
+        if (!problem.isEmpty())
+            return {{}, problem};
+        if (answers.join(QString()).contains(code))
+            break;
+    }
+    // A refusal ahead of the first answer (another ECU's "7F 09 12", or a
+    // "7F 09 78" before the answer came) is no part of it: the decoders read
+    // from the start.
+    while (!answers.isEmpty() && !answers.first().startsWith(code)) answers.removeFirst();
+    return {answers.join(QString()), {}};
+}
+
+QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout) {
+    return InfoAnswerOf(messages, {}, code, layout).Reply;
 }
 
 QString VinOfRawReply(const QByteArray& raw) {
@@ -158,8 +214,70 @@ QString VinOfRawReply(const QByteArray& raw) {
 
 namespace {
 
-QString AskInfo(const QString& pid) {
-    return InfoReply(RequestMessages(QStringLiteral("09") + pid), QStringLiteral("49") + pid, ReplyLayout());
+// "7F0912" as the chip printed it, "7F 09 12".
+QString Spaced(const QString& digits) {
+    QStringList bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2) bytes << digits.mid(i, 2);
+    return bytes.join(QLatin1Char(' '));
+}
+
+// A text that would move the cursor, ring or clear the screen is no VIN or
+// calibration ID; the zero bytes padding an ID are blanks by then.
+bool HasControlCharacter(const QStringList& texts) {
+    for (const QString& text : texts)
+        for (QChar c : text)
+            if (c.category() == QChar::Other_Control)
+                return true;
+    return false;
+}
+
+// Asks for one item once and decodes its answer into target; the reason when
+// nothing could be read, empty when target holds the item.
+template <typename T>
+QString ReadItem(const QString& pid, bool (*decode)(const QString&, T&), T& target, const QString& what) {
+    const QString command = QStringLiteral("09") + pid;
+    const QString code = QStringLiteral("49") + pid;
+    const TElmReply reply = ExchangeObd(command);
+    if (!reply.IsOk())
+        return FailedReplyText(reply);
+    const TEcuMessages split = SplitReplyInUse(reply.Lines);
+    const TInfoAnswer answer = InfoAnswerOf(split.Messages, split.Senders, code, ReplyLayout());
+    if (!answer.Problem.isEmpty())
+        return answer.Problem;
+    T read{};
+    try {
+        if (!decode(answer.Reply, read)) {
+            const QString negative = FirstAnswer(split.Messages, QStringLiteral("7F09"));
+            if (!negative.isEmpty())
+                return QStringLiteral("negative response: ") + Spaced(negative);
+            // The line the chip printed is named only when it is plain text:
+            // line noise must not reach the screen.
+            if (split.Messages.isEmpty() && split.Unread > 0) {
+                const QString line = split.FirstUnread;
+                const bool plain = std::all_of(line.cbegin(), line.cend(), [](QChar c) {
+                    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+                });
+                return QStringLiteral("not a ") + what + QStringLiteral(" message") +
+                       (plain ? QStringLiteral(": ") + line : QString());
+            }
+            return QStringLiteral("no ") + what + QStringLiteral(" message");
+        }
+    } catch (const EConvertError&) {
+        return QStringLiteral("answer cut short");
+    }
+    if constexpr (std::is_same_v<T, QString>) {
+        if (HasControlCharacter({read}))
+            return QStringLiteral("control character in the answer");
+    } else {
+        if (HasControlCharacter(read))
+            return QStringLiteral("control character in the answer");
+    }
+    target = read;
+    return {};
+}
+
+QString NotReadItem(const QString& reason) {
+    return reason.isEmpty() ? QString() : strNotRead + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
 }  // namespace
@@ -167,23 +285,68 @@ QString AskInfo(const QString& pid) {
 TMode09::TMode09() : CalIDs{strNotAvailable}, CVNs{strNotAvailable} {}
 
 bool TMode09::Init() {
-    ReadSupportedPids(QStringLiteral("09"), QStringLiteral("00"), SupportedPids);
+    // The bitmap as ReadSupportedPids reads it, with whether any ECU sent
+    // one: without it nothing says which items there are, so each is asked
+    // for once and what it gives is the truth.
+    const TEcuMessages bitmap = RequestEcuReply(QStringLiteral("0900"));
+    bool bitmapRead = !FirstAnswer(bitmap.Messages, QStringLiteral("4900")).isEmpty();
+    try {
+        DecodeSupportedPids(QStringLiteral("09"), bitmap.Messages, SupportedPids);
+    } catch (const EConvertError&) {
+        bitmapRead = false;
+    }
     VIN = strNotAvailable;
     CalIDs = QStringList{strNotAvailable};
     CVNs = QStringList{strNotAvailable};
+    VinNotRead.clear();
+    CalIdsNotRead.clear();
+    CvnsNotRead.clear();
+    const auto wanted = [&](const char* pid) {
+        return !bitmapRead || IsPidSupported(SupportedPids, QLatin1String(pid));
+    };
     // The VIN message count is asked for, as the ECU expects, but not needed:
     // the messages are counted as they arrive.
-    if (IsPidSupported(SupportedPids, QStringLiteral("01"))) {
+    if (bitmapRead && IsPidSupported(SupportedPids, QStringLiteral("01"))) {
         Exchange(QStringLiteral("0901"));
     }
-    if (IsPidSupported(SupportedPids, QStringLiteral("02"))) {
-        DecodeVin(AskInfo(QStringLiteral("02")), VIN);
+    if (wanted("02")) {
+        VinNotRead = ReadItem(QStringLiteral("02"), DecodeVin, VIN, QStringLiteral("VIN"));
+        if (!VinNotRead.isEmpty())
+            VIN = NotReadItem(VinNotRead);
     }
-    if (IsPidSupported(SupportedPids, QStringLiteral("04"))) {
-        DecodeCalIds(AskInfo(QStringLiteral("04")), CalIDs);
+    if (wanted("04")) {
+        CalIdsNotRead =
+            ReadItem(QStringLiteral("04"), DecodeCalIds, CalIDs, QStringLiteral("calibration ID"));
+        if (!CalIdsNotRead.isEmpty())
+            CalIDs = QStringList{NotReadItem(CalIdsNotRead)};
     }
-    if (IsPidSupported(SupportedPids, QStringLiteral("06"))) {
-        DecodeCvns(AskInfo(QStringLiteral("06")), CVNs);
+    if (wanted("06")) {
+        CvnsNotRead = ReadItem(QStringLiteral("06"), DecodeCvns, CVNs, QStringLiteral("CVN"));
+        if (!CvnsNotRead.isEmpty())
+            CVNs = QStringList{NotReadItem(CvnsNotRead)};
     }
     return true;
+}
+
+QString TMode09::NotReadRemark() const {
+    // Items with the same reason share it: "VIN and CVNs not read (no answer: NO DATA)".
+    const std::pair<QString, QString> items[] = {{QStringLiteral("VIN"), VinNotRead},
+                                                 {QStringLiteral("calibration IDs"), CalIdsNotRead},
+                                                 {QStringLiteral("CVNs"), CvnsNotRead}};
+    QStringList reasons;
+    for (const auto& item : items)
+        if (!item.second.isEmpty() && !reasons.contains(item.second))
+            reasons << item.second;
+    QStringList parts;
+    for (const QString& reason : reasons) {
+        QStringList names;
+        for (const auto& [name, why] : items)
+            if (why == reason)
+                names << name;
+        const QString joined = names.size() == 1 ? names.first()
+                                                 : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                       QStringLiteral(" and ") + names.last();
+        parts << joined + QLatin1Char(' ') + NotReadItem(reason);
+    }
+    return parts.join(QStringLiteral(", "));
 }

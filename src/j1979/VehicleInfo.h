@@ -25,3 +25,13 @@ QString VinOfRawReply(const QByteArray& raw);
 // K-line the answering and refusing messages in a row, as the numbered
 // messages of one item are read.
 QString InfoReply(const QStringList& messages, const QString& code, TReplyLayout layout);
+
+// The same with each message's sender (empty without headers), and why
+// nothing can be read when the numbered messages do not make one answer: a
+// message missing ("message 3 missing"), or two ECUs' messages mixed.
+struct TInfoAnswer {
+    QString Reply;
+    QString Problem;
+};
+TInfoAnswer InfoAnswerOf(const QStringList& messages, const QStringList& senders, const QString& code,
+                         TReplyLayout layout);

@@ -18,6 +18,7 @@ namespace {
 struct TLogFile {
     std::mutex lock;
     QFile file;
+    std::function<QString(const QString&)> filter;
 };
 
 TLogFile& logFile() {
@@ -202,7 +203,13 @@ QString LogFilePath() {
 void WriteLogLine(const QString& line) {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
-    writeLocked(log, line);
+    writeLocked(log, log.filter ? log.filter(line) : line);
+}
+
+void SetLogLineFilter(std::function<QString(const QString&)> filter) {
+    TLogFile& log = logFile();
+    std::lock_guard guard(log.lock);
+    log.filter = std::move(filter);
 }
 
 void WriteLogEvent(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <stdexcept>
 
 class ELogError : public std::runtime_error {
@@ -23,6 +24,10 @@ QString LogFilePath();
 // line is written as its escape ("\r", "\x1B"), so a line can never be split
 // or forged. Raises ELogError when the log is not open or the write fails.
 void WriteLogLine(const QString& line);
+// A rewrite of every line before it is written (--mask-vin hides the VIN's
+// serial in the log as in the capture); none when empty. Called with the log's
+// lock held.
+void SetLogLineFilter(std::function<QString(const QString&)> filter);
 // timestamp + text, for the " - S: ..." and activity lines.
 void WriteLogEvent(const QString& text);
 // Short date, a space and long time, in the user's regional format.

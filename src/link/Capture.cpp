@@ -163,16 +163,16 @@ void TCaptureWriter::maskLocked() {
             return;
         if (command == QLatin1String("0902")) {
             const QString vin = vinFinder_ ? vinFinder_(bytes) : QString();
-            if (vin.size() == 17 && !vins_.contains(vin))
-                vins_ << vin;
-            else if (vin.size() != 17)
+            if (vin.size() == 17)
+                vins_->Learn(vin);
+            else
                 MaskVinCharacters(bytes);
         }
-        for (const QString& vin : vins_) MaskVin(bytes, vin);
+        for (const QString& vin : vins_->Vins()) MaskVin(bytes, vin);
     };
     maskReply(late, lastCommand_);
     maskReply(reply, ChipCommandOf(sent));
-    for (const QString& vin : vins_) MaskVin(sent, vin);
+    for (const QString& vin : vins_->Vins()) MaskVin(sent, vin);
 
     qsizetype lateAt = 0;
     qsizetype sentAt = 0;

@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "link/CaptureMask.h"
 #include "link/PortDevice.h"
 
 class TCaptureWriter : public IPortTap {
@@ -32,6 +34,9 @@ class TCaptureWriter : public IPortTap {
 
     bool Active() const;
     void SetVinFinder(TVinFinder finder);
+    // The VINs seen so far (with --mask-vin), for the activity log to mask
+    // them too.
+    std::shared_ptr<TVinMasker> VinMasker() const { return vins_; }
 
     // From the port's own thread, as the bytes cross the port.
     void Sent(const QByteArray& bytes) override;
@@ -61,6 +66,7 @@ class TCaptureWriter : public IPortTap {
     TVinFinder vinFinder_;
     QElapsedTimer clock_;
     std::vector<TChunk> pending_;
-    QStringList vins_;     // every VIN seen so far, masked wherever it turns up again
+    // Every VIN seen so far, masked wherever it turns up again.
+    const std::shared_ptr<TVinMasker> vins_ = std::make_shared<TVinMasker>();
     QString lastCommand_;  // of the exchange written last, whose reply may still come in
 };

@@ -27,12 +27,16 @@ constexpr TStatusWord kStatusWords[] = {
     {R"(<?\s*DATA\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(<?\s*RX\s*ERROR)", TReplyStatus::InterfaceError},
     {R"(\?)", TReplyStatus::NotUnderstood},
+    // No chip says it: a replay does, for a request its recording does not hold.
+    {R"(NOT\s*RECORDED)", TReplyStatus::NotRecorded},
 };
 
 // Which word wins when a reply holds several: an error of the interface makes
 // every line of the reply suspect, a missing ECU outweighs a missing answer.
 int weight(TReplyStatus status) {
     switch (status) {
+        case TReplyStatus::NotRecorded:
+            return 5;
         case TReplyStatus::InterfaceError:
             return 4;
         case TReplyStatus::NoEcu:
@@ -91,6 +95,12 @@ bool isHexLine(const QString& line) {
     });
 }
 
+// A line of data: hex bytes, or a numbered CAN frame ("0: 49 02 01 31").
+bool isDataLine(const QString& line) {
+    static const QRegularExpression frame(QStringLiteral(R"(^[0-9A-Fa-f]:[ 0-9A-Fa-f]*$)"));
+    return isHexLine(line) || frame.match(line).hasMatch();
+}
+
 }  // namespace
 
 QString TrimControls(const QString& text) {
@@ -99,6 +109,21 @@ QString TrimControls(const QString& text) {
     while (begin < end && text.at(begin).unicode() <= 32) ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32) --end;
     return text.mid(begin, end - begin);
+}
+
+QByteArray WithoutEcho(const QByteArray& raw, const QString& command) {
+    const QByteArray sent = command.toLatin1().replace(' ', QByteArray()).toUpper();
+    if (sent.isEmpty())
+        return raw;
+    qsizetype begin = 0;
+    while (begin < raw.size() && (raw[begin] == '\r' || raw[begin] == '\n' || raw[begin] == ' ')) ++begin;
+    qsizetype end = begin;
+    while (end < raw.size() && raw[end] != '\r' && raw[end] != '\n' && raw[end] != '>') ++end;
+    if (end >= raw.size() || raw[end] == '>')
+        return raw;
+    if (raw.mid(begin, end - begin).replace(' ', QByteArray()).toUpper() != sent)
+        return raw;
+    return raw.mid(end + 1);
 }
 
 QString CleanReplyText(const QByteArray& raw) {
@@ -133,6 +158,14 @@ TElmReply ParseElmReply(const QByteArray& raw) {
         QString line = TrimControls(part);
         if (line.isEmpty())
             continue;
+        // Some clones print their hex digits in lower case ("7e8 03 41 05
+        // 7b"); from here on every reader sees them as the ELM chips print
+        // them. The chip's words are matched whatever their case.
+        if (isDataLine(line)) {
+            const QString upper = line.toUpper();
+            changed = changed || upper != line;
+            line = upper;
+        }
         if (!isHexLine(line)) {
             const QRegularExpressionMatch lead = leadingWord().match(line);
             if (lead.hasMatch()) {
@@ -197,6 +230,8 @@ QString ReplyStatusText(TReplyStatus status) {
             return QStringLiteral("interface error");
         case TReplyStatus::NotUnderstood:
             return QStringLiteral("not understood");
+        case TReplyStatus::NotRecorded:
+            return QStringLiteral("not in the recording");
     }
     return QString();
 }

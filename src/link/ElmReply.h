@@ -15,6 +15,7 @@ enum class TReplyStatus {
     NoEcu,           // "UNABLE TO CONNECT", "BUS INIT: ...ERROR": no bus, no ECU
     InterfaceError,  // "STOPPED", "BUS BUSY", "CAN ERROR", "BUFFER FULL", "DATA ERROR", ...
     NotUnderstood,   // "?": the chip did not take the command
+    NotRecorded,     // "NOT RECORDED": a replay whose file does not hold the request (docs/capture.md)
 };
 
 struct TElmReply {
@@ -22,7 +23,9 @@ struct TElmReply {
     // without a prompt. A reply that a status word replaced holds that word.
     QString Text;
     // One entry per line before the prompt, trimmed, blanks kept, status
-    // words and empty lines left out; empty unless Status is Ok.
+    // words and empty lines left out; empty unless Status is Ok. Lines of hex
+    // bytes (and numbered CAN frames) are in upper case, as in Text, however
+    // the chip printed them.
     QStringList Lines;
     TReplyStatus Status = TReplyStatus::NoPrompt;
     // The chip's words that decided Status ("UNABLE TO CONNECT"), or what it
@@ -47,5 +50,10 @@ QString ReplyStatusText(TReplyStatus status);
 // blanks, the text is trimmed, and positive OBD answers (first character "4")
 // lose every blank.
 QString CleanReplyText(const QByteArray& raw);
+// raw without its first line when that line is command as the chip echoed it
+// (blanks and case aside): a clone that keeps echoing after "ATE0" puts every
+// command in front of its reply, where it would read as the reply itself. A
+// line that the prompt ends is the reply, never an echo.
+QByteArray WithoutEcho(const QByteArray& raw, const QString& command);
 // Removes characters with codes of 32 or less from both ends.
 QString TrimControls(const QString& text);

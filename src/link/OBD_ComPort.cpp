@@ -103,6 +103,20 @@ void checkStatus(const QSettings& key, bool storing) {
 
 }  // namespace
 
+namespace {
+
+// The command on the line, whose echo a clone may print in front of the reply;
+// guarded by the exchange lock.
+QString sentCommand;
+// Once the chip took "ATE0" its replies hold no echo; a clone that echoes on
+// has that echo taken off. Until then (after a reset) an echo is the chip's
+// own, and the reply keeps it as it came.
+bool echoOffTaken = false;
+// The log has said that this chip echoes on.
+bool echoNoted = false;
+
+}  // namespace
+
 TComPort::TComPort(std::unique_ptr<IPortDevice> device) : device_(std::move(device)) {}
 
 TComPort::~TComPort() {
@@ -135,8 +149,10 @@ void TComPort::Open() {
     TLineSettings applied = Settings;
     applied.baudRate = EffectiveBaudRate();
     device_->open(port_, applied);
-    // A port just opened holds nothing of an earlier conversation.
+    // A port just opened holds nothing of an earlier conversation, and the
+    // chip on it has not been told to stop echoing yet.
     OutOfStep = false;
+    echoOffTaken = false;
     if (capture_)
         capture_->PortOpened(port_, applied.baudRate);
 }
@@ -347,6 +363,16 @@ void resync() {
         logDiscarded(dropped, QString());
 }
 
+void noteEchoSetting(const QString& command, const TElmReply& reply) {
+    const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
+    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"))) {
+        echoOffTaken = true;
+        echoNoted = false;
+    } else if (sent == QLatin1String("ATZ") || sent == QLatin1String("ATWS") ||
+               sent == QLatin1String("ATD") || sent == QLatin1String("ATE1"))
+        echoOffTaken = false;
+}
+
 TElmReply receiveLive(const TReplyCheck& belongs) {
     if (!ComPort)
         throw EComPortError::wait(0);
@@ -363,9 +389,26 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
     // fails part way.
     ComPort->OutOfStep = true;
     const qint64 start = nowMs();
+    // One echo a command: once it is gone, a line like it is the reply's.
+    const QString echo = echoOffTaken ? sentCommand : QString();
+    bool echoGone = echo.isEmpty();
+    auto stripEcho = [&echo, &echoGone](QByteArray& bytes) {
+        if (echoGone)
+            return;
+        const qsizetype size = bytes.size();
+        bytes = WithoutEcho(bytes, echo);
+        echoGone = bytes.size() != size;
+        if (echoGone && !echoNoted) {
+            echoNoted = true;
+            WriteLogEvent(
+                QStringLiteral(" - The interface echoes commands although it took \"ATE0\": the echo "
+                               "is taken off its replies"));
+        }
+    };
     for (;;) {
         if (!readUntilPrompt(raw, ExchangeTiming.waitMs, start))
             break;
+        stripEcho(raw);
         // A late answer to an earlier request is not this one's: it goes, and
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
@@ -378,7 +421,10 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         raw = raw.mid(end);
     }
     ComPort->ClearBuffer();
-    return ParseElmReply(raw);
+    stripEcho(raw);
+    const TElmReply reply = ParseElmReply(raw);
+    noteEchoSetting(sentCommand, reply);
+    return reply;
 }
 
 // The log line of a reply: its text, and what it means when the chip's word
@@ -397,6 +443,7 @@ void SendCommand(const QString& command) {
     if (const QString refusal = CommandRefusal(command); !refusal.isEmpty())
         throw ECommandError(refusal.toStdString());
     WriteLogEvent(QStringLiteral(" - S: ") + command);
+    sentCommand = command;
     if (DemoMode) {
         std::lock_guard guard(ExchangeLock());
         DemoCommand = command;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
 #include "pages/PageGrid.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureItem.h"
 
@@ -70,21 +72,31 @@ TO2SensorsPage::TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent) : QW
 
     column->addWidget(MakeHeadingBar(QStringLiteral("Oxygen Sensors"), true, this));
     gridO2Sensors = new QTableWidget(this);
-    SetUpGrid(
-        gridO2Sensors,
-        {QStringLiteral("Sensor"), QStringLiteral("PID"), QStringLiteral("Voltage - Short Term Fuel Trim")},
-        kSensorColumnWidths, QStringLiteral("gridO2Sensors"));
+    SetUpGrid(gridO2Sensors,
+              {QStringLiteral("Sensor"), QStringLiteral("PID"), QStringLiteral("Voltage"),
+               QStringLiteral("Short Term Fuel Trim")},
+              kSensorColumnWidths, QStringLiteral("gridO2Sensors"));
     gridO2Sensors->setAccessibleName(QStringLiteral("Oxygen sensors"));
     gridO2Sensors->setFixedHeight(kSensorBlockHeight);
     column->addWidget(gridO2Sensors);
+    labSensorReason = new QLabel(this);
+    labSensorReason->setObjectName(QStringLiteral("labSensorReason"));
+    labSensorReason->setAccessibleName(QStringLiteral("Why no oxygen sensors are shown"));
+    labSensorReason->setWordWrap(true);
+    labSensorReason->hide();
+    column->addWidget(labSensorReason);
 
     column->addWidget(MakeHeadingBar(QStringLiteral("On-Board Monitor Tests"), true, this));
     gridMonitorTests = new QTableWidget(this);
-    SetUpGrid(gridMonitorTests,
-              {QStringLiteral("Test"), QStringLiteral("Value"), QStringLiteral("Minimum"),
-               QStringLiteral("Maximum"), QStringLiteral("Unit"), QStringLiteral("Result")},
-              kTestColumnWidths, QStringLiteral("gridMonitorTests"));
+    SetUpGrid(
+        gridMonitorTests,
+        {QStringLiteral("Test"), QStringLiteral("Value"), QStringLiteral("Minimum"),
+         QStringLiteral("Maximum"), QStringLiteral("Unit"), QStringLiteral("Result"), QStringLiteral("ECU")},
+        kTestColumnWidths, QStringLiteral("gridMonitorTests"));
     gridMonitorTests->setAccessibleName(QStringLiteral("Monitor tests"));
+    // A long name keeps its start (the monitor) and its end (the test); the
+    // tooltip holds it whole.
+    gridMonitorTests->setTextElideMode(Qt::ElideMiddle);
     gridMonitorTests->setItemDelegateForColumn(kResultColumn,
                                                new TResultDelegate(pictures, gridMonitorTests));
     column->addWidget(gridMonitorTests, 1);
@@ -126,11 +138,28 @@ void TO2SensorsPage::FillSensorGrid() {
         QString value;
         if (SensorTable != nullptr && s.Pid >= 1 && s.Pid <= static_cast<int>(SensorTable->size()))
             value = RowValue((*SensorTable)[static_cast<std::size_t>(s.Pid - 1)]);
+        // The sensor table's "0.450V - -0.8%" in two cells, each number with
+        // its unit: "0.450 V" and "-0.8 %". Anything else ("Error", "N/A")
+        // stays whole in the first.
+        QString voltage = value.trimmed();
+        QString trim;
+        if (const qsizetype dash = value.indexOf(QStringLiteral("V - ")); dash >= 0) {
+            voltage = value.left(dash).trimmed() + QStringLiteral(" V");
+            trim = value.mid(dash + 4).trimmed();
+            if (trim.endsWith(QLatin1Char('%')))
+                trim = trim.chopped(1).trimmed() + QStringLiteral(" %");
+        }
+        constexpr auto kNumber = Qt::AlignRight | Qt::AlignVCenter;
         gridO2Sensors->setItem(r, 0, Cell(s.Name));
         gridO2Sensors->setItem(r, 1,
                                Cell(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper()));
-        gridO2Sensors->setItem(r, 2, Cell(value));
+        gridO2Sensors->setItem(r, 2, Cell(voltage, kNumber));
+        gridO2Sensors->setItem(r, 3, Cell(trim, kNumber));
     }
+    labSensorReason->setText(sensorReason_.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("Oxygen sensors not read (%1)").arg(sensorReason_));
+    labSensorReason->setVisible(sensors_.isEmpty() && !sensorReason_.isEmpty());
 }
 
 void TO2SensorsPage::FillTestGrid(const TMonitorTests& tests) {
@@ -138,15 +167,19 @@ void TO2SensorsPage::FillTestGrid(const TMonitorTests& tests) {
     constexpr auto kNumber = Qt::AlignRight | Qt::AlignVCenter;
     for (int r = 0; r < tests.Tests.size(); ++r) {
         const TMonitorTest& t = tests.Tests[r];
-        auto* name = Cell(t.Name());
-        // The whole name and why a value is raw or missing, where the column cuts them.
-        name->setToolTip(t.Note.isEmpty() ? t.Name() : t.Name() + QStringLiteral("\n") + t.Note);
-        gridMonitorTests->setItem(r, 0, name);
-        gridMonitorTests->setItem(r, 1, Cell(t.Value, kNumber));
-        gridMonitorTests->setItem(r, 2, Cell(t.Minimum, kNumber));
-        gridMonitorTests->setItem(r, 3, Cell(t.Maximum, kNumber));
-        gridMonitorTests->setItem(r, 4, Cell(t.Unit));
-        gridMonitorTests->setItem(r, kResultColumn, Cell(VerdictText(t.Verdict)));
+        // The whole name, its ECU and why a value is raw or missing, where the
+        // columns cut them: on every cell of the row.
+        QString tip = t.Name();
+        if (!t.Ecu.isEmpty())
+            tip += QStringLiteral("\nECU ") + t.Ecu;
+        if (!t.Note.isEmpty())
+            tip += QStringLiteral("\n") + t.Note;
+        const QStringList cells{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t), t.Ecu};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = Cell(cells[c], c >= 1 && c <= 3 ? kNumber : Qt::AlignLeft | Qt::AlignVCenter);
+            item->setToolTip(tip);
+            gridMonitorTests->setItem(r, c, item);
+        }
     }
     labTestSummary->setText(MonitorTestsLine(tests));
 }
@@ -158,8 +191,16 @@ void TO2SensorsPage::btnO2ReadClick() {
             return;
         // The tests' requests and the polling's would only take turns.
         SensorThread->Stop();
-        sensors_ = ReadO2Sensors();
+        // The read takes a request per test: the page says so until it ends,
+        // and "Read" waits for it.
+        const TBusyCursor busy;
+        btnO2Read->setEnabled(false);
+        const auto enable = qScopeGuard([this] { btnO2Read->setEnabled(true); });
+        labTestSummary->setText(strReadingTests);
+        labTestSummary->repaint();
+        sensors_ = ReadO2Sensors(&sensorReason_);
         FillSensorGrid();
+        gridO2Sensors->repaint();
         lastTests_ = ReadMonitorTests(sensors_);
         FillTestGrid(*lastTests_);
         StartPolling();

@@ -32,17 +32,23 @@ class TO2SensorsPage : public QWidget {
     const std::optional<TMonitorTests>& LastTests() const { return lastTests_; }
 
     QTableWidget* gridO2Sensors = nullptr;
+    // Why the sensors' table is empty after a "Read" (PID $13 or $1D not
+    // read); hidden while there are sensors.
+    QLabel* labSensorReason = nullptr;
     QTableWidget* gridMonitorTests = nullptr;
     QPushButton* btnO2Read = nullptr;
     QLabel* labTestSummary = nullptr;
 
     TSensorThread* SensorThread = nullptr;
 
-    // Column widths: sensor, PID, live value; test, value, minimum, maximum,
-    // unit, result.
-    static constexpr int kSensorColumnWidths[] = {220, 40, 262};
-    static constexpr int kTestColumnWidths[] = {246, 54, 54, 54, 50, 64};
+    // Column widths: sensor, PID, voltage, short term fuel trim; test, value,
+    // minimum, maximum, unit, result, ECU.
+    static constexpr int kSensorColumnWidths[] = {220, 40, 131, 131};
+    static constexpr int kTestColumnWidths[] = {212, 54, 54, 54, 50, 64, 34};
     static constexpr int kResultColumn = 5;
+    static constexpr int kEcuColumn = 6;
+    // What the summary says while the tests are read.
+    static inline const QString strReadingTests = QStringLiteral("Reading the monitor tests ...");
     static constexpr int kRowHeight = 17;
 
   public Q_SLOTS:
@@ -57,5 +63,6 @@ class TO2SensorsPage : public QWidget {
     void SensorThreadExecute(TSensorThread& thread);
 
     QList<TO2Sensor> sensors_;
+    QString sensorReason_;
     std::optional<TMonitorTests> lastTests_;
 };

@@ -137,8 +137,24 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // The section's two lines: what the monitors found, and the codes they keep
     // until they find the fault gone, which no clear takes.
     QStringList results;
-    if (r.MonitorTests)
+    // Beside them the tests that need a look, each with its ECU: a failure
+    // with its value and limits, a test not read with the reason.
+    QStringList named;
+    if (r.MonitorTests) {
         results << MonitorTestsLine(*r.MonitorTests);
+        for (const TMonitorTest& t : r.MonitorTests->Tests) {
+            const QString ecu = t.Ecu.isEmpty() ? QString() : QLatin1Char(' ') + t.Ecu;
+            if (!t.Read) {
+                named << QStringLiteral("Not read%1: %2: %3").arg(ecu, t.Name(), t.Note);
+            } else if (t.Completed && t.Verdict == TTestVerdict::Fail) {
+                named << QStringLiteral("FAIL%1: %2: %3%4 (%5 to %6)")
+                             .arg(ecu, t.Name(), t.Value,
+                                  t.Unit.isEmpty() ? QString() : QStringLiteral(" ") + t.Unit,
+                                  t.Minimum.isEmpty() ? QStringLiteral("-") : t.Minimum,
+                                  t.Maximum.isEmpty() ? QStringLiteral("-") : t.Maximum);
+            }
+        }
+    }
     if (const auto& permanent = r.PermanentDtcs; permanent && ShowPermanentDtcs(*permanent)) {
         QString codes = !permanent->Read             ? NotReadText(*permanent)
                         : permanent->Codes.isEmpty() ? QStringLiteral("none")
@@ -149,5 +165,10 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     }
     if (!results.isEmpty())
         content.Tests.Columns = {results};
+    if (!named.isEmpty()) {
+        // Two columns in a smaller type, so that a test's name and its value fit.
+        content.Tests.Columns.append(named);
+        content.Tests.Points = 7;
+    }
     return content;
 }

@@ -96,7 +96,7 @@ std::vector<TfMain::TServiceStep> TfMain::ServiceSteps() {
          [this] {
              Mode09->Init();
              StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
-             return QString();
+             return Mode09->NotReadRemark();
          }},
     };
 }

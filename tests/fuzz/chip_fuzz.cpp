@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The chip steps come in their order; a step that failed says why.
     for (qsizetype i = 0; i < reports.size(); ++i) {
         const TBringUpReport& r = reports[i];
-        Check(i == 0 || r.Step >= reports[i - 1].Step, "steps in their order");
+        // After the ECU check come only the protocol asked again and the
+        // warning of a chip without headers.
+        Check(i == 0 || r.Step >= reports[i - 1].Step ||
+                  (r.Step == TBringUpStep::Protocol && reports[i - 1].Step == TBringUpStep::Ecu),
+              "steps in their order");
         Check(r.Ok || !r.Reason.isEmpty(), "a failed step has its reason");
         Check(!HasLineEnd(r.Result), "a step's result is one line");
         Check(r.Step != TBringUpStep::PortSpeed, "no speed search at a speed of the run's own");
@@ -79,15 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           : IsCanProtocol(protocol) ? TReplyLayout::Can
                                                                                     : TReplyLayout::KLine),
           "the layout of the protocol");
+    const TBringUpReport* lastProtocol = nullptr;
     for (const TBringUpReport& r : reports) {
         // (A port that failed in the step reports the failure instead.)
         if (r.Step != TBringUpStep::Protocol || r.PortError)
             continue;
+        if (r.Result == outcome.HeadersWarning && !r.Result.isEmpty()) {
+            Check(!r.Ok && ChipFamily == TChipFamily::Elm327 && !HeadersOn, "a warning only without headers");
+            continue;
+        }
+        lastProtocol = &r;
         Check(r.Result.startsWith(strProtocol + QStringLiteral(": ")), "the protocol's line");
-        Check(r.Ok == (protocol != 0), "a protocol named is a protocol known");
         Check(!r.Ok || r.Result == strProtocol + QStringLiteral(": ") + ProtocolName(protocol),
               "the protocol's line names it");
     }
+    // A failed first search may be followed by the protocol found later.
+    Check(lastProtocol == nullptr || lastProtocol->Ok == (protocol != 0),
+          "a protocol named is a protocol known");
     if (!portFailed) {
         Check(outcome.Ok() == (outcome.InterfaceReady && outcome.EcuAnswered), "ok is ready and answered");
         Check(outcome.Ok() != outcome.Failure.has_value(), "a failure exactly when the bring-up failed");

@@ -54,6 +54,8 @@ void CheckTests(const QList<TMonitorTest>& tests) {
         }
         Check(t.Read || (t.Value == strTestNotRead && t.Minimum.isEmpty() && t.Maximum.isEmpty()),
               "test not read");
+        // Zeros are no result: a test not completed is judged by nothing.
+        Check(t.Completed || t.Verdict == TTestVerdict::None, "test not completed");
     }
 }
 

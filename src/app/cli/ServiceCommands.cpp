@@ -57,6 +57,8 @@ int PrepareLink(QTextStream& err) {
     if (link.Failure)
         err << "torqlyn-cli: " << BringUpStepName(link.Failure->Step) << ": " << link.Failure->Reason
             << Qt::endl;
+    if (!link.HeadersWarning.isEmpty())
+        err << "torqlyn-cli: " << link.HeadersWarning << Qt::endl;
     if (!link.InterfaceReady)
         return InterfaceSilent;
     return link.EcuAnswered ? Ok : EcuSilent;
@@ -181,18 +183,23 @@ QString CsvField(const QString& text) {
            QLatin1Char('"');
 }
 
-QString TestsSummary(const TMonitorTests& tests) {
-    return QStringLiteral("%1 passed, %2 failed")
-        .arg(tests.Count(TTestVerdict::Pass))
-        .arg(tests.Count(TTestVerdict::Fail));
-}
-
 void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
-    const QStringList heads{QStringLiteral("Test"),    QStringLiteral("Value"), QStringLiteral("Minimum"),
-                            QStringLiteral("Maximum"), QStringLiteral("Unit"),  QStringLiteral("Result")};
+    // The ECU column where the replies name their senders: with several ECUs
+    // each result says whose it is.
+    const bool ecus = std::any_of(tests.Tests.begin(), tests.Tests.end(),
+                                  [](const TMonitorTest& t) { return !t.Ecu.isEmpty(); });
+    QStringList heads{QStringLiteral("Test"),    QStringLiteral("Value"), QStringLiteral("Minimum"),
+                      QStringLiteral("Maximum"), QStringLiteral("Unit"),  QStringLiteral("Result")};
+    if (ecus)
+        heads.prepend(QStringLiteral("ECU"));
+    const int firstNumber = ecus ? 2 : 1;
     QList<QStringList> rows;
-    for (const TMonitorTest& t : tests.Tests)
-        rows.append({t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict)});
+    for (const TMonitorTest& t : tests.Tests) {
+        QStringList row{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t)};
+        if (ecus)
+            row.prepend(t.Ecu);
+        rows.append(row);
+    }
     QList<qsizetype> widths;
     for (qsizetype c = 0; c < heads.size(); ++c) {
         qsizetype w = heads[c].size();
@@ -203,7 +210,7 @@ void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
         QString text = QStringLiteral("  ");
         for (qsizetype c = 0; c < cells.size(); ++c) {
             // Numbers right-aligned, names and units left.
-            const bool number = c >= 1 && c <= 3;
+            const bool number = c >= firstNumber && c <= firstNumber + 2;
             const int w = static_cast<int>(widths[c]);
             text += (number ? cells[c].rightJustified(w) : cells[c].leftJustified(w)) + QStringLiteral("  ");
         }
@@ -221,22 +228,26 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     ReadSupportedPids(QStringLiteral("01"), QStringLiteral("00"), Mode01->SupportedPids);
     const TMonitorTests tests = ReadMonitorTests();
     if (options.csv) {
-        out << "test,value,minimum,maximum,unit,result,note" << Qt::endl;
+        out << "ecu,test,value,minimum,maximum,unit,result,note" << Qt::endl;
         for (const TMonitorTest& t : tests.Tests) {
-            QStringList fields{t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, VerdictText(t.Verdict),
-                               t.Note};
+            QStringList fields{t.Ecu, t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t), t.Note};
             for (QString& f : fields) f = CsvField(f);
             out << fields.join(QLatin1Char(',')) << Qt::endl;
         }
     } else if (tests.Read && tests.Tests.isEmpty()) {
         out << "Monitor tests: the car reports none" << Qt::endl;
     } else {
-        out << "Monitor tests (" << TestsSummary(tests) << "):" << Qt::endl;
+        out << "Monitor tests (" << MonitorTestsCounts(tests) << "):" << Qt::endl;
         PrintTestsTable(tests, out);
     }
     if (!tests.Read) {
         // What came is shown, but it may not be all the car has.
         err << "tests: not read: " << tests.Reason << Qt::endl;
+        return Failed;
+    }
+    if (const int unread = tests.NotReadCount(); unread > 0) {
+        // A test that could not be read is no pass: the run did not do all it was asked.
+        err << "tests: " << unread << " not read" << Qt::endl;
         return Failed;
     }
     return Ok;
@@ -296,19 +307,32 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return code.Read ? Ok : Failed;
 }
 
-int RunVin(const TCliOptions&, QTextStream& out, QTextStream&) {
+// An item that could not be read says so on standard error, as a list of
+// codes does, and the run ends with 1; "N/A" is an item the car does not have.
+int RunVin(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode09->Init();
-    out << "VIN: " << Mode09->VIN << Qt::endl;
+    if (Mode09->VinNotRead.isEmpty())
+        out << "VIN: " << Mode09->VIN << Qt::endl;
+    else
+        err << "VIN: " << Mode09->VIN << Qt::endl;
     // Quoted, so that the blanks padding an ID to 16 characters show.
-    out << "Calibration IDs:" << Qt::endl;
-    for (const QString& id : Mode09->CalIDs) {
-        out << "  \"" << id << '"' << Qt::endl;
+    if (Mode09->CalIdsNotRead.isEmpty()) {
+        out << "Calibration IDs:" << Qt::endl;
+        for (const QString& id : Mode09->CalIDs) {
+            out << "  \"" << id << '"' << Qt::endl;
+        }
+    } else {
+        err << "Calibration IDs: " << Mode09->CalIDs.join(QString()) << Qt::endl;
     }
-    out << "CVNs:" << Qt::endl;
-    for (const QString& cvn : Mode09->CVNs) {
-        out << "  " << cvn << Qt::endl;
+    if (Mode09->CvnsNotRead.isEmpty()) {
+        out << "CVNs:" << Qt::endl;
+        for (const QString& cvn : Mode09->CVNs) {
+            out << "  " << cvn << Qt::endl;
+        }
+    } else {
+        err << "CVNs: " << Mode09->CVNs.join(QString()) << Qt::endl;
     }
-    return Ok;
+    return Mode09->AllRead() ? Ok : Failed;
 }
 
 bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
@@ -327,18 +351,32 @@ bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
     return true;
 }
 
+// PID $01 is no value but the monitor status, which "status" shows whole.
+bool RefusesMonitorStatus(const QStringList& pids, QTextStream& err) {
+    if (!pids.contains(QStringLiteral("01")))
+        return false;
+    err << "PID 01 is the monitor status, not a value: use \"torqlyn-cli status\"" << Qt::endl;
+    return true;
+}
+
 int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(options.words, pids, err)) {
+    if (!ParsePids(options.words, pids, err) || RefusesMonitorStatus(pids, err)) {
         return Usage;
     }
+    bool failed = false;
     for (const QString& pid : pids) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        // Another ECU's value is never shown as the engine's: not read, and said.
+        if (const QString remark = LastValueRemark(); !remark.isEmpty()) {
+            err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
+            failed = true;
+        }
     }
-    return Ok;
+    return failed ? Failed : Ok;
 }
 
 // The same polling thread as the window's "Read": the cycle's requests in the
@@ -351,7 +389,7 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 // next cycle asks again; the run then ends with 1.
 int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QStringList pids;
-    if (!ParsePids(options.words, pids, err)) {
+    if (!ParsePids(options.words, pids, err) || RefusesMonitorStatus(pids, err)) {
         return Usage;
     }
     const bool csv = options.csv;

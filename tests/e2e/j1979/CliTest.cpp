@@ -696,13 +696,28 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
           "  PASS",
           "Test $03 - Component $01                                               200      300               "
           "  FAIL"},
-         "Test $0B - Component $03,37,,255,,PASS,scaled by the manufacturer: raw values",
+         ",Test $0B - Component $03,37,,255,,PASS,scaled by the manufacturer: raw values",
          true},
+        // MIDs of two and three tests, each test named by the ECU that sent it.
         {"elm327",
-         {"Monitor tests (12 passed, 1 failed):", "Catalyst Monitor Bank 1 - Test $80",
-          "0.750    0.000    0.500  ratio   FAIL", "EGR Monitor Bank 1 - Test $81",
-          "-2.00   -10.00    10.00  %       PASS"},
-         "Misfire Cylinder 3 Data - EWMA misfire counts for last ten driving cycles,37,0,65535,counts,PASS,",
+         {"Monitor tests (14 passed, 1 failed):",
+          "  ECU  Test                                                                       Value  Minimum  "
+          "Maximum  "
+          "Unit    Result",
+          "  7E8  O2 Sensor Bank 1 - Sensor 1 - Lean to rich sensor switch time                 80        0  "
+          "    "
+          "100  ms      PASS",
+          "  7E8  Catalyst Monitor Bank 1 - Test $80                                         0.750    0.000  "
+          "  0.500  "
+          "ratio   FAIL",
+          "  7E8  Catalyst Monitor Bank 1 - Test $81                                           500      100  "
+          "   1000  "
+          "ms      PASS",
+          "  7E8  EGR Monitor Bank 1 - Test $81                                              -2.00   -10.00  "
+          "  10.00  "
+          "%       PASS"},
+         "7E8,Misfire Cylinder 3 Data - EWMA misfire counts for last ten driving "
+         "cycles,37,0,65535,counts,PASS,",
          false},
     };
     for (const TChipCase& c : cases) {
@@ -715,9 +730,56 @@ TEST(CliLink, TestsShowEveryMonitorTestWithItsLimits) {
         ExpectShows({{"tests"}, c.expected}, traced.Run({"tests"}));
         EXPECT_EQ(traced.Requests().filter(QRegularExpression("^05")).isEmpty(), !c.asksServiceFive);
         const TRun csv = traced.Run({"tests", "--csv"});
-        ExpectShows({{"tests", "--csv"}, {"test,value,minimum,maximum,unit,result,note\n", c.csvLine + "\n"}},
-                    csv);
+        ExpectShows(
+            {{"tests", "--csv"}, {"ecu,test,value,minimum,maximum,unit,result,note\n", c.csvLine + "\n"}},
+            csv);
     }
+}
+
+// The CAN car with a transmission that has tests of its own: every test
+// names its ECU in the table and the CSV, the one that has not completed is
+// no pass, and a MID whose answer does not come is counted, named and makes
+// the run fail.
+TEST(CliSeveralEcus, TestsNameTheirEcuAndATestNotReadFailsTheRun) {
+    elmsim::Options options;
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-two-ecus.ini";
+    TTracedSim traced(options);
+    std::string error;
+    ASSERT_TRUE(traced.sim->start(&error)) << error;
+    const TRun table = traced.Run({"tests"});
+    ExpectShows({{"tests"}, {"Monitor tests (16 passed, 1 failed, 1 not completed):\n"}}, table);
+    for (const char* row :
+         {"7E8  Catalyst Monitor Bank 1 - Test \\$80 +0\\.750 +0\\.000 +0\\.500 +ratio +FAIL",
+          "7E9  MID \\$E1 - Test \\$81 +450 +0 +600 +ms +PASS",
+          "7E9  MID \\$E1 - Test \\$82 +-1\\.50 +-5\\.00 +5\\.00 +% +PASS",
+          "7E9  MID \\$E1 - Test \\$83 +not completed +not completed  \\(value, minimum and "
+          "maximum all zero"}) {
+        const QRegularExpression line(QStringLiteral("^  ") + QString::fromLatin1(row),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(table.out.contains(line)) << row << "\n" << table.out.toStdString();
+    }
+    EXPECT_TRUE(traced.Requests().contains("06E1")) << traced.Requests().join(' ').toStdString();
+    ExpectShows(
+        {{"tests", "--csv"},
+         {"\n7E9,MID $E1 - Test $81,450,0,600,ms,PASS,\n",
+          "\n7E8,Catalyst Monitor Bank 1 - Test $80,0.750,0.000,0.500,ratio,FAIL,\n",
+          "\n7E9,MID $E1 - Test $83,not completed,,,,not completed,\"value, minimum and maximum all zero: "
+          "the test has not completed since the codes were cleared\"\n"}},
+        traced.Run({"tests", "--csv"}));
+
+    // The chip says NO DATA to the third cylinder's MID: its tests are not read.
+    elmsim::Options faulty = options;
+    faulty.scenarioText = "[faults]\nfault = status,cmd=06A4,word=NO DATA\n";
+    TTracedSim unread(faulty);
+    ASSERT_TRUE(unread.sim->start(&error)) << error;
+    const TRun run = unread.Run({"tests"});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Monitor tests (14 passed, 1 failed, 1 not completed, 1 not read):"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression(
+        "Misfire Cylinder 3 Data - all tests +not read +not read  \\(no answer to 06A4 \\(no data\\)\\)")))
+        << run.out.toStdString();
+    EXPECT_EQ(run.err, "tests: 1 not read\n");
 }
 
 // Cars whose transmission answers services $01 and $02 before the engine,
@@ -807,6 +869,126 @@ TEST(CliSeveralEcus, WithoutHeadersTheLogSaysTheEcusDisagree) {
         EXPECT_TRUE(log.contains(QLatin1String(note))) << note << "\n" << log.toStdString();
 }
 
+// The CAN car whose transmission answers first, behind ELM327 clones that
+// leave headers off: one that refuses ATH1 (its receive filter, or its
+// request to the engine, hears the engine alone), one that keeps echoing,
+// one whose first search fails, and together. Every command shows the
+// engine's values, or a chip with no way to hear the engine alone says so
+// and read and watch end with 1; the K-line car behind a clone that refuses
+// ATH1 says so too.
+TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
+    const elmsim::FaultRule noFilter{.kind = elmsim::FaultKind::Unknown, .command = "ATCRA*"};
+    const elmsim::FaultRule noHeader{.kind = elmsim::FaultKind::Unknown, .command = "ATSH*"};
+    struct TClone {
+        const char* name;
+        const char* scenario;
+        const char* chip;  // [chip] lines
+        std::vector<elmsim::FaultRule> faults;
+        const char* mustSend;  // a request the way to the engine's values takes
+        bool engineKnown;      // the values are the engine's; else the run says it cannot
+    };
+    const TClone clones[] = {
+        {"refuses ATH1", "can-transmission-first.ini", "refuses-headers = on\n", {}, "ATCRA7E8", true},
+        {"refuses ATH1 and ATCRA",
+         "can-transmission-first.ini",
+         "refuses-headers = on\n",
+         {noFilter},
+         "ATSH7E0",
+         true},
+        {"keeps echoing", "can-transmission-first.ini", "keeps-echo = on\n", {}, "ATH1", true},
+        {"first search fails", "can-transmission-first.ini", "first-search-fails = on\n", {}, "ATH1", true},
+        {"keeps echoing and refuses ATH1",
+         "can-transmission-first.ini",
+         "keeps-echo = on\nrefuses-headers = on\n",
+         {},
+         "ATCRA7E8",
+         true},
+        {"all three",
+         "can-transmission-first.ini",
+         "keeps-echo = on\nrefuses-headers = on\nfirst-search-fails = on\n",
+         {},
+         "ATCRA7E8",
+         true},
+        {"refuses ATH1, ATCRA and ATSH",
+         "can-transmission-first.ini",
+         "refuses-headers = on\n",
+         {noFilter, noHeader},
+         "ATH1",
+         false},
+        {"K-line, refuses ATH1", "kline-two-ecus.ini", "refuses-headers = on\n", {}, "ATH1", false},
+    };
+    for (const TClone& clone : clones) {
+        SCOPED_TRACE(clone.name);
+        elmsim::Options options;
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + clone.scenario;
+        options.scenarioText = std::string("[chip]\n") + clone.chip;
+        options.faults = clone.faults;
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        struct TCase {
+            QStringList args;
+            QStringList expected;
+            int valueLines;  // lines that show the three values
+            bool failsWithoutEngine;
+        };
+        const TCase cases[] = {
+            {{"read", "05", "0C", "0D"}, {"05  Engine Coolant Temperature: "}, 1, true},
+            {{"watch", "--", "05", "0C", "0D", "--count", "2"}, {" | Vehicle Speed: "}, 2, true},
+            {{"status"}, {"MIL: On", "Stored trouble codes: 4"}, 0, false},
+            {{"dtc"}, {"Stored trouble codes (4):", "  P0133", "  P0442", "  P0715"}, 0, false},
+        };
+        for (const TCase& c : cases) {
+            traced.Forget();
+            const TRun run = traced.Run(c.args, copy.Program());
+            const std::string what = c.args.join(' ').toStdString() + "\n" + run.out.toStdString() +
+                                     run.err.toStdString() + "\n" + traced.Requests().join(' ').toStdString();
+            for (const QString& text : c.expected)
+                EXPECT_TRUE(run.out.contains(text)) << text.toStdString() << " in\n" << what;
+            EXPECT_TRUE(traced.Requests().contains(clone.mustSend)) << what;
+            // The chip is never left hearing the engine alone.
+            const QStringList requests = traced.Requests();
+            if (QLatin1String(clone.mustSend) == QLatin1String("ATCRA7E8")) {
+                EXPECT_EQ(requests.count("ATCRA7E8"), requests.count("ATCRA")) << what;
+            }
+            if (QLatin1String(clone.mustSend) == QLatin1String("ATSH7E0")) {
+                EXPECT_EQ(requests.count("ATSH7E0"), requests.count("ATSH7DF")) << what;
+            }
+            if (clone.engineKnown) {
+                EXPECT_EQ(run.exitCode, 0) << what;
+                EXPECT_FALSE(run.err.contains("Headers off")) << what;
+            } else {
+                EXPECT_EQ(run.exitCode, c.failsWithoutEngine ? 1 : 0) << what;
+                EXPECT_TRUE(run.err.contains("torqlyn-cli: Headers off (the interface refused \"ATH1\")"))
+                    << what;
+            }
+            if (c.valueLines == 0)
+                continue;
+            const QStringList lines = c.valueLines == 1
+                                          ? QStringList{run.out}
+                                          : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            EXPECT_EQ(lines.size(), c.valueLines) << what;
+            for (const QString& line : lines) {
+                if (clone.engineKnown) {
+                    EXPECT_EQ(ValueOf(line, "Engine Coolant Temperature"), 83) << what;
+                    EXPECT_EQ(ValueOf(line, "Engine RPM"), 750) << what;
+                    EXPECT_EQ(ValueOf(line, "Vehicle Speed"), 50) << what;
+                } else {
+                    // Never the transmission's values as the engine's.
+                    for (const char* name : {"Engine Coolant Temperature", "Engine RPM", "Vehicle Speed"})
+                        EXPECT_TRUE(line.contains(QString::fromLatin1(name) + ": Error")) << name << "\n"
+                                                                                          << what;
+                }
+            }
+            if (!clone.engineKnown && c.failsWithoutEngine) {
+                EXPECT_TRUE(run.err.contains("several ECUs answer with different values")) << what;
+            }
+        }
+    }
+}
+
 // send after a late answer, on both chips with nothing set up: the answer to
 // "0101" comes 2.5 s late, after send's wait of 1 s gave up on it and after
 // the drain before "011C" (as long), in the middle of the wait for "011C"'s
@@ -819,7 +1001,8 @@ TEST(CliLink, SendPairsEveryReplyWithItsRequestAfterALateOne) {
     };
     const QStringList head{"^ATE0  OK$", "^0101  Error \\(no answer\\)$", "^411C06$"};
     const TCase cases[] = {
-        {"elm323", head + QStringList{"^4301330300", "^470201710456$", "^49020100000057", "^4100BFFFF990$"}},
+        {"elm323",
+         head + QStringList{"^4301330300", "^47017104560000$", "^49020100000057", "^4100BFFFF990$"}},
         // Frames of a long CAN answer, without headers, as the chip prints them.
         {"elm327", head + QStringList{"^00A  0: 43 04 01 33", "^470201710456$", "^014  0: 49 02 01 57 56",
                                       "^4100BFFFF990$"}},

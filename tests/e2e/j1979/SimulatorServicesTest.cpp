@@ -176,11 +176,12 @@ TEST_F(SimulatorServices, FaultsOnTheLineGiveTheNamedResults) {
     };
     const Case cases[] = {
         {elmsim::FaultKind::Split, "WVWZZZ1JZ3W386752"},
-        {elmsim::FaultKind::Silence, "N/A"},
-        {elmsim::FaultKind::NoPrompt, "N/A"},
-        {elmsim::FaultKind::Truncate, "N/A"},
-        {elmsim::FaultKind::Unknown, "N/A"},
-        {elmsim::FaultKind::Garbage, "N/A"},
+        // Asked for and not read: never the "N/A" of an item the car lacks.
+        {elmsim::FaultKind::Silence, "not read (interface error: no prompt)"},
+        {elmsim::FaultKind::NoPrompt, "not read (interface error: no prompt)"},
+        {elmsim::FaultKind::Truncate, "not read (interface error: no prompt)"},
+        {elmsim::FaultKind::Unknown, "not read (interface error: ?)"},
+        {elmsim::FaultKind::Garbage, "not read (not a VIN message)"},
     };
     for (const Case& c : cases) {
         fault(c.kind, "0902");

@@ -120,6 +120,35 @@ TEST_F(CliReportTest, ReadsTheSimulatedCarAndNamesTheCustomer) {
     EXPECT_LT(permanent, text.indexOf(QStringLiteral("Snapshot Data"))) << text.toStdString();
 }
 
+// The CAN car with a transmission that has tests of its own: the counts,
+// the failing test with its ECU, value and limits, and a MID whose answer did
+// not come, named with its reason.
+TEST_F(CliReportTest, NamesTheFailingTestsAndThoseNotReadWithTheirEcu) {
+    elmsim::Options options;
+    options.fast = true;
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-two-ecus.ini";
+    options.scenarioText = "[faults]\nfault = status,cmd=06A4,word=NO DATA\n";
+    elmsim::Simulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    const TRun run = Run({QStringLiteral("report"), QStringLiteral("--port"),
+                          QString::fromStdString(sim.slavePath()), QStringLiteral("--pdf"), Pdf("can.pdf")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = PdfText(Pdf("can.pdf"));
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext did not read the file";
+    const qsizetype tests = text.indexOf(QStringLiteral("Results of On-board Oxygen Sensor Monitorin Tests"));
+    const qsizetype snapshot = text.indexOf(QStringLiteral("Snapshot Data"));
+    for (const QString& expected :
+         {QStringLiteral("Monitor tests: 14 passed, 1 failed, 1 not completed, 1 not read"),
+          QStringLiteral("FAIL 7E8: Catalyst Monitor Bank 1 - Test $80: 0.750 ratio (0.000 to 0.500)"),
+          // NO DATA names no ECU.
+          QStringLiteral("Not read: Misfire Cylinder 3 Data - all tests: no answer to 06A4 (no data)")}) {
+        const qsizetype at = text.indexOf(expected);
+        EXPECT_GT(at, tests) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_LT(at, snapshot) << expected.toStdString();
+    }
+}
+
 TEST_F(CliReportTest, DemoModeNeedsNoInterface) {
     const TRun run =
         Run({QStringLiteral("report"), QStringLiteral("--demo"), QStringLiteral("--pdf"), Pdf("demo.pdf")});

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <algorithm>
+#include <cctype>
 
 #include "ChipScript.h"
 #include "PagesFixture.h"
@@ -231,6 +232,55 @@ TEST_F(PagesTest, SimulatorCodesAreShownSortedWithTheirDescriptions) {
     }
 }
 
+// The pending codes of a K-line car in the layout its ECUs send, that of $03
+// ("47 01 71 04 56 00 00"), behind either chip; the count form a few ECUs
+// send; and clones that answer in lower case, on the K-line and on CAN.
+struct TLayoutCase {
+    const char* name;
+    const char* scenario;
+    const char* chip;
+    QStringList pending = {"P0171", "P0456"};
+};
+
+void PrintTo(const TLayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PendingLayoutTest : public PagesTest, public ::testing::WithParamInterface<TLayoutCase> {};
+
+TEST_P(PendingLayoutTest, PendingCodesAreTheCarsCodes) {
+    TfMain& w = OpenOnSimulator(GetParam().scenario, GetParam().chip);
+    ShowPage("btnFehlercodes");
+    w.DtcPage->TroubleCodesRead->click();
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), (QStringList{"P0133", "P0300", "P0420", "P0442"}));
+    EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), GetParam().pending);
+    EXPECT_TRUE(CodeListRemark(w.DtcPage->PendingOutcome()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBus, PendingLayoutTest,
+    ::testing::Values(TLayoutCase{"ELM323", "", "elm323"},
+                      TLayoutCase{"ELM327 on ISO 9141-2", "[chip]\nfamily = elm327\n", "elm323"},
+                      TLayoutCase{"ELM327 on ISO 14230-4", "[chip]\nfamily = elm327\nprotocol = kwp-fast\n",
+                                  "elm323"},
+                      TLayoutCase{"count form", "[ecu engine]\npending-layout = count\n", "elm323"},
+                      // Codes with hex letters, so that their case matters.
+                      TLayoutCase{"ELM323 in lower case",
+                                  "[chip]\nlower-case = on\n[ecu engine]\npending = P045B P0171\n",
+                                  "elm323",
+                                  {"P0171", "P045B"}},
+                      TLayoutCase{"ELM327 on CAN in lower case",
+                                  "[chip]\nlower-case = on\n[ecu engine]\npending = P045B P0171\n",
+                                  "elm327",
+                                  {"P0171", "P045B"}}),
+    [](const ::testing::TestParamInfo<TLayoutCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 TEST_F(PagesTest, ClearWithYesClearsTheEcuEmptiesThePageAndReadsTheStatusAgain) {
     TfMain& w = OpenOnSimulator();
     ShowPage("btnFehlercodes");
@@ -387,6 +437,8 @@ TEST_F(PagesTest, WordInPlaceOfACodeListIsNotReadNeverAnEmptyList) {
         {"03", "unknown,cmd=03", "not read (interface error: ?)"},
         {"07", "status,cmd=07,word=BUFFER FULL", "not read (interface error: BUFFER FULL)"},
         {"07", "status,cmd=07,word=CAN ERROR", "not read (interface error: CAN ERROR)"},
+        // The word a replay gives a request its file does not hold.
+        {"03", "status,cmd=03,word=NOT RECORDED", "not read (not in the recording)"},
     };
     for (const char* chip : {"elm323", "elm327"}) {
         for (const TCase& c : cases) {

@@ -2,6 +2,8 @@
 // on the K-line and on CAN: "Read" with its log line and the guard, the
 // sensors with live values while the page is shown, the tests with their
 // limits and PASS or FAIL drawn with the lists' pictures.
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -28,10 +30,39 @@ int RowOf(const QTableWidget* grid, const QString& name) {
     return static_cast<int>(Column(grid, 0).indexOf(name));
 }
 
+std::string ScenarioFile(const char* name) {
+    QFile file(QStringLiteral(SIM_SCENARIO_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+// What the page shows each time its summary is painted during a read: the
+// text, whether "Read" can be clicked, whether the cursor says busy.
+class TPaintWatch : public QObject {
+  public:
+    explicit TPaintWatch(TO2SensorsPage* page) : page_(page) {
+        page->labTestSummary->installEventFilter(this);
+    }
+    QStringList seen;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            seen << QStringLiteral("%1|%2|%3")
+                        .arg(page_->labTestSummary->text())
+                        .arg(page_->btnO2Read->isEnabled() ? "enabled" : "disabled")
+                        .arg(QApplication::overrideCursor() != nullptr ? "busy" : "idle");
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TO2SensorsPage* page_;
+};
+
 }  // namespace
 
 struct TChipCase {
     const char* chip;
+    const char* scenario;  // a file of sim/scenarios, or none for the default car
     int tests;
     const char* summary;
     const char* failing;  // the catalyst's test
@@ -46,36 +77,59 @@ class O2SensorsPageTest : public PagesTest, public ::testing::WithParamInterface
 
 TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     const TChipCase& c = GetParam();
-    TfMain& w = OpenOnSimulator({}, c.chip);
+    TfMain& w = OpenOnSimulator(c.scenario != nullptr ? ScenarioFile(c.scenario) : std::string(), c.chip);
     ShowPage("btnO2Sensor");
     TO2SensorsPage* page = w.O2SensorsPage;
     ASSERT_TRUE(page->isVisible());
     EXPECT_TRUE(BuildReportContent(w.ReportReadings()).Tests.isEmpty());
     const int before = static_cast<int>(LogEvents().size());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const TPaintWatch watch(page);
     QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
     EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Read O2 sensors"));
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+    // While the tests are read the page says so, "Read" waits and the cursor is busy; after it, not.
+    EXPECT_TRUE(watch.seen.contains(TO2SensorsPage::strReadingTests + QStringLiteral("|disabled|busy")))
+        << "seen: " << watch.seen.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(page->btnO2Read->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // PID $13 = $33: two banks of two sensors.
     EXPECT_EQ(Column(page->gridO2Sensors, 0),
               (QStringList{"O2 Sensor Bank 1 - Sensor 1", "O2 Sensor Bank 1 - Sensor 2",
                            "O2 Sensor Bank 2 - Sensor 1", "O2 Sensor Bank 2 - Sensor 2"}));
     EXPECT_EQ(Column(page->gridO2Sensors, 1), (QStringList{"14", "15", "18", "19"}));
-    // The polling thread fills the live values while the page is shown.
-    QTRY_VERIFY_WITH_TIMEOUT(Column(page->gridO2Sensors, 2).filter(QStringLiteral("V - ")).size() == 4,
-                             10000);
+    EXPECT_FALSE(page->labSensorReason->isVisible());
+    // The polling thread fills the live values while the page is shown: each
+    // number with its unit, a negative trim as "-0.8 %".
+    const QRegularExpression voltage(QStringLiteral("^\\d\\.\\d{3} V$"));
+    const QRegularExpression trim(QStringLiteral("^-?\\d+\\.\\d %$"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Column(page->gridO2Sensors, 2).filter(voltage).size() == 4 &&
+                   Column(page->gridO2Sensors, 3).filter(trim).size() == 4;
+        },
+        10000))
+        << Column(page->gridO2Sensors, 2).join(' ').toStdString() << " / "
+        << Column(page->gridO2Sensors, 3).join(' ').toStdString();
 
     EXPECT_EQ(page->gridMonitorTests->rowCount(), c.tests);
     EXPECT_EQ(page->labTestSummary->text(), QString::fromLatin1(c.summary));
-    // The report has the same line, the first read without it.
-    EXPECT_EQ(BuildReportContent(w.ReportReadings()).Tests.Columns,
-              QList<QStringList>{{QString::fromLatin1(c.summary)}});
+    // The report has the same line, and beside it the failing test; the first read without them.
+    const TReportContent report = BuildReportContent(w.ReportReadings());
+    ASSERT_EQ(report.Tests.Columns.size(), 2);
+    EXPECT_EQ(report.Tests.Columns[0].value(0), QString::fromLatin1(c.summary));
+    EXPECT_TRUE(report.Tests.Columns[1].value(0).startsWith(QStringLiteral("FAIL")))
+        << report.Tests.Columns[1].value(0).toStdString();
+    EXPECT_TRUE(report.Tests.Columns[1].value(0).contains(QString::fromLatin1(c.failing)));
     const int row = RowOf(page->gridMonitorTests, QString::fromLatin1(c.failing));
     ASSERT_GE(row, 0);
     QStringList cells;
     for (int col = 1; col < page->gridMonitorTests->columnCount(); ++col)
         cells << page->gridMonitorTests->item(row, col)->text();
     EXPECT_EQ(cells, c.failingRow);
+    // The whole name is there where the column cuts it short.
+    EXPECT_TRUE(page->gridMonitorTests->item(row, 0)->toolTip().startsWith(QString::fromLatin1(c.failing)));
     // A threshold the ECU works with is no result: no verdict, no picture.
     const int threshold =
         RowOf(page->gridMonitorTests,
@@ -84,6 +138,15 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     const bool kline = QString::fromLatin1(c.chip) == QStringLiteral("elm323");
     EXPECT_EQ(page->gridMonitorTests->item(threshold, TO2SensorsPage::kResultColumn)->text(),
               kline ? QString() : QStringLiteral("PASS"));
+    if (!kline) {
+        // The transmission's tests name it; the one with zeros has not completed.
+        const int zeros = RowOf(page->gridMonitorTests, QStringLiteral("MID $E1 - Test $83"));
+        ASSERT_GE(zeros, 0);
+        EXPECT_EQ(page->gridMonitorTests->item(zeros, TO2SensorsPage::kResultColumn)->text(),
+                  "not completed");
+        EXPECT_EQ(page->gridMonitorTests->item(zeros, TO2SensorsPage::kEcuColumn)->text(), "7E9");
+        EXPECT_TRUE(page->gridMonitorTests->item(zeros, 0)->toolTip().contains("ECU 7E9"));
+    }
 
     if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty() && !kline) {
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/o2-sensors-page.png")));
@@ -91,21 +154,36 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
 
     // Another page stops the polling.
     ShowPage("btnStart");
-    QTRY_VERIFY_WITH_TIMEOUT(!page->SensorThread->Running(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->SensorThread->Running(); }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, O2SensorsPageTest,
                          ::testing::Values(TChipCase{"elm323",
+                                                     nullptr,
                                                      23,
                                                      "Monitor tests: 18 passed, 1 failed",
                                                      "Test $03 - Component $01",
-                                                     {"200", "300", "", "", "FAIL"}},
+                                                     {"200", "300", "", "", "FAIL", ""}},
                                            TChipCase{"elm327",
-                                                     13,
-                                                     "Monitor tests: 12 passed, 1 failed",
+                                                     "can-two-ecus.ini",
+                                                     18,
+                                                     "Monitor tests: 16 passed, 1 failed, 1 not completed",
                                                      "Catalyst Monitor Bank 1 - Test $80",
-                                                     {"0.750", "0.000", "0.500", "ratio", "FAIL"}}),
+                                                     {"0.750", "0.000", "0.500", "ratio", "FAIL", "7E8"}}),
                          [](const auto& info) { return std::string(info.param.chip); });
+
+// PID $13 without an answer: the page says why it shows no sensors, and the
+// tests are read all the same.
+TEST_F(PagesTest, O2SensorsWithoutTheirLocationsSayWhy) {
+    TfMain& w = OpenOnSimulator("[faults]\nfault = status,cmd=0113,word=NO DATA\n");
+    ShowPage("btnO2Sensor");
+    TO2SensorsPage* page = w.O2SensorsPage;
+    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    EXPECT_EQ(page->gridO2Sensors->rowCount(), 0);
+    EXPECT_TRUE(page->labSensorReason->isVisible());
+    EXPECT_EQ(page->labSensorReason->text(), "Oxygen sensors not read (no answer to 0113)");
+    EXPECT_EQ(page->labTestSummary->text(), "Monitor tests: 4 passed, 1 failed");
+}
 
 TEST_F(PagesTest, O2SensorsReadIsGuardedBeforeAnyInitialisation) {
     TfMain& w = Open();
@@ -120,12 +198,13 @@ TEST_F(PagesTest, O2SensorsReadIsGuardedBeforeAnyInitialisation) {
 TEST_F(PagesTest, O2SensorsPageNamesItsControlsForScreenReaders) {
     TfMain& w = Open();
     const TO2SensorsPage* page = w.O2SensorsPage;
-    for (const QWidget* control : std::initializer_list<const QWidget*>{
-             page->gridO2Sensors, page->gridMonitorTests, page->btnO2Read, page->labTestSummary})
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{page->gridO2Sensors, page->labSensorReason,
+                                               page->gridMonitorTests, page->btnO2Read, page->labTestSummary})
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     QStringList headings;
     for (const QLabel* l : page->findChildren<QLabel*>())
-        if (l != page->labTestSummary)
+        if (l != page->labTestSummary && l != page->labSensorReason)
             headings << l->text();
     EXPECT_EQ(headings, (QStringList{"Oxygen Sensors", "On-Board Monitor Tests"}));
 }

@@ -51,3 +51,45 @@ TEST_F(PagesTest, SeveralEcusShowTheEnginesStatusCodesAndFrame) {
         window_.reset();
     }
 }
+
+// Behind ELM327 clones that leave headers off: on CAN the chip is made to hear
+// the engine alone and the Start page has nothing to warn of; on the K-line
+// car, where it cannot be, the Start page says so on a line with a cross.
+TEST_F(PagesTest, WithoutHeadersTheStartPageWarnsWhereTheEnginesValuesCannotBeHad) {
+    const QString warning = QStringLiteral(
+        "Headers off (the interface refused \"ATH1\"): a value that several ECUs give differently is not "
+        "read, "
+        "the engine's cannot be told apart");
+    struct TCase {
+        const char* car;
+        const char* chip;
+        bool warned;
+    };
+    const TCase cases[] = {
+        {"can-transmission-first.ini", "refuses-headers = on\n", false},
+        {"can-transmission-first.ini", "keeps-echo = on\nrefuses-headers = on\nfirst-search-fails = on\n",
+         false},
+        {"kline-two-ecus.ini", "refuses-headers = on\n", true},
+        {"kline-two-ecus.ini", "keeps-echo = on\nrefuses-headers = on\n", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.car) + " " + c.chip);
+        TfMain& w = OpenOnSimulator(ScenarioFile(c.car) + "\n[chip]\n" + c.chip, "elm327");
+        const QStringList texts = LogListTexts();
+        const QStringList pictures = LogListPictures();
+        const qsizetype at = texts.indexOf(warning);
+        EXPECT_EQ(at >= 0, c.warned) << texts.join('\n').toStdString();
+        const qsizetype ecuOk = texts.indexOf(QStringLiteral("Connection to ECU: OK"));
+        ASSERT_GE(ecuOk, 0) << texts.join('\n').toStdString();
+        if (at >= 0) {
+            EXPECT_NE(pictures.value(at), pictures.value(ecuOk));
+        }
+        // The chip's identity without an echo in front of it, and the engine's status.
+        EXPECT_TRUE(texts.contains(QStringLiteral("Chip Version: ELM327 v1.5")))
+            << texts.join('\n').toStdString();
+        const TStatusOverview* overview = w.StartPage->StatusOverview;
+        EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("On"));
+        EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("4"));
+        window_.reset();
+    }
+}

@@ -223,8 +223,13 @@ TEST_F(ShellTest, EcuThatAnswersOnlyItsCheckStillGivesTheFullList) {
     }));
     PressUpdate();
     const QString noAnswer = QStringLiteral("not read (no answer: NO DATA)");
-    EXPECT_EQ(LogListTexts(), codesNotReadLines(QStringLiteral("COM5"), noAnswer, noAnswer));
-    EXPECT_EQ(LogListPictures(), codesNotReadPictures(false));
+    // Without a bitmap from "0900" each service $09 item is asked for once.
+    QStringList lines = codesNotReadLines(QStringLiteral("COM5"), noAnswer, noAnswer);
+    lines[13] += QStringLiteral(": VIN, calibration IDs and CVNs ") + noAnswer;
+    QStringList pictures = codesNotReadPictures(false);
+    pictures[13] = kCross;
+    EXPECT_EQ(LogListTexts(), lines);
+    EXPECT_EQ(LogListPictures(), pictures);
     EXPECT_FALSE(LinkFailed);
 }
 

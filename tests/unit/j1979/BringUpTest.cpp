@@ -6,6 +6,7 @@
 #include "EcuFixture.h"
 #include "j1979/BringUp.h"
 #include "j1979/ChipFamily.h"
+#include "j1979/LivePolling.h"
 #include "link/AdapterSpeed.h"
 
 namespace {
@@ -55,6 +56,10 @@ class BringUpTest : public ServiceTest {
 };
 
 const QString kNoSpeed = NoUsualSpeedText();
+const QString kHeadersOffKLine =
+    "Headers off (the interface refused \"ATH1\"): a value that several ECUs give differently is not read, "
+    "the "
+    "engine's cannot be told apart";
 
 TEST_F(BringUpTest, ReportsEachStepThatRanWithTheReasonOfAFailure) {
     struct Case {
@@ -123,7 +128,8 @@ TEST_F(BringUpTest, ReportsEachStepThatRanWithTheReasonOfAFailure) {
           {"ATH1", "?"}},
          9600,
          {"ChipReset + OK", "EchoOff + OK", "LinefeedsOff + OK", "ChipVersion + ELM327 v1.5",
-          "Protocol + Protocol: ISO 9141-2", "Interface + ", "Ecu + OK"},
+          "Protocol + Protocol: ISO 9141-2", "Interface + ", "Ecu + OK",
+          "Protocol - " + kHeadersOffKLine + " | " + kHeadersOffKLine},
          {"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "ATH1", "0100"}},
     };
     for (const Case& c : cases) {
@@ -134,11 +140,332 @@ TEST_F(BringUpTest, ReportsEachStepThatRanWithTheReasonOfAFailure) {
         ComPort->RunBaudRate = c.runBaud;
         EXPECT_EQ(Run(), c.reports);
         EXPECT_EQ(ecu->requests, c.requests);
-        EXPECT_EQ(outcome.Ok(), c.reports.last() == "Ecu + OK");
+        EXPECT_EQ(outcome.Ok(), c.reports.contains("Ecu + OK"));
         // The failure named is the first step that failed, with its reason.
         if (!outcome.Ok()) {
             ASSERT_TRUE(outcome.Failure.has_value());
             EXPECT_FALSE(outcome.Failure->Reason.isEmpty());
+        }
+    }
+}
+
+// A chip whose replies to one command change: each command's replies are
+// given in turn, the last one again for every further time.
+class CloneTest : public BringUpTest {
+  protected:
+    void Script(const QList<std::pair<QString, QStringList>>& replies, bool echo) {
+        CloseComPort();
+        auto sequence = std::make_shared<QHash<QString, QStringList>>();
+        for (const auto& [command, list] : replies) (*sequence)[command] = list;
+        CreateComPort(std::make_unique<TAnsweringPort>(
+            [ecu = ecu, sequence, echo](const QString& command) -> QByteArray {
+                ecu->requests.append(command);
+                QStringList& list = (*sequence)[command];
+                const QString reply = list.isEmpty() ? QStringLiteral("?") : list.first();
+                if (list.size() > 1)
+                    list.removeFirst();
+                return (echo ? command.toLatin1() + '\r' : QByteArray()) + reply.toLatin1() + "\r\r>";
+            }));
+        ComPort->Open();
+    }
+};
+
+// Clones that leave headers off: the echo that ATE0 did not stop, a chip
+// that refuses ATH1, a first search that failed, alone and together. Each
+// ends with headers on, with a way of the chip to hear the engine alone, or
+// with the warning, and never sends an ELM323 anything new.
+TEST_F(CloneTest, HeadersOrAWayToTheEnginesValuesOrTheWarning) {
+    using Replies = QList<std::pair<QString, QStringList>>;
+    const Replies start{{"ATZ", {"ELM327 v1.5"}},
+                        {"ATE0", {"OK"}},
+                        {"ATL0", {"OK"}},
+                        {"ATI", {"ELM327 v1.5"}},
+                        {"ATSP0", {"OK"}}};
+    const QStringList setUp{"ATZ", "ATE0", "ATL0", "ATI", "ATSP0", "0100", "ATDPN", "ATH1", "0100"};
+    const QStringList chipReady{"ChipReset + OK", "EchoOff + OK", "LinefeedsOff + OK",
+                                "ChipVersion + ELM327 v1.5"};
+    const QString can11 = "Protocol + Protocol: ISO 15765-4 (CAN 11/500)";
+    const QString noProtocol =
+        "Headers off (the interface could not name the protocol): a value that several "
+        "ECUs give differently is not read, the engine's cannot be told apart";
+    const QString searchFailed =
+        "Protocol - Protocol: UNABLE TO CONNECT | the interface could not name the protocol";
+    struct Case {
+        const char* name;
+        bool echo;
+        Replies replies;
+        QStringList reports;   // after the chip's first four steps
+        QStringList requests;  // after ATZ ... ATSP0 0100 ATDPN
+        bool headers;
+        TEngineAlone engineAlone;
+    };
+    const Case cases[] = {
+        {"headers on",
+         false,
+         {{"0100", {"7E8 06 41 00 BE 3F A8 13"}}, {"ATDPN", {"A6"}}, {"ATH1", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100"},
+         true,
+         TEngineAlone::NotNeeded},
+        {"ATH1 refused: the receive filter",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A6"}},
+          {"ATH1", {"?"}},
+          {"ATCRA7E8", {"OK"}},
+          {"ATCRA", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA7E8", "ATCRA"},
+         false,
+         TEngineAlone::ReceiveFilter},
+        {"ATH1 refused on 29-bit CAN: the receive filter",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A7"}},
+          {"ATH1", {"?"}},
+          {"ATCRA18DAF110", {"OK"}},
+          {"ATCRA", {"OK"}}},
+         {"Protocol + Protocol: ISO 15765-4 (CAN 29/500)", "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA18DAF110", "ATCRA"},
+         false,
+         TEngineAlone::ReceiveFilter},
+        {"ATH1 and ATCRA refused: the request to the engine",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A6"}},
+          {"ATH1", {"?"}},
+          {"ATSH7E0", {"OK"}},
+          {"ATSH7DF", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA7E8", "ATSH7E0", "ATSH7DF"},
+         false,
+         TEngineAlone::EngineHeader},
+        {"a filter lifted in the other form",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A6"}},
+          {"ATH1", {"?"}},
+          {"ATCRA7E8", {"OK"}},
+          {"ATCRA7EX", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA7E8", "ATCRA", "ATCRA7EX"},
+         false,
+         TEngineAlone::ReceiveFilter},
+        {"a filter that cannot be lifted is not used",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A6"}},
+          {"ATH1", {"?"}},
+          {"ATCRA7E8", {"OK"}},
+          {"ATSH7E0", {"OK"}},
+          {"ATSH7DF", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA7E8", "ATCRA", "ATCRA7EX", "ATSH7E0", "ATSH7DF"},
+         false,
+         TEngineAlone::EngineHeader},
+        {"nothing taken: the warning",
+         false,
+         {{"0100", {"41 00 BE 3F A8 13"}}, {"ATDPN", {"A6"}}},
+         {can11, "Interface + ", "Ecu + OK",
+          "Protocol - " + QString(kHeadersOffKLine) + " | " + kHeadersOffKLine},
+         {"ATH1", "0100", "ATCRA7E8", "ATSH7E0"},
+         false,
+         TEngineAlone::None},
+        {"an echo that ATE0 did not stop",
+         true,
+         {{"0100", {"7E8 06 41 00 BE 3F A8 13"}}, {"ATDPN", {"A6"}}, {"ATH1", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100"},
+         true,
+         TEngineAlone::NotNeeded},
+        {"an echo and ATH1 refused",
+         true,
+         {{"0100", {"41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A6"}},
+          {"ATH1", {"?"}},
+          {"ATCRA7E8", {"OK"}},
+          {"ATCRA", {"OK"}}},
+         {can11, "Interface + ", "Ecu + OK"},
+         {"ATH1", "0100", "ATCRA7E8", "ATCRA"},
+         false,
+         TEngineAlone::ReceiveFilter},
+        {"a first search that failed: the protocol and headers once the car answers",
+         false,
+         {{"0100", {"SEARCHING...\rUNABLE TO CONNECT", "41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A0", "A6"}},
+          {"ATH1", {"OK"}}},
+         {searchFailed, "Interface + ", "Ecu + OK", can11},
+         {"0100", "ATDPN", "ATH1"},
+         true,
+         TEngineAlone::NotNeeded},
+        {"a first search that failed, with an echo and ATH1 refused",
+         true,
+         {{"0100", {"SEARCHING...\rUNABLE TO CONNECT", "41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A0", "A6"}},
+          {"ATH1", {"?"}},
+          {"ATCRA7E8", {"OK"}},
+          {"ATCRA", {"OK"}}},
+         {searchFailed, "Interface + ", "Ecu + OK", can11},
+         {"0100", "ATDPN", "ATH1", "ATCRA7E8", "ATCRA"},
+         false,
+         TEngineAlone::ReceiveFilter},
+        {"a protocol still unknown after the car answered: the warning",
+         false,
+         {{"0100", {"SEARCHING...\rUNABLE TO CONNECT", "41 00 BE 3F A8 13"}}, {"ATDPN", {"A0"}}},
+         {searchFailed, "Interface + ", "Ecu + OK", "Protocol - " + noProtocol + " | " + noProtocol},
+         {"0100", "ATDPN"},
+         false,
+         TEngineAlone::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ecu->requests.clear();
+        Script(start + c.replies, c.echo);
+        ComPort->RunBaudRate = 9600;
+        EXPECT_EQ(Run(), chipReady + c.reports);
+        EXPECT_EQ(ecu->requests, setUp.mid(0, 7) + c.requests);
+        EXPECT_TRUE(outcome.Ok());
+        EXPECT_EQ(outcome.ChipVersion, "ELM327 v1.5");
+        EXPECT_EQ(HeadersOn.load(), c.headers);
+        EXPECT_EQ(EngineAlone.load(), c.engineAlone);
+        EXPECT_EQ(outcome.HeadersWarning.isEmpty(), c.engineAlone != TEngineAlone::None);
+    }
+}
+
+// An ELM327 without headers, the transmission's answer first: a value the
+// ECUs give differently is asked again with the chip hearing the engine
+// alone, in a read, a freeze frame and live polling alike; without such a way
+// it is not read, with the reason. The ELM323 gets nothing new.
+TEST_F(CloneTest, AValueTheEcusGiveDifferentlyIsTheEnginesOrNotRead) {
+    using Replies = QList<std::pair<QString, QStringList>>;
+    const QString twoAnswers = "41 05 78\r41 05 7B";
+    const QString twoFrames = "42 05 00 78\r42 05 00 7B";
+    struct Case {
+        const char* name;
+        TChipFamily family;
+        int protocol;
+        TEngineAlone way;
+        Replies replies;
+        QString value;      // of the read, the freeze frame and the live value
+        QStringList extra;  // the requests after the read's own
+        bool remark;        // LastValueRemark says why
+    };
+    const Replies filter{{"ATCRA7E8", {"OK"}}, {"ATCRA", {"OK"}}};
+    const Case cases[] = {
+        {"the receive filter",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::ReceiveFilter,
+         filter + Replies{{"0105", {twoAnswers, "41 05 7B"}}, {"020500", {twoFrames, "42 05 00 7B"}}},
+         "83",
+         {"ATCRA7E8", "0105", "ATCRA"},
+         false},
+        {"the receive filter on 29-bit CAN",
+         TChipFamily::Elm327,
+         7,
+         TEngineAlone::ReceiveFilter,
+         {{"ATCRA18DAF110", {"OK"}},
+          {"ATCRA", {"OK"}},
+          {"0105", {twoAnswers, "41 05 7B"}},
+          {"020500", {twoFrames, "42 05 00 7B"}}},
+         "83",
+         {"ATCRA18DAF110", "0105", "ATCRA"},
+         false},
+        {"the request to the engine",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::EngineHeader,
+         {{"ATSH7E0", {"OK"}},
+          {"ATSH7DF", {"OK"}},
+          {"0105", {twoAnswers, "41 05 7B"}},
+          {"020500", {twoFrames, "42 05 00 7B"}}},
+         "83",
+         {"ATSH7E0", "0105", "ATSH7DF"},
+         false},
+        {"no way: not read",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::None,
+         {{"0105", {twoAnswers}}, {"020500", {twoFrames}}},
+         "Error",
+         {},
+         true},
+        {"K-line: not read",
+         TChipFamily::Elm327,
+         3,
+         TEngineAlone::None,
+         {{"0105", {twoAnswers}}, {"020500", {twoFrames}}},
+         "Error",
+         {},
+         true},
+        {"the filter refused this time: not read",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::ReceiveFilter,
+         {{"ATCRA7E8", {"?"}}, {"0105", {twoAnswers}}, {"020500", {twoFrames}}},
+         "Error",
+         {"ATCRA7E8"},
+         true},
+        {"the engine alone silent: not read",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::ReceiveFilter,
+         filter + Replies{{"0105", {twoAnswers, "NO DATA"}}, {"020500", {twoFrames, "NO DATA"}}},
+         "Error",
+         {"ATCRA7E8", "0105", "ATCRA"},
+         true},
+        {"values that agree need nothing",
+         TChipFamily::Elm327,
+         6,
+         TEngineAlone::ReceiveFilter,
+         filter + Replies{{"0105", {"41 05 7B\r41 05 7B"}}, {"020500", {"42 05 00 7B\r42 05 00 7B"}}},
+         "83",
+         {},
+         false},
+        {"the ELM323 shows the first",
+         TChipFamily::Elm323,
+         0,
+         TEngineAlone::NotNeeded,
+         {{"0105", {twoAnswers}}, {"020500", {twoFrames}}},
+         "80",
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool live : {false, true}) {
+            for (const bool freeze : {false, true}) {
+                if (live && freeze)
+                    continue;
+                Script(c.replies, false);
+                ChipFamily = c.family;
+                ObdProtocol = c.protocol;
+                HeadersOn = false;
+                EngineAlone = c.way;
+                ecu->requests.clear();
+                QString value;
+                if (live) {
+                    BeginLivePolling();
+                    QString reason;
+                    ReadLiveValues(
+                        {"05"}, [&](qsizetype, const QString& text) { value = text; },
+                        [&](qsizetype, const QString& why) { reason = why; });
+                    EndLivePolling();
+                    EXPECT_EQ(reason.isEmpty(), !c.remark) << reason.toStdString();
+                } else if (freeze) {
+                    Mode02->ReadFreezeFrameData("02", "05", "00", value);
+                    EXPECT_EQ(ecu->requests, QStringList{"020500"} +
+                                                 QStringList(c.extra).replaceInStrings("0105", "020500"));
+                } else {
+                    Mode01->ReadCurrentData("01", "05", value);
+                    EXPECT_EQ(ecu->requests, QStringList{"0105"} + c.extra);
+                    EXPECT_EQ(LastValueRemark().isEmpty(), !c.remark) << LastValueRemark().toStdString();
+                }
+                EXPECT_EQ(value.trimmed(), c.value) << (live ? "live" : freeze ? "freeze" : "read");
+                if (live) {
+                    for (const QString& request : c.extra) EXPECT_TRUE(ecu->requests.contains(request));
+                }
+            }
         }
     }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class TBus { Elm323, Elm327KLine, Elm327Can, Elm327Unknown };
+enum class TBus { Elm323, Elm327KLine, Elm327J1850, Elm327Can, Elm327Unknown };
 
 const char* BusName(TBus bus) {
     switch (bus) {
@@ -16,6 +16,8 @@ const char* BusName(TBus bus) {
             return "ELM323";
         case TBus::Elm327KLine:
             return "ELM327 ISO 9141-2";
+        case TBus::Elm327J1850:
+            return "ELM327 SAE J1850 VPW";
         case TBus::Elm327Can:
             return "ELM327 CAN";
         case TBus::Elm327Unknown:
@@ -111,7 +113,12 @@ const TReplyCase kCases[] = {
     {"one ECU", TBus::Elm323, "010C", "41 0C 1A F8", Rpm, "1726"},
     {"other PID first", TBus::Elm323, "010C", "41 0D 32\r41 0C 1A F8", Rpm, "1726"},
     {"other PID only", TBus::Elm323, "010C", "41 0D 32", Rpm, "Error"},
-    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    // Without headers nothing says which answer is the engine's: the ELM323
+    // shows the first (and the log says they differ); an ELM327 that has no
+    // way to hear the engine alone does not read the value.
+    {"two ECUs", TBus::Elm323, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "1726"},
+    {"two ECUs", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 00 00", Rpm, "Error"},
+    {"two ECUs that agree", TBus::Elm327Can, "010C", "41 0C 1A F8\r41 0C 1A F8", Rpm, "1726"},
     {"negative first", TBus::Elm327Can, "010C", "7F 01 12\r41 0C 1A F8", Rpm, "1726"},
     // Status words in front of data are not part of it; instead of data they
     // are no data.
@@ -171,8 +178,40 @@ const TReplyCase kCases[] = {
      "1: 07 02 07 03 55 55 55\r43 01 07 05",
      Stored, "P0705 may be incomplete (not a code message: 00A)"},
 
-    // Pending codes: a count byte first.
-    {"pending", TBus::Elm323, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
+    // Pending codes: off CAN three a line without a count byte, as stored
+    // codes are; there a line with an odd number of bytes after "47" is a
+    // count byte and its codes. On CAN a count byte first.
+    {"pending", TBus::Elm323, "07", "47 01 71 04 56 00 00", Pending, "P0171 P0456"},
+    {"pending, ELM327", TBus::Elm327KLine, "07", "47 01 71 04 56 00 00", Pending, "P0171 P0456"},
+    {"pending", TBus::Elm327J1850, "07", "47 01 71 04 56 00 00", Pending, "P0171 P0456"},
+    {"pending, protocol unknown", TBus::Elm327Unknown, "07", "47 01 71 04 56 00 00", Pending, "P0171 P0456"},
+    {"pending, four in two lines", TBus::Elm323, "07", "47 01 71 04 56 03 00\r47 04 20 00 00 00 00", Pending,
+     "P0171 P0456 P0300 P0420"},
+    {"pending, three", TBus::Elm327KLine, "07", "47 01 71 04 56 03 00", Pending, "P0171 P0456 P0300"},
+    {"pending, two ECUs", TBus::Elm327KLine, "07", "47 07 15 00 00 00 00\r47 01 71 04 56 00 00", Pending,
+     "P0715 P0171 P0456"},
+    {"pending, two ECUs", TBus::Elm327J1850, "07", "47 01 71 00 00 00 00\r47 07 05 00 00 00 00", Pending,
+     "P0171 P0705"},
+    {"pending none", TBus::Elm323, "07", "47 00 00 00 00 00 00", Pending, ""},
+    {"pending none", TBus::Elm327J1850, "07", "47 00 00 00 00 00 00", Pending, ""},
+    {"pending, line cut short", TBus::Elm323, "07", "47 01 71 04 56", Pending,
+     "not read (not a code message: 47 01 71 04 56)"},
+    // (Neither a block, nor a count of 7 with one code "P0500".)
+    {"pending, one line cut short", TBus::Elm327KLine, "07", "47 01 71 04 56 00 00\r47 07 05 00", Pending,
+     "P0171 P0456 may be incomplete (not a code message: 47 07 05 00)"},
+    {"pending count form", TBus::Elm323, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
+    {"pending count form, padded", TBus::Elm323, "07", "47 02 01 23 04 56 00 00", Pending, "P0123 P0456"},
+    {"pending count form, none", TBus::Elm323, "07", "47 00", Pending, ""},
+    {"pending count form, three", TBus::Elm327KLine, "07", "47 03 01 71 04 56 03 00", Pending,
+     "P0171 P0456 P0300"},
+    {"pending count form", TBus::Elm327J1850, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
+    {"pending count form beside the layout of 43", TBus::Elm327KLine, "07",
+     "47 01 71 00 00 00 00\r47 01 07 05", Pending, "P0171 P0705"},
+    {"pending count form, something past its codes", TBus::Elm323, "07", "47 01 01 71 04", Pending,
+     "not read (not a code message: 47 01 01 71 04)"},
+    {"pending, CAN", TBus::Elm327Can, "07", "47 02 01 71 04 56", Pending, "P0171 P0456"},
+    {"pending, CAN: the count byte comes first", TBus::Elm327Can, "07", "47 01 71 04 56 00 00", Pending,
+     "C3104"},
     {"pending two ECUs", TBus::Elm327Can, "07", "47 01 01 71\r47 01 07 05", Pending, "P0171 P0705"},
     {"pending STOPPED", TBus::Elm327Can, "07", "STOPPED", Pending, "not read (interface error: STOPPED)"},
 
@@ -191,17 +230,17 @@ const TReplyCase kCases[] = {
     {"CAN VIN", TBus::Elm327Can, "0902", VIN_CAN, Vin, "WVWZZZ1JZ3W386752"},
     {"CAN VIN, second ECU refuses", TBus::Elm327Can, "0902", "7F 09 12\r" VIN_CAN, Vin, "WVWZZZ1JZ3W386752"},
     {"CAN VIN, frame lost", TBus::Elm327Can, "0902", "014\r0: 49 02 01 57 56 57\r2: 57 33 38 36 37 35 32",
-     Vin, "N/A"},
+     Vin, "not read (not a VIN message: 2: 57 33 38 36 37 35 32)"},
     {"CAN VIN, cut short", TBus::Elm327Can, "0902", "014\r0: 49 02 01 57 56 57\r1: 5A 5A 5A 31 4A 5A 33", Vin,
-     "N/A"},
-    {"CAN VIN, NO DATA", TBus::Elm327Can, "0902", "NO DATA", Vin, "N/A"},
+     "not read (not a VIN message: 1: 5A 5A 5A 31 4A 5A 33)"},
+    {"CAN VIN, NO DATA", TBus::Elm327Can, "0902", "NO DATA", Vin, "not read (no answer: NO DATA)"},
     {"CAN VINs of two ECUs in turn", TBus::Elm327Can, "0902",
      VIN_CAN "\r014\r0: 49 02 01 31 47 31\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37", Vin,
      "WVWZZZ1JZ3W386752"},
     {"CAN VINs of two ECUs mixed", TBus::Elm327Can, "0902",
      "014\r0: 49 02 01 57 56 57\r014\r0: 49 02 01 31 47 31\r1: 5A 5A 5A 31 4A 5A 33\r"
      "2: 57 33 38 36 37 35 32\r1: 4A 43 35 34 34 34 52\r2: 37 32 35 32 33 36 37",
-     Vin, "N/A"},
+     Vin, "not read (not a VIN message: 014)"},
     {"CAN calibration IDs", TBus::Elm327Can, "0904", CALIDS_CAN, CalIds, "06A906032HN 3579|06A906032HN D021"},
     {"CAN CVNs", TBus::Elm327Can, "0906", CVNS_CAN, Cvns, "5C1E7A93 0F42D1B6"},
     // On the K-line two ECUs' numbered messages may take turns; without
@@ -213,9 +252,30 @@ const TReplyCase kCases[] = {
     {"K-line calibration IDs of two ECUs mixed", TBus::Elm323, "0904",
      CALID_A1 "\r" CALID_B1 "\r" CALID_A2 "\r" CALID_B2 "\r" CALID_A3 "\r" CALID_B3 "\r" CALID_A4
               "\r" CALID_B4,
-     CalIds, "N/A"},
+     CalIds, "not read (messages of several ECUs mixed)"},
     {"K-line calibration IDs, the second ECU's first in between", TBus::Elm327KLine, "0904",
-     CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds, "N/A"},
+     CALID_A1 "\r" CALID_B1 "\r" CALID_B2 "\r" CALID_A2 "\r" CALID_A3 "\r" CALID_A4, CalIds,
+     "not read (messages of several ECUs mixed)"},
+    // A clone that prints its replies in lower case reads as the ELM chips
+    // do; its words are still words.
+    {"lower case", TBus::Elm323, "010C", "41 0c 1a f8", Rpm, "1726"},
+    {"lower case, two ECUs that agree", TBus::Elm327Can, "010C", "41 0c 1a f8\r41 0C 1A F8", Rpm, "1726"},
+    {"lower case, searching", TBus::Elm327Can, "010C", "searching...\r41 0c 1a f8", Rpm, "1726"},
+    {"lower case, no data", TBus::Elm327Can, "010C", "no data", Rpm, "Error"},
+    {"lower case, bad line", TBus::Elm323, "010C", "41 0c 1a f8 <data error", Rpm, "Error"},
+    {"lower case, status", TBus::Elm327KLine, "0101", "41 01 83 07 6d 04", Status, "MIL On, 3"},
+    {"lower case, bitmap", TBus::Elm327Can, "0100", "41 00 88 18 00 00", Pids, "01 05 0C 0D"},
+    {"lower case, stored codes", TBus::Elm323, "03", "43 01 3a 0b 00 c1 a2", Stored, "P013A P0B00 U01A2"},
+    {"lower case, stored codes", TBus::Elm327Can, "03", "43 02 01 3a c1 a2", Stored, "P013A U01A2"},
+    {"lower case, pending codes", TBus::Elm327J1850, "07", "47 01 7a 04 5b 00 00", Pending, "P017A P045B"},
+    {"lower case, pending before stopped", TBus::Elm323, "07", "47 01 7a 04 5b 00 00\rstopped", Pending,
+     "P017A P045B may be incomplete (interface error: stopped)"},
+    {"lower case, no data for codes", TBus::Elm323, "07", "no data", Pending,
+     "not read (no answer: no data)"},
+    {"lower case, CAN VIN", TBus::Elm327Can, "0902",
+     "014\r0: 49 02 01 57 56 57\r1: 5a 5a 5a 31 4a 5a 33\r2: 57 33 38 36 37 35 32", Vin, "WVWZZZ1JZ3W386752"},
+    {"lower case, CVNs", TBus::Elm327Can, "0906", "00b\r0: 49 06 02 5c 1e 7a\r1: 93 0f 42 d1 b6 55 55", Cvns,
+     "5C1E7A93 0F42D1B6"},
     // An ELM327 that cannot name the protocol: the replies tell the layout.
     {"stored codes, CAN", TBus::Elm327Unknown, "03", "43 03 01 33 03 00 04 20", Stored, "P0133 P0300 P0420"},
     {"stored codes, CAN, two", TBus::Elm327Unknown, "03", "43 02 01 33 03 00", Stored, "P0133 P0300"},
@@ -244,7 +304,10 @@ class CleanedReplies : public ServiceTest, public ::testing::WithParamInterface<
 TEST_P(CleanedReplies, GiveTheCarsValuesOrNoData) {
     const TReplyCase& c = GetParam();
     ChipFamily = c.bus == TBus::Elm323 ? TChipFamily::Elm323 : TChipFamily::Elm327;
-    ObdProtocol = c.bus == TBus::Elm327Can ? 6 : c.bus == TBus::Elm327KLine ? 3 : 0;
+    ObdProtocol = c.bus == TBus::Elm327Can     ? 6
+                  : c.bus == TBus::Elm327KLine ? 3
+                  : c.bus == TBus::Elm327J1850 ? 2
+                                               : 0;
     // Service $09 items are asked for only when the bitmap has them.
     if (c.bus == TBus::Elm327Can) {
         answer("0900", "49 00 54 00 00 00");

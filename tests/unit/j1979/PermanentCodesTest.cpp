@@ -13,6 +13,14 @@ TEST(DecodePermanentDtcs, ReadsBothLayoutsAndRefusesMessagesNotWhole) {
         {"4A013304200000", TReplyLayout::KLine, true, {"P0133", "P0420"}},
         {"4A000000000000", TReplyLayout::KLine, true, {}},
         {"4A0133042000", TReplyLayout::KLine, false, {}},
+        // Off CAN an odd number of bytes after "4A" is a count form, when
+        // its codes are all there and only "00 00" follows them.
+        {"4A0201330420", TReplyLayout::KLine, true, {"P0133", "P0420"}},
+        {"4A0101330000", TReplyLayout::KLine, true, {"P0133"}},
+        {"4A00", TReplyLayout::KLine, true, {}},
+        {"4A0301330420", TReplyLayout::KLine, false, {}},
+        {"4A0101330420", TReplyLayout::KLine, false, {}},
+        {"4A01330420000000", TReplyLayout::KLine, false, {}},
         {"4A0201330420", TReplyLayout::Can, true, {"P0133", "P0420"}},
         {"4A00", TReplyLayout::Can, true, {}},
         {"4A03013304200", TReplyLayout::Can, false, {}},  // a code short

@@ -116,9 +116,73 @@ TEST(Capture, MaskVinZeroesTheSerialInEveryLayout) {
         MaskVin(bytes, vin);
         EXPECT_EQ(bytes, c.masked);
     }
-    QByteArray cut = "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A";
-    MaskVinCharacters(cut);
-    EXPECT_EQ(cut, "49 02 01 00 00 00 30\r49 02 02 30 30 30 30\r49 02 03 30");
+}
+
+// A reply to "0902" whose VIN could not be read: the serial's places in the
+// layout J1979 gives the VIN are zeros, and nothing else is touched: not the
+// maker's part, not a header, a checksum, a PCI byte or a frame number that
+// happens to equal a character.
+TEST(Capture, MaskVinCharactersZeroesOnlyTheSerialsPlaces) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray masked;
+    };
+    const Case cases[] = {
+        {"K-line, cut in the fourth message",
+         "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A 31 4A 5A\r49 02 04 33 57 33",
+         "49 02 01 00 00 00 57\r49 02 02 56 57 5A 5A\r49 02 03 5A 31 4A 5A\r49 02 04 33 57 30"},
+        {"K-line with headers and checksums like characters, the last message cut",
+         "48 6B 10 49 02 04 33 57 33 38 32\r48 6B 10 49 02 05 36 37 35",
+         "48 6B 10 49 02 04 33 57 30 30 32\r48 6B 10 49 02 05 30 30 30"},
+        {"K-line as the log joins it, headers on", "486B104902043357333807486B1049020536373532E7",
+         "486B104902043357303007486B1049020530303030E7"},
+        {"CAN frames, the last one cut", "014\r0: 49 02 01 57 56 57\r1: 5A 5A 5A 31 4A 5A 33\r2: 57 33 38 36",
+         "014\r0: 49 02 01 57 56 57\r1: 5A 5A 5A 31 4A 5A 33\r2: 57 30 30 30"},
+        {"CAN with headers and PCI bytes",
+         "7E8 10 14 49 02 01 57 56 57\r7E8 21 5A 5A 5A 31 4A 5A 33\r7E8 22 57 33 38 36 37 35 32",
+         "7E8 10 14 49 02 01 57 56 57\r7E8 21 5A 5A 5A 31 4A 5A 33\r7E8 22 57 30 30 30 30 30 30"},
+        {"CAN with headers as the log joins it",
+         "7E8 10 14 49 02 01 57 56 57 7E8 21 5A 5A 5A 31 4A 5A 33 7E8 22 57 33 38 36 37 35 32",
+         "7E8 10 14 49 02 01 57 56 57 7E8 21 5A 5A 5A 31 4A 5A 33 7E8 22 57 30 30 30 30 30 30"},
+        {"no VIN message at all", "NO DATA\r\r>", "NO DATA\r\r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        MaskVinCharacters(bytes);
+        EXPECT_EQ(bytes, c.masked);
+    }
+}
+
+// The activity log of a run with --mask-vin: the VIN the capture learnt is
+// masked in every layout the log writes a reply in, a reply to "0902" whose
+// VIN is not known by the serial's places; time stamps and other lines stay.
+TEST(Capture, TheLogOfAMaskedRunHoldsNoSerial) {
+    TVinMasker masker;
+    masker.Learn(QStringLiteral("WVWZZZ1JZ3W386752"));
+    struct Case {
+        const char* line;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"4.1.27 12:25:01 - S: 0902", "4.1.27 12:25:01 - S: 0902"},
+        {"4.1.27 12:25:01 - R: 4902010000005749020256575A5A4902035A314A5A4902043357333849020536373532",
+         "4.1.27 12:25:01 - R: 4902010000005749020256575A5A4902035A314A5A4902043357303049020530303030"},
+        {"4.1.27 12:25:01 - R: 014 0:490201575657 1:5A5A5A314A5A33 2:57333836373532",
+         "4.1.27 12:25:01 - R: 014 0:490201575657 1:5A5A5A314A5A33 2:57303030303030"},
+        {"4.1.27 12:25:01 - R: 7E81014490201575657 7E8215A5A5A314A5A33 7E82257333836373532",
+         "4.1.27 12:25:01 - R: 7E81014490201575657 7E8215A5A5A314A5A33 7E82257303030303030"},
+        {"4.1.27 12:25:01 - R: 4902053637", "4.1.27 12:25:01 - R: 4902053030"},
+        {"4.1.27 12:25:02 - S: 0100", "4.1.27 12:25:02 - S: 0100"},
+        {"4.1.27 12:25:02 - R: 4100BE1FE811", "4.1.27 12:25:02 - R: 4100BE1FE811"},
+        {"4.1.27 12:25:03 - Report for WVWZZZ1JZ3W386752", "4.1.27 12:25:03 - Report for WVWZZZ1JZ3W000000"},
+        {"4.1.27 12:25:04 - Kühlmittel 83 °C – WVWZZZ1JZ3W386752 €",
+         "4.1.27 12:25:04 - Kühlmittel 83 °C – WVWZZZ1JZ3W000000 €"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(masker.MaskLogLine(QString::fromUtf8(c.line)), QString::fromUtf8(c.masked)) << c.line;
+    }
 }
 
 // The writer learns the VIN from the reply to "0902" and masks it there, in a

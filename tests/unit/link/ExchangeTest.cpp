@@ -44,6 +44,40 @@ TEST_F(LinkTest, CleanUpRules) {
     }
 }
 
+// A clone that keeps echoing after it took ATE0: the echo of the command sent
+// is no part of the reply; a line that is another command stays. After a
+// reset the echo is the chip's own again and stays in the reply.
+TEST_F(LinkTest, AnEchoAfterATE0WasTakenIsNoPartOfTheReply) {
+    const TCleanCase cases[] = {
+        {"the command's echo goes", {"0100\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"an echo in blanks goes", {"01 0 0\r41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"the echo in a chunk of its own goes", {"010", "0\r", "41 00 BE 1F E8 11\r\r>"}, "4100BE1FE811"},
+        {"a status word after the echo", {"0100\rNO DATA\r\r>"}, "NO DATA"},
+        {"another command's echo keeps the blanks",
+         {"0105\r41 00 BE 1F E8 11\r\r>"},
+         "0105 41 00 BE 1F E8 11"},
+        {"a reply the prompt ends is no echo", {"0100>"}, "0100"},
+    };
+    port->script << chunk("ATE0\rOK\r\r>");
+    EXPECT_EQ(Exchange("ATE0"), "ATE0 OK");
+    for (const TCleanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray& bytes : c.chunks) port->script << chunk(bytes);
+        EXPECT_EQ(Exchange("0100"), c.reply);
+    }
+    port->script << chunk("ATI\rELM327 v1.5\r\r>");
+    EXPECT_EQ(Exchange("ATI"), "ELM327 v1.5");
+    port->script << chunk("ATZ\r\r\rELM327 v1.5\r\r>");
+    EXPECT_EQ(Exchange("ATZ"), "ELM327 v1.5");
+    port->script << chunk("0100\r41 00 BE 1F E8 11\r\r>");
+    EXPECT_EQ(Exchange("0100"), "0100 41 00 BE 1F E8 11");
+    // The log says it once, and every reply as read.
+    const QStringList log = logLines();
+    EXPECT_EQ(log.filter("echoes commands although it took \"ATE0\"").size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(" - R: 4100BE1FE811")) << log.join('\n').toStdString();
+}
+
 TEST_F(LinkTest, CommandGoesOutWithOneCarriageReturn) {
     port->script << chunk("OK\r>");
     Exchange("ATE0");

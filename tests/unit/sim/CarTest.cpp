@@ -86,7 +86,7 @@ TEST(Car, DefaultCarHasMilOnStoredAndPendingCodesAndAFreezeFrame) {
     EXPECT_EQ(status[2] & 0x7F, 4u) << "stored code count";
     EXPECT_EQ(status[5] & ~status[4], 0u) << "only supported monitors can be incomplete";
     EXPECT_EQ(rig.ask("03"), (std::vector<std::string>{"43 01 33 03 00 04 20", "43 04 42 00 00 00 00"}));
-    EXPECT_EQ(rig.ask("07"), std::vector<std::string>{"47 02 01 71 04 56"});
+    EXPECT_EQ(rig.ask("07"), std::vector<std::string>{"47 01 71 04 56 00 00"});
     EXPECT_EQ(rig.ask("020200"), std::vector<std::string>{"42 02 00 01 33"});
 }
 
@@ -123,22 +123,46 @@ TEST(Car, StoredCodesThreeToAMessage) {
     }
 }
 
-TEST(Car, PendingCodeLayouts) {
+// Off CAN pending ($07) and permanent ($0A) codes come as $03 does: three a message, padded with
+// 00 00, no count byte; the count byte there only when the scenario asks for it, on CAN always.
+TEST(Car, PendingAndPermanentCodeLayouts) {
     struct Case {
+        const char* chip;  // "elm327": the CAN car
         const char* scenario;
+        const char* request;
         std::vector<std::string> reply;
     };
+    const char* const elm327 = "[chip]\nfamily = elm327\n";
     const Case cases[] = {
-        {"", {"47 02 01 71 04 56"}},
-        {"[ecu engine]\npending = none\n", {"47 00"}},
-        {"[ecu engine]\npending = P0171 P0456 P0300\n", {"47 03 01 71 04 56 03 00"}},
-        {"[ecu engine]\npending-layout = blocks\n", {"47 01 71 04 56 00 00"}},
-        {"[ecu engine]\npending-layout = blocks\npending = none\n", {"47 00 00 00 00 00 00"}},
+        {"", "", "07", {"47 01 71 04 56 00 00"}},
+        {"", "[ecu engine]\npending = none\n", "07", {"47 00 00 00 00 00 00"}},
+        {"",
+         "[ecu engine]\npending = P0171 P0456 P0300 P0420\n",
+         "07",
+         {"47 01 71 04 56 03 00", "47 04 20 00 00 00 00"}},
+        {"", "[ecu engine]\npending-layout = count\n", "07", {"47 02 01 71 04 56"}},
+        {"", "[ecu engine]\npending-layout = count\npending = none\n", "07", {"47 00"}},
+        {"",
+         "[ecu engine]\npending-layout = count\npending = P0171 P0456 P0300\n",
+         "07",
+         {"47 03 01 71 04 56 03 00"}},
+        {"", "", "0A", {"4A 01 33 04 20 00 00"}},
+        {"", "[ecu engine]\npermanent-layout = count\n", "0A", {"4A 02 01 33 04 20"}},
+        // An ELM327 on the same ISO 9141-2 car, and on ISO 14230-4.
+        {"", elm327, "07", {"47 01 71 04 56 00 00"}},
+        {"", "[chip]\nfamily = elm327\nprotocol = kwp-fast\n", "07", {"47 01 71 04 56 00 00"}},
+        {"", "[chip]\nfamily = elm327\nprotocol = kwp-fast\n", "0A", {"4A 01 33 04 20 00 00"}},
+        {"elm327", "", "07", {"47 02 01 71 04 56"}},
+        {"elm327", "[ecu engine]\npending-layout = blocks\n", "07", {"47 02 01 71 04 56"}},
+        {"elm327", "", "0A", {"4A 02 01 33 04 20"}},
     };
     for (const Case& c : cases) {
-        Rig rig(Rig::fastOptions(c.scenario));
+        elmsim::Options options = Rig::fastOptions(c.scenario);
+        options.chip = c.chip;
+        Rig rig(options);
         ASSERT_TRUE(rig.started) << rig.error;
-        EXPECT_EQ(rig.ask("07"), c.reply) << c.scenario;
+        rig.ask("0100");  // an ELM327 searches at its first request
+        EXPECT_EQ(rig.ask(c.request), c.reply) << c.chip << " " << c.scenario << c.request;
     }
 }
 
@@ -148,7 +172,7 @@ TEST(Car, ClearReallyClears) {
     const auto supported = onlyLine(rig, "0101")[4];
     ASSERT_EQ(rig.ask("04"), std::vector<std::string>{"44"});
     EXPECT_EQ(rig.ask("03"), std::vector<std::string>{"43 00 00 00 00 00 00"});
-    EXPECT_EQ(rig.ask("07"), std::vector<std::string>{"47 00"});
+    EXPECT_EQ(rig.ask("07"), std::vector<std::string>{"47 00 00 00 00 00 00"});
     auto status = onlyLine(rig, "0101");
     ASSERT_EQ(status.size(), 6u);
     EXPECT_EQ(status[2], 0u) << "MIL off, no codes";
@@ -284,6 +308,37 @@ TEST(Car, JoinedInfoLayout) {
     ASSERT_EQ(cal.size(), 3u + 32u);
     EXPECT_EQ(cal[2], 2u);
     EXPECT_EQ(rig.ask("0906"), std::vector<std::string>{"49 06 02 5C 1E 7A 93 0F 42 D1 B6"});
+}
+
+// The VIN faults of real ECUs: zero bytes before the characters in the one
+// message, K-line messages out of order or lost, no answer to "0900".
+TEST(Car, VinPaddingOrderAndBitmapKeys) {
+    struct Case {
+        const char* scenario;
+        const char* request;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"info-layout = joined\nvin-padding = 3\nvin = JT2BG22K1Y0123456\n",
+         "0902",
+         {"49 02 01 00 00 00 4A 54 32 42 47 32 32 4B 31 59 30 31 32 33 34 35 36"}},
+        {"vin = JT2BG22K1Y0123456\nvin-order = 2 1 3 5 4\n",
+         "0902",
+         {"49 02 02 54 32 42 47", "49 02 01 00 00 00 4A", "49 02 03 32 32 4B 31", "49 02 05 33 34 35 36",
+          "49 02 04 59 30 31 32"}},
+        {"vin = JT2BG22K1Y0123456\nvin-order = 1 2 4 5\n",
+         "0902",
+         {"49 02 01 00 00 00 4A", "49 02 02 54 32 42 47", "49 02 04 59 30 31 32", "49 02 05 33 34 35 36"}},
+        {"info-bitmap = off\n", "0900", {"NO DATA"}},
+    };
+    for (const Case& c : cases) {
+        Rig rig(Rig::fastOptions(std::string("[ecu engine]\n") + c.scenario));
+        ASSERT_TRUE(rig.started) << rig.error;
+        EXPECT_EQ(rig.ask(c.request), c.lines) << c.scenario;
+    }
+    Rig silent(Rig::fastOptions("[ecu engine]\ninfo-bitmap = off\n"));
+    ASSERT_TRUE(silent.started) << silent.error;
+    EXPECT_EQ(silent.ask("0902").size(), 5u) << "the items still answer";
 }
 
 TEST(Car, SecondEcuAnswersWithItsOwnLines) {

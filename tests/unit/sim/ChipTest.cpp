@@ -94,6 +94,18 @@ TEST(Chip, UnansweredRequestGivesNoData) {
     EXPECT_EQ(rig.ask("020C01"), std::vector<std::string>{"NO DATA"});  // only frame 0 exists
 }
 
+// A clone that prints its replies to OBD requests in lower case, data and words; what it says to AT
+// commands stays as the ELM chips print it.
+TEST(Chip, LowerCaseCloneLowersItsOBDReplies) {
+    Rig rig(Rig::fastOptions("[chip]\nfamily = elm327\nprotocol = can11-500\nlower-case = on\n"));
+    ASSERT_TRUE(rig.started) << rig.error;
+    EXPECT_EQ(rig.ask("ATI"), std::vector<std::string>{"ELM327 v1.5"});
+    EXPECT_EQ(rig.ask("0100"), (std::vector<std::string>{"searching...", "41 00 bf ff f9 90"}));
+    EXPECT_EQ(rig.ask("0116"), std::vector<std::string>{"no data"});
+    EXPECT_EQ(rig.ask("ATH1"), std::vector<std::string>{"OK"});
+    EXPECT_EQ(rig.ask("0100"), std::vector<std::string>{"7e8 06 41 00 bf ff f9 90"});
+}
+
 TEST(Chip, HeadersShowAddressesAndChecksum) {
     struct Case {
         const char* scenario;

@@ -109,3 +109,82 @@ TEST(Elm327, ScenariosChooseTheChipAndTheCanIdentifiers) {
         EXPECT_EQ(fromFile.chip.family, elmsim::ChipFamily::Elm327) << file;
     }
 }
+
+// The clones that leave headers off, and the chip's ways to hear the engine alone: the receive
+// filter (ATCRA) and a request to the engine (ATSH), on 11-bit and 29-bit CAN.
+TEST(Elm327, ClonesAndTheWaysToHearTheEngineAlone) {
+    const std::vector<std::string> both{"41 01 84 07 6D 04", "41 01 01 04 00 00"};
+    const std::vector<std::string> engine{"41 01 84 07 6D 04"};
+    const std::vector<std::string> transmission{"41 01 01 04 00 00"};
+    Rig refuses(canOptions(std::string(kTransmission) + "[chip]\nrefuses-headers = on\n"));
+    ASSERT_TRUE(refuses.started) << refuses.error;
+    runSession(refuses, {
+                            {"ATH1", {"?"}},
+                            {"0101", {"SEARCHING...", both[0], both[1]}},
+                            {"ATCRA7E8", {"OK"}},
+                            {"0101", engine},
+                            {"ATCRA7E9", {"OK"}},
+                            {"0101", transmission},
+                            {"ATCRA", {"OK"}},
+                            {"0101", both},
+                            {"ATCRA7E", {"?"}},
+                            {"ATSH7E0", {"OK"}},
+                            {"0101", engine},
+                            {"ATSH7E1", {"OK"}},
+                            {"0101", transmission},
+                            {"ATSH7DF", {"OK"}},
+                            {"0101", both},
+                            {"ATSH7E0", {"OK"}},
+                            {"ATZ", {"ELM327 v1.5"}},
+                            {"ATE0", {"ATE0", "OK"}},
+                            {"0101", {"SEARCHING...", both[0], both[1]}},  // the reset restores both
+                        });
+
+    Rig echoing(canOptions("[chip]\nkeeps-echo = on\n"));
+    ASSERT_TRUE(echoing.started) << echoing.error;
+    runSession(echoing, {
+                            {"ATZ", {"ATZ", "ELM327 v1.5"}},
+                            {"ATE0", {"ATE0", "OK"}},
+                            {"ATI", {"ATI", "ELM327 v1.5"}},
+                            {"0101", {"0101", "SEARCHING...", engine[0]}},
+                            {"ATH1", {"ATH1", "OK"}},
+                            {"0101", {"0101", "7E8 06 41 01 84 07 6D 04"}},
+                        });
+
+    Rig searching(canOptions("[chip]\nfirst-search-fails = on\n"));
+    ASSERT_TRUE(searching.started) << searching.error;
+    runSession(searching, {
+                              {"ATSP0", {"OK"}},
+                              {"0100", {"SEARCHING...", "UNABLE TO CONNECT"}},
+                              {"ATDPN", {"A0"}},
+                              {"0100", {"SEARCHING...", "41 00 BF FF F9 90"}},
+                              {"ATDPN", {"A6"}},
+                              {"ATZ", {"ELM327 v1.5"}},
+                              {"ATE0", {"ATE0", "OK"}},
+                              {"0100", {"SEARCHING...", "UNABLE TO CONNECT"}},  // after each reset
+                          });
+
+    Rig can29(canOptions(std::string("[chip]\nfamily = elm327\nprotocol = can29-500\n") + kTransmission));
+    ASSERT_TRUE(can29.started) << can29.error;
+    runSession(can29, {
+                          {"0101", {"SEARCHING...", both[0], both[1]}},
+                          {"ATCRA18DAF110", {"OK"}},
+                          {"0101", engine},
+                          {"ATCRA", {"OK"}},
+                          {"ATCRA7E8", {"?"}},
+                          {"ATSHDA10F1", {"OK"}},
+                          {"0101", engine},
+                          {"ATSHDB33F1", {"OK"}},
+                          {"0101", both},
+                      });
+
+    Rig kline(Rig::fastOptions("[chip]\nfamily = elm327\nrefuses-headers = on\n"));
+    ASSERT_TRUE(kline.started) << kline.error;
+    for (const char* command : {"ATCRA7E8", "ATSH7E0", "ATH1"})
+        EXPECT_EQ(kline.ask(command), std::vector<std::string>{"?"}) << command;
+
+    // The keys are the ELM327's: the ELM323 keeps its own ATH1 and ATE0.
+    Rig elm323(Rig::fastOptions("[chip]\nrefuses-headers = on\nkeeps-echo = on\n"));
+    ASSERT_TRUE(elm323.started) << elm323.error;
+    EXPECT_EQ(elm323.ask("ATH1"), std::vector<std::string>{"OK"});
+}

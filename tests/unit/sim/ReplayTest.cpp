@@ -1,7 +1,15 @@
 // --replay's reading of captures and activity logs, and the chip it makes of
 // them: the documented format read as written, mistakes named with their line,
-// a file cut off by a kill, and the answers to requests in and not in the file.
+// a file cut off by a kill, and the answers to requests in and not in the file;
+// files that are no capture to read (huge, endless, a FIFO, a directory,
+// binary) refused before they are read, for --scenario as for --replay.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +17,9 @@
 
 #include "sim/Recording.h"
 #include "sim/Replay.h"
+#include "sim/Scenario.h"
+
+extern char** environ;
 
 namespace {
 
@@ -75,15 +86,18 @@ TEST_F(ReplayFile, AHandWrittenCaptureIsReadAsWritten) {
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 50\r\r>");
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 51\r\r>");
     EXPECT_EQ(Flat(chip.answer("0105")), "41 05 51\r\r>") << "the last one again";
-    EXPECT_EQ(Flat(chip.answer("010C")), "NO DATA\r\r>");
+    EXPECT_EQ(Flat(chip.answer("010C")), "NOT RECORDED\r\r>");
     EXPECT_EQ(Flat(chip.answer("ATH1")), "?\r\r>");
-    EXPECT_EQ(Flat(chip.answer("010C")), "NO DATA\r\r>");
+    EXPECT_EQ(Flat(chip.answer("010C")), "NOT RECORDED\r\r>");
     EXPECT_EQ(chip.summary(), "requests not in " + r.file + ": 010C (x2) ATH1");
 
     elmsim::Replayer fast(std::make_shared<elmsim::Recording>(r), true);
     EXPECT_EQ(fast.answer("0100"), (elmsim::Output{{0, "41 00 BE\r41 00 80\r\r>"}}));
 }
 
+// An AT command the file does not hold gets the recorded chip's "?"; an OBD
+// request gets the replay's own word, never the recorded "NO DATA", which
+// would say the car has no answer where only the file has none.
 TEST_F(ReplayFile, UnknownRequestsGetWhatTheRecordedChipSaidToThem) {
     elmsim::Recording r;
     std::string error;
@@ -97,7 +111,8 @@ TEST_F(ReplayFile, UnknownRequestsGetWhatTheRecordedChipSaidToThem) {
     elmsim::Replayer chip(std::make_shared<elmsim::Recording>(r), false);
     EXPECT_EQ(Flat(chip.answer("ATX")), "ATX\r\n?\r\n\r\n>");
     EXPECT_EQ(Flat(chip.answer("ATH1")), "ATH1\r\n?\r\n\r\n>") << "echoed, as the chip last did";
-    EXPECT_EQ(Flat(chip.answer("0105")), "0105\r\nNO DATA\r\n\r\n>");
+    EXPECT_EQ(Flat(chip.answer("0105")), "0105\r\nNOT RECORDED\r\n\r\n>")
+        << "echoed and with line feeds, as the chip last did";
 }
 
 TEST_F(ReplayFile, MistakesAreNamedWithTheirLine) {
@@ -125,7 +140,149 @@ TEST_F(ReplayFile, MistakesAreNamedWithTheirLine) {
     std::string error;
     elmsim::Recording r;
     EXPECT_FALSE(elmsim::loadRecording("/no/such/capture.txt", r, &error));
-    EXPECT_EQ(error, "/no/such/capture.txt: cannot be read");
+    EXPECT_EQ(error, "/no/such/capture.txt: cannot be read (No such file or directory)");
+}
+
+// The simulator run as a program: its exit status, what it said on standard
+// error, and the most memory it held.
+struct SimRun {
+    int status = -1;
+    std::string err;
+    long maxRssKb = 0;
+};
+
+SimRun RunSimulator(const std::vector<std::string>& args) {
+    std::vector<std::string> words{ELM323_SIM_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    SimRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.maxRssKb = usage.ru_maxrss;
+    return run;
+}
+
+// Files that are no capture to read are refused before a byte of them is read
+// (a FIFO without a writer or /dev/zero would never end, a 200 MB file would
+// be 200 MB in memory): named with what they are, status 2, nothing started.
+// The same for a scenario.
+TEST_F(ReplayFile, WhatIsNoFileOrTooLargeIsRefusedBeforeItIsRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("replay-bounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string huge = (dir / "huge.txt").string();
+    // Sparse: 200 MB that take no room on the disk.
+    { std::ofstream(huge) << "# torqlyn capture 1\n"; }
+    std::filesystem::resize_file(huge, 200ull << 20);
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir / "folder").string();
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::string path;
+        std::string says;
+    };
+    const Case cases[] = {
+        {huge, ": is 200 MB, larger than a capture or log may be (64 MB)"},
+        {"/dev/zero", ": is a character device, not a file"},
+        {fifo, ": is a FIFO (a named pipe), not a file"},
+        {folder, ": is a directory, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        elmsim::Recording r;
+        std::string error;
+        EXPECT_FALSE(elmsim::loadRecording(c.path, r, &error));
+        EXPECT_EQ(error.rfind(c.path + c.says, 0), 0u) << error;
+        elmsim::Scenario sc = elmsim::defaultScenario();
+        EXPECT_FALSE(elmsim::applyScenarioFile(c.path, sc, &error));
+        EXPECT_NE(error.find(c.path + ": is "), std::string::npos) << error;
+
+        for (const char* option : {"--replay", "--scenario"}) {
+            SCOPED_TRACE(option);
+            const SimRun run = RunSimulator({option, c.path});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(c.path + ": is "), std::string::npos) << run.err;
+            // Nothing was read whole: the simulator stayed far below the file's size.
+            EXPECT_LT(run.maxRssKb, 64 * 1024) << "KB";
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A file that is there but holds nothing to replay, or lines no capture has:
+// a clear error with the line, the rest of the file not read.
+TEST_F(ReplayFile, ACaptureWithoutExchangesOrWithoutTextSaysSo) {
+    using namespace std::string_literals;
+    elmsim::FileLimits small;
+    small.maxLineBytes = 1000;
+    struct Case {
+        std::string content;
+        std::string error;  // after the file name
+    };
+    const Case cases[] = {
+        {"# torqlyn capture 1\n# program: torqlyn 0.1.0\n# port: /dev/ttyUSB0\n",
+         ": a capture without exchanges (its header only): nothing to replay"},
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n9 end\n10 > 30 31 30 30 0D\n",
+         ""},  // a whole exchange, the next one cut off: it replays
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n", ""},
+        // Zeros to the end, as a power cut leaves blocks the disk never got: the file ends there.
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < 3E\n9 end\n10 > 30 31 30" + std::string(70000, '\0'), ""},
+        {"24.12.26 19:49:00 - S: ATZ\r\n24.12.26 19:49:01 - R: ELM323 v1.1\r\n" + std::string(100, '\0'), ""},
+        {"", ": is empty: neither a capture"},
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n9 < " + std::string(2000, '4') + "\n",
+         ":3: a line longer than 1000 bytes"},
+        {"# torqlyn capture 1\n0 > 41 54 5A 0D\n" + std::string(5000, 'x'),
+         ":3: a line longer than 1000 bytes"},
+        {"# torqlyn capture 1\n0 > 41 54\0 5A 0D\n"s, ":2: binary data (the byte 0x00 at column 10)"},
+        {std::string("\x7F"
+                     "ELF\x02\x01\x01",
+                     7),
+         ":1: binary data (the byte 0x7F at column 1)"},
+        {"24.12.26 19:49:00 - S: ATZ\r\n24.12.26 19:49:01 - R: ELM\x1B[2J\r\n",
+         ":2: binary data (the byte 0x1B at column 27)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 80));
+        const std::string path = write(c.content);
+        elmsim::Recording r;
+        std::string error;
+        const bool loaded = elmsim::loadRecording(path, r, &error, small);
+        EXPECT_EQ(loaded, c.error.empty()) << error;
+        if (!c.error.empty()) {
+            EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+        }
+    }
+    // A scenario's lines are held to the same bounds.
+    elmsim::Scenario sc = elmsim::defaultScenario();
+    std::string error;
+    const std::string scenario = write("[chip]\nid = " + std::string(2000, 'E') + "\n");
+    EXPECT_FALSE(elmsim::applyScenarioFile(scenario, sc, &error, small));
+    EXPECT_EQ(error.rfind(scenario + ":2: a line longer than 1000 bytes", 0), 0u) << error;
+    const std::string binary = write(std::string("[chip]\n\0\0\0\n", 11));
+    EXPECT_FALSE(elmsim::applyScenarioFile(binary, sc, &error));
+    EXPECT_EQ(error.rfind(binary + ":2: binary data", 0), 0u) << error;
+    const SimRun run = RunSimulator({"--scenario", binary});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(binary + ":2: binary data"), std::string::npos) << run.err;
 }
 
 // A kill (or a crash of the machine) can leave the file's end anywhere: the

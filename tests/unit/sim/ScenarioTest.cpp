@@ -72,6 +72,9 @@ TEST(Scenario, MistakesAreNamedWithTheirLine) {
         {"[chip]\nprotocol = can29-250\n", "t:2", "can29-500"},
         {"[ecu engine]\nframe.1F = 00 10\n", "t:", "frame.1F is for a PID that freeze-pids does not list"},
         {"[ecu engine]\nframe.0C = 0\n", "t:2", "hex bytes"},
+        {"[ecu engine]\npending-layout = can\n", "t:2", "pending-layout is count or blocks"},
+        {"[ecu engine]\npermanent-layout = 1\n", "t:2", "permanent-layout is count or blocks"},
+        {"[chip]\nlower-case = maybe\n", "t:2", "lower-case is on or off"},
     };
     for (const Case& c : cases) {
         elmsim::Scenario sc = elmsim::defaultScenario();

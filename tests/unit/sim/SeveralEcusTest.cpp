@@ -77,7 +77,6 @@ TEST(SeveralEcus, TheTransmissionAnswersFirstWithValuesOfItsOwn) {
         {"0105", {"41 05 78", "41 05 7B"}},
         {"010C", {"41 0C 00 00", "41 0C 0B B8"}},
         {"010D", {"41 0D 33", "41 0D 32"}},
-        {"07", {"47 01 07 15", "47 02 01 71 04 56"}},
         {"020200", {"42 02 00 07 15", "42 02 00 01 33"}},
         {"020500", {"42 05 00 7A", "42 05 00 7D"}},
         {"020C00", {"42 0C 00 00 00", "42 0C 00 2E E0"}},
@@ -87,17 +86,22 @@ TEST(SeveralEcus, TheTransmissionAnswersFirstWithValuesOfItsOwn) {
         const char* file;
         Lines coolant;     // 0105 with headers
         Lines frameSpeed;  // 020C00 with headers
+        Lines pending;     // 07 without: a count byte on CAN, the layout of $03 on the K-line
     };
+    const Lines counted = {"47 01 07 15", "47 02 01 71 04 56"};
     const Car cars[] = {
         {"can-transmission-first.ini",
          {"7E9 03 41 05 78", "7E8 03 41 05 7B"},
-         {"7E9 05 42 0C 00 00 00", "7E8 05 42 0C 00 2E E0"}},
+         {"7E9 05 42 0C 00 00 00", "7E8 05 42 0C 00 2E E0"},
+         counted},
         {"can29.ini",
          {"18 DA F1 18 03 41 05 78", "18 DA F1 10 03 41 05 7B"},
-         {"18 DA F1 18 05 42 0C 00 00 00", "18 DA F1 10 05 42 0C 00 2E E0"}},
+         {"18 DA F1 18 05 42 0C 00 00 00", "18 DA F1 10 05 42 0C 00 2E E0"},
+         counted},
         {"kline-two-ecus.ini",
          {"48 6B 18 41 05 78 89", "48 6B 10 41 05 7B 84"},
-         {"48 6B 18 42 0C 00 00 00 19", "48 6B 10 42 0C 00 2E E0 1F"}},
+         {"48 6B 18 42 0C 00 00 00 19", "48 6B 10 42 0C 00 2E E0 1F"},
+         {"47 07 15 00 00 00 00", "47 01 71 04 56 00 00"}},
     };
     for (const Car& car : cars) {
         Rig rig(fileOptions(car.file));
@@ -105,6 +109,7 @@ TEST(SeveralEcus, TheTransmissionAnswersFirstWithValuesOfItsOwn) {
         EXPECT_EQ(rig.ask("ATI"), Lines{"ELM327 v1.5"}) << car.file;
         EXPECT_EQ(rig.ask("0100").front(), "SEARCHING...") << car.file;
         runSession(rig, values, car.file);
+        runSession(rig, {{"07", car.pending}}, car.file);
         runSession(rig, {{"ATH1", {"OK"}}, {"0105", car.coolant}, {"020C00", car.frameSpeed}}, car.file);
     }
 }

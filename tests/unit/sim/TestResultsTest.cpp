@@ -62,12 +62,44 @@ TEST(TestResults, CanCarAnswersServiceSixByMidsAndTenWithACount) {
             {"0680", {"46 80 00 00 00 01"}},
             {"06A0", {"46 A0 78 00 00 00"}},
             {"06C0", {"NO DATA"}},
-            {"0621", {"00A", "0: 46 21 80 20 00 C0", "1: 00 00 00 80 55 55 55"}},  // the catalyst fails
-            {"06A4", {"012", "0: 46 A4 0B 24 00 25", "1: 00 00 FF FF 0C 24 00", "2: 07 00 00 FF FF 55 55"}},
-            {"06A2", {"012", "0: 46 A2 0B 24 00 00", "1: 00 00 FF FF 0C 24 00", "2: 00 00 00 FF FF 55 55"}},
+            // Every test a record of nine bytes with its MID (SAE J1979); the catalyst's index fails.
+            {"0621", {"013", "0: 46 21 80 20 00 C0", "1: 00 00 00 80 21 81 10", "2: 01 F4 00 64 03 E8 55"}},
+            {"0601",
+             {"01C", "0: 46 01 01 0A 0D AC", "1: 0C E4 0E 74 01 05 10", "2: 00 48 00 00 00 64 01",
+              "3: 06 10 00 50 00 00 00", "4: 64 55 55 55 55 55 55"}},
+            {"06A4", {"013", "0: 46 A4 0B 24 00 25", "1: 00 00 FF FF A4 0C 24", "2: 00 07 00 00 FF FF 55"}},
+            {"06A2", {"013", "0: 46 A2 0B 24 00 00", "1: 00 00 FF FF A2 0C 24", "2: 00 00 00 00 FF FF 55"}},
             {"0631", {"00A", "0: 46 31 81 AF FF 38", "1: FC 18 03 E8 55 55 55"}},
             {"0611", {"NO DATA"}},
             {"050101", {"NO DATA"}},  // no service $05 on CAN
             {"0A", {"4A 02 01 33 04 20"}},
+            // After a clear value, minimum and maximum are zero until the test runs again.
+            {"04", {"44"}},
+            {"0621", {"013", "0: 46 21 80 20 00 00", "1: 00 00 00 00 21 81 10", "2: 00 00 00 00 00 00 55"}},
+        });
+}
+
+// A second ECU with tests of its own: with headers each frame names its sender, and the
+// transmission's three tests come under a MID the maker defines, after the bitmaps that lead there.
+TEST(TestResults, SecondCanEcuAnswersItsOwnMids) {
+    elmsim::Options o = canOptions();
+    o.scenarioFile = SIM_SCENARIO_DIR "/can-two-ecus.ini";
+    Rig rig(o);
+    ASSERT_TRUE(rig.started) << rig.error;
+    runSession(
+        rig,
+        {
+            {"ATZ", {"ELM327 v1.5"}},
+            {"ATE0", {"ATE0", "OK"}},
+            {"ATL0", {"OK"}},
+            {"ATH1", {"OK"}},
+            {"0600", {"SEARCHING...", "7E8 06 46 00 C0 00 00 01", "7E9 06 46 00 00 00 00 01"}},
+            {"06C0", {"7E9 06 46 C0 00 00 00 01"}},
+            {"06E0", {"7E9 06 46 E0 80 00 00 00"}},
+            {"06E1",
+             {"7E9 10 1C 46 E1 81 10 01 C2", "7E9 21 00 00 02 58 E1 82 AF", "7E9 22 FF 6A FE 0C 01 F4 E1",
+              "7E9 23 83 9C 00 00 00 00 00", "7E9 24 00 55 55 55 55 55 55"}},
+            {"0621",
+             {"7E8 10 13 46 21 80 20 00 C0", "7E8 21 00 00 00 80 21 81 10", "7E8 22 01 F4 00 64 03 E8 55"}},
         });
 }
