@@ -47,4 +47,28 @@ TEST_F(ServiceTest, ATypedRequestsChipWordsAreItsLine) {
     EXPECT_EQ(TypedReplyLine("0902", ExchangeTyped("0902")), "7F 09 12");
 }
 
+// A typed ATH1 or ATS0 changes what the chip prints without the program
+// knowing: an answer with headers, or without blanks, is still this request's
+// own, while another request's late answer in the same forms is not.
+TEST_F(ServiceTest, ATypedRequestsAnswerInAnotherPrintFormIsItsOwn) {
+    struct TCase {
+        const char* command;
+        const char* reply;
+        const char* line;
+    };
+    const TCase cases[] = {
+        {"0902", "48 6B 10 49 02 01 00 00 00 57 66", "486B104902010000005766"},
+        {"0902", "486B104902010000005766", "486B104902010000005766"},
+        {"0100", "7E8 06 41 00 BE 1F B8 10", "7E8 06 41 00 BE 1F B8 10"},
+        {"0100", "18 DA F1 10 06 41 00 BE 1F B8 10", "18 DA F1 10 06 41 00 BE 1F B8 10"},
+        {"0105", "41 0C 1A F8\r\r>41 05 7B", "41057B"},
+        {"0105", "7E8 04 41 0C 1A F8\r\r>7E8 03 41 05 7B", "7E8 03 41 05 7B"},
+    };
+    for (const TCase& c : cases) {
+        answer(c.command, c.reply);
+        EXPECT_EQ(TypedReplyLine(c.command, ExchangeTyped(c.command)), QString::fromLatin1(c.line))
+            << c.reply;
+    }
+}
+
 }  // namespace
