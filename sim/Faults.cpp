@@ -28,6 +28,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::PendingOnly, "pending-only"},
     {FaultKind::BadCheck, "bad-check"},
     {FaultKind::CutLine, "cut-line"},
+    {FaultKind::Reset, "reset"},
 };
 
 // A pending ECU's answer comes well after any chip's ST, well within J1979's P2* of 5 s.
@@ -70,6 +71,7 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     FaultRule r;
     bool first = true;
     bool delaySet = false;
+    bool wordGiven = false;
     while (!config.empty()) {
         auto comma = config.find(',');
         std::string_view part = config.substr(0, comma);
@@ -110,6 +112,9 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
         } else if (key == "word") {
             r.word = std::string(value);
             ok = !r.word.empty();
+            wordGiven = true;
+        } else if (key == "after") {
+            ok = toInt(value, r.after);
         } else if (key == "chance") {
             std::string v(value);
             char* end = nullptr;
@@ -125,6 +130,9 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
         return fail(error, "empty fault");
     if (r.kind == FaultKind::Pending && !delaySet)
         r.delayMs = kPendingDelayMs;
+    // A brown-out reset of an ELM327 is announced so.
+    if (r.kind == FaultKind::Reset && !wordGiven)
+        r.word = "LV RESET";
     rule = r;
     return true;
 }
@@ -145,6 +153,10 @@ std::optional<FaultRule> FaultPlan::pick(std::string_view command) {
                                                      std::string_view(pattern).substr(0, pattern.size() - 1));
         if (!matches)
             continue;
+        if (it->after > 0) {
+            --it->after;
+            continue;
+        }
         if (it->chance < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= it->chance)
             continue;
         FaultRule hit = *it;

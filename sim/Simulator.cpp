@@ -270,6 +270,12 @@ struct Simulator::Impl {
         Output reply;
         if (fault && fault->kind == FaultKind::Unknown) {
             reply = chip->question();
+        } else if (fault && fault->kind == FaultKind::Reset) {
+            // As after a dip of its supply: the command is lost, the chip starts afresh (echo on,
+            // the defaults, no protocol in use) and prints what it prints at power-up.
+            reply = chip->powerUp();
+            if (fault->word != "none" && !reply.empty())
+                reply.front().bytes = fault->word + eol() + reply.front().bytes;
         } else if (fault && fault->kind == FaultKind::Status) {
             // The chip gave up on the request with a word of its own, as after a failed search.
             reply = {{0, fault->word + eol() + eol() + ">"}};

@@ -500,6 +500,9 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         << QString::number(requests / seconds, 'f', 1) << " requests a second";
     if (failures > 0)
         err << ", " << failures << (failures == 1 ? " value" : " values") << " not read";
+    // The chip reset itself and the link was brought up again that often.
+    if (const int resets = LiveInterfaceResets(); resets > 0)
+        err << ", " << resets << (resets == 1 ? " interface reset" : " interface resets");
     err << Qt::endl;
     // A port error ended the thread.
     if (const std::exception_ptr error = thread.Error()) {
