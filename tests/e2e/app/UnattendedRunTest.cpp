@@ -152,9 +152,10 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 2 + 7));
          },
-         1,
-         {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions"},
-         "start-up steps failed: 1"},
+         0,
+         {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions",
+          "\ntorqlyn: started all the same: The trouble code description file \""},
+         "finished: ok"},
         // A table of another program under the customers' name.
         {"customer table with foreign fields",
          0,
@@ -168,13 +169,13 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
           "CUSTOMERNR "
           "N)."},
          "start-up steps failed: 1"},
-        {"log file cannot be opened",
+        // The initialisation goes on without the log.
+        {"a directory in place of the log file",
          0,
          [](const TProgramFolder& f) { QDir().mkpath(f.path(QStringLiteral("LogFile.txt"))); },
          1,
-         {"[OBD-II Torqlyn] ",
-          "\ntorqlyn: the initialisation failed at Chip Reset (ATZ): I/O error: the log file is not open\n"},
-         "finished: failed"},
+         {"[OBD-II Torqlyn] I/O error: cannot open ", "LogFile.txt: LogFile.txt is a directory"},
+         "start-up steps failed: 1"},
         {"settings file of binary garbage",
          0,
          [](const TProgramFolder& f) { WriteGarbageSettings(f); },
