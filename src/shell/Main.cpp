@@ -396,11 +396,15 @@ void TfMain::FormCreate() {
     // missing can still be browsed, and each failure names its file. The pages
     // find a table that did not open inactive.
     QDir().mkpath(folder_ + QStringLiteral("/data"));
+    // What an open repaired, or why it opened a table only for reading: told
+    // in a box and, once the log is open, logged.
+    QStringList tableNotes;
     for (TDbfTable* table : {&Tables->tOptions, &Tables->tCustomer, &Tables->tDTCHead, &Tables->tDTCMain})
-        StartupStep([this, table] {
+        StartupStep([this, table, &tableNotes] {
             table->close();
             table->setFolder(folder_ + QStringLiteral("/data"));
             table->open();
+            tableNotes << table->openNotes();
             TTableLayouts::requireLayout(*table);
         });
     StartupStep([this] {
@@ -418,6 +422,12 @@ void TfMain::FormCreate() {
         OpenLogFile(folder_);
         if (!filesNote.isEmpty())
             WriteLogEvent(filesNote);
+    });
+    StartupStep([this, &tableNotes] {
+        for (const QString& note : tableNotes) {
+            WriteLogEvent(QStringLiteral(" - ") + note);
+            MessageDlg(note, TMsgKind::Warning, {TMsgButton::Ok}, this);
+        }
     });
     StartupStep([this] {
         const QString path = programFolder_ + QStringLiteral("/dtc-gb.dat");
