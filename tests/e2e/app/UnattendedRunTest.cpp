@@ -222,6 +222,59 @@ TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
         << run.err.toStdString();
 }
 
+// A full disk under the program's folder: a small file system filled up, in
+// a mount namespace of the test's own (unshare needs no privileges where user
+// namespaces are allowed). The log's start lines find no room; start-up says
+// so once, and the initialisation goes on and brings the link up.
+TEST(UnattendedRun, AFullDiskStopsNeitherStartUpNorTheInitialisation) {
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to make a small file system in";
+    TProgramFolder source;
+    QTemporaryDir mount;
+    ASSERT_TRUE(mount.isValid());
+    const QString fs = mount.filePath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(fs));
+    const auto sim = StartSimulator();
+    // The program itself is bound in, not copied: the small file system holds
+    // only its data files and the filler.
+    const QString script = QStringLiteral(
+        "set -e; fs=$1; src=$2; port=$3\n"
+        "mount -t tmpfs -o size=1m tmpfs \"$fs\"\n"
+        "mkdir \"$fs/data\"; cp \"$src\"/dtc-gb.dat \"$fs\"/; cp \"$src\"/data/*.dbf \"$fs\"/data/\n"
+        ": > \"$fs/torqlyn\"; mount --bind \"$src/torqlyn\" \"$fs/torqlyn\"\n"
+        "dd if=/dev/zero of=\"$fs/filler\" bs=1k 2>/dev/null || true\n"
+        "set +e; \"$fs/torqlyn\" --exit-after-init --port \"$port\"; code=$?\n"
+        "echo \"log bytes: $(wc -c < \"$fs/LogFile.txt\")\"; exit $code\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), source.path(QStringLiteral("config")));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), fs, source.path(QString()), PortOf(*sim)});
+    ASSERT_TRUE(process.waitForStarted());
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished) << "the unattended run is still waiting";
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("torqlyn: first initialisation finished: ok\n")))
+        << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("torqlyn: start-up steps failed: 1\n"))) << out.toStdString();
+    EXPECT_EQ(process.exitCode(), 1) << "a log that is not written is a start-up step that failed";
+    EXPECT_TRUE(err.contains(QStringLiteral("[OBD-II Torqlyn] I/O error writing ") + fs +
+                             QStringLiteral("/LogFile.txt: No space left on device")))
+        << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("LogFile.txt")), 1) << "told once\n" << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("the initialisation failed at"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("log bytes: 0\n"))) << "no part of a line stays\n"
+                                                                << out.toStdString();
+}
+
 // --baud takes only the speeds a serial port offers, and says which; a --port
 // name in a box is cut to what a line can hold.
 TEST(UnattendedRun, BaudOutsideThePortsSpeedsAndAnOverlongPortAreToldShortly) {
