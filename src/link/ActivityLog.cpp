@@ -25,8 +25,8 @@ struct TLogFile {
     // be written is counted and the next one tries again, instead of an
     // error that would stop whatever was being logged.
     bool wanted = false;
-    bool startLinesOut = false;
-    qint64 missed = 0;  // lines lost since the last one written
+    int startLinesOut = 0;  // of the three; a retry goes on with the next
+    qint64 missed = 0;      // lines lost since the last one written
     QString missedWhy;
     bool told = false;  // the user heard that the log is not being written
     std::function<void(const QString&)> notifier;
@@ -188,11 +188,32 @@ void openLocked(TLogFile& log) {
                             .toStdString());
 }
 
+constexpr int kStartLines = 3;
+
 void writeStartLinesLocked(TLogFile& log) {
-    writeLocked(log, QStringLiteral(" "));
-    writeLocked(log, kAsterisks);
-    writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
-    log.startLinesOut = true;
+    for (; log.startLinesOut < kStartLines; ++log.startLinesOut) {
+        switch (log.startLinesOut) {
+            case 0:
+                writeLocked(log, QStringLiteral(" "));
+                break;
+            case 1:
+                writeLocked(log, kAsterisks);
+                break;
+            default:
+                writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
+                break;
+        }
+    }
+}
+
+void writeLostLineLocked(TLogFile& log) {
+    if (log.missed == 0)
+        return;
+    const QString lost = log.missed == 1 ? QStringLiteral("1 line of the log")
+                                         : QStringLiteral("%1 lines of the log").arg(log.missed);
+    writeLocked(log,
+                LogTimestamp() + QStringLiteral(" - %1 could not be written (%2)").arg(lost, log.missedWhy));
+    log.missed = 0;
 }
 
 // The message of the first line lost; empty when the user was told already.
@@ -215,15 +236,8 @@ QString writeWantedLocked(TLogFile& log, const QString& line) {
     try {
         if (!log.file.isOpen())
             openLocked(log);
-        if (!log.startLinesOut)
-            writeStartLinesLocked(log);
-        if (log.missed > 0) {
-            const QString lost = log.missed == 1 ? QStringLiteral("1 line of the log")
-                                                 : QStringLiteral("%1 lines of the log").arg(log.missed);
-            writeLocked(log, LogTimestamp() +
-                                 QStringLiteral(" - %1 could not be written (%2)").arg(lost, log.missedWhy));
-            log.missed = 0;
-        }
+        writeStartLinesLocked(log);
+        writeLostLineLocked(log);
         writeLocked(log, line);
         return {};
     } catch (const ELogError& e) {
@@ -249,7 +263,7 @@ void OpenLogFile(const QString& folder) {
         log.file.close();
     log.file.setFileName(logPathIn(folder));
     log.wanted = true;
-    log.startLinesOut = false;
+    log.startLinesOut = 0;
     log.missed = 0;
     log.missedWhy.clear();
     // What this raises is the one message the user gets; the lines after it
@@ -263,7 +277,7 @@ void OpenLogFile(const QString& folder) {
 void CloseLogFile() {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
-    const bool started = log.startLinesOut;
+    const bool started = log.startLinesOut == kStartLines;
     log.wanted = false;
     if (!log.file.isOpen())
         return;
@@ -271,6 +285,7 @@ void CloseLogFile() {
     const auto closeAnyway = qScopeGuard([&log] { log.file.close(); });
     if (!started)
         return;
+    writeLostLineLocked(log);
     writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm terminated"));
     writeLocked(log, kAsterisks);
 }
