@@ -3,6 +3,8 @@
 // and the first initialisation succeeded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,6 +158,37 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions",
           "\ntorqlyn: started all the same: The trouble code description file \""},
          "finished: ok"},
+        {"a directory in place of a table",
+         0,
+         [](const TProgramFolder& f) {
+             QFile::remove(f.path(QStringLiteral("data/customer.dbf")));
+             QDir().mkpath(f.path(QStringLiteral("data/customer.dbf")));
+         },
+         1,
+         {"[OBD-II Torqlyn] Open: cannot open \"", "customer.dbf\": customer.dbf is a directory"},
+         "start-up steps failed: 1"},
+        // Left as it is: neither read nor written over with a file of our own.
+        {"a link to a device as OBDTorqlyn.ini",
+         0,
+         [](const TProgramFolder& f) {
+             QDir().mkpath(f.path(QStringLiteral("config/Vandrel")));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), SettingsFileOf(f)));
+         },
+         1,
+         {"[OBD-II Torqlyn] Failed to load settings: OBDTorqlyn.ini is a link to /dev/null, a device (\"",
+          "OBDTorqlyn.ini\"); it is left as it is, and the settings are not stored"},
+         "start-up steps failed: 1"},
+        // Opened as it is, it would hold the start-up until somebody wrote to it.
+        {"a FIFO in place of the description file",
+         0,
+         [](const TProgramFolder& f) {
+             QFile::remove(f.path(QStringLiteral("dtc-gb.dat")));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("dtc-gb.dat"))).constData(), 0600),
+                       0);
+         },
+         1,
+         {"dtc-gb.dat\" kann nicht geöffnet werden: dtc-gb.dat is a FIFO (named pipe)"},
+         "start-up steps failed: 1"},
         // A table of another program under the customers' name.
         {"customer table with foreign fields",
          0,
@@ -198,6 +231,12 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
             QFile settings(SettingsFileOf(folder));
             ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
             EXPECT_EQ(settings.readAll(), Garbage()) << "a file that could not be read is left as it is";
+        }
+        if (QByteArray(c.name).contains("OBDTorqlyn.ini")) {
+            EXPECT_EQ(QFileInfo(SettingsFileOf(folder)).symLinkTarget(), QStringLiteral("/dev/null"));
+            struct stat st {};
+            ASSERT_EQ(::stat("/dev/null", &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is still a device";
         }
         if (c.err.isEmpty()) {
             EXPECT_FALSE(run.err.contains(QLatin1String("[OBD-II Torqlyn]"))) << run.err.toStdString();
