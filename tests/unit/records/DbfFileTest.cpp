@@ -162,6 +162,42 @@ TEST_F(DbfFileTest, WhatStandsInPlaceOfATableIsNamed) {
     }
 }
 
+// A table that is a link to another user's file is read there, never repaired
+// or written: what a killed program left in it stays, and the note says why.
+TEST_F(DbfFileTest, ALinkToAnotherUsersTableIsOnlyRead) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file away to make one of another user";
+    addNames({QStringLiteral("A"), QStringLiteral("B")});
+    table.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(4));
+    ASSERT_EQ(file.write(QByteArray("\1\0\0\0", 4)), 4);  // one of the two records uncounted
+    ASSERT_TRUE(file.seek(0));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const QString link = dir.filePath(QStringLiteral("linked.dbf"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    TDbfTable linked(link);
+    linked.open();
+    EXPECT_TRUE(linked.isReadOnly());
+    EXPECT_EQ(linked.recordCount(), 1);
+    ASSERT_EQ(linked.openNotes().size(), 2) << linked.openNotes().join('\n').toStdString();
+    EXPECT_EQ(linked.openNotes()[0],
+              QStringLiteral("linked.dbf is a link to %1, a file of another user: it is "
+                             "opened only for reading.")
+                  .arg(QDir::toNativeSeparators(path)));
+    EXPECT_TRUE(
+        linked.openNotes()[1].startsWith(QStringLiteral("linked.dbf holds what a killed program left")));
+    EXPECT_THROW(linked.insert(), EDbfError);
+    linked.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.bak-*")}).isEmpty());
+}
+
 // A field 0 wide holds nothing and puts other readers' offsets out of step.
 TEST_F(DbfFileTest, AFieldZeroWideIsNoTableOfOurs) {
     table.close();

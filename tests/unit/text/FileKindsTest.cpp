@@ -59,15 +59,22 @@ TEST(FileKinds, EachKindIsNamedAndOnlyTheUsersOwnRegularFilesPass) {
 }
 
 // A link to somebody else's file is not the program's to write, whatever its
-// permissions say.
+// permissions say. Root gives a file of its own away to make one.
 TEST(FileKinds, ALinkToAnotherUsersFileIsRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every file is the user's own to root";
     QTemporaryDir dir;
+    QString target = QStringLiteral("/etc/passwd");
+    if (::geteuid() == 0) {
+        target = dir.filePath(QStringLiteral("elsewhere.ini"));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+    }
     const QString link = dir.filePath(QStringLiteral("OBDTorqlyn.ini"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), link));
+    ASSERT_TRUE(QFile::link(target, link));
     EXPECT_FALSE(FileKinds::classify(link).ownedByUser);
     EXPECT_EQ(FileKinds::refusal(link),
-              QStringLiteral("OBDTorqlyn.ini is a link to /etc/passwd, a file of another user"));
+              QStringLiteral("OBDTorqlyn.ini is a link to %1, a file of another user").arg(target));
+    EXPECT_EQ(FileKinds::refusal(target), QString()) << "the file itself is no link to elsewhere";
 }
 #endif
