@@ -210,7 +210,10 @@ void TComPort::StoreSettings(QSettings& key) const {
 void TComPort::LoadSettings(QSettings& key) {
     key.sync();
     checkStatus(key, false);
-    port_ = key.value(QStringLiteral("Port")).toString();
+    // A file without the name keeps the port a first start stores, not an
+    // empty name that opens nothing.
+    port_ = key.contains(QStringLiteral("Port")) ? key.value(QStringLiteral("Port")).toString()
+                                                 : kDefaultPortName;
 
     const QString baud = key.value(QStringLiteral("BaudRate")).toString();
     const auto row = std::find_if(std::begin(kBaudTexts), std::end(kBaudTexts), [&](const TBaudText& r) {
@@ -274,7 +277,9 @@ std::unique_ptr<QSettings> OpenSettingsKey() {
                                        QSettings::NativeFormat);
 #else
     // Where Qt keeps INI files of the user (its path for IniFormat holds for
-    // this format too), read and written as plain texts.
+    // this format too), read and written as plain texts; checked before Qt
+    // reads it.
+    RequireOwnSettingsFile(UserSettingsFilePath());
     return std::make_unique<QSettings>(PlainIniFormat(), QSettings::UserScope, QStringLiteral("Vandrel"),
                                        QStringLiteral("OBDTorqlyn"));
 #endif

@@ -17,6 +17,9 @@
 class QSettings;
 class TCaptureWriter;
 
+// The port of a first start, and of a settings file that names none.
+inline const QString kDefaultPortName = QStringLiteral("COM1");
+
 // The port with its settings, as the rest of the program sees it. The device
 // behind it does the I/O; the settings are applied on open.
 class TComPort {
@@ -72,7 +75,7 @@ class TComPort {
   private:
     std::unique_ptr<IPortDevice> device_;
     std::shared_ptr<TCaptureWriter> capture_;
-    QString port_ = QStringLiteral("COM1");
+    QString port_ = kDefaultPortName;
 };
 
 extern TComPort* ComPort;

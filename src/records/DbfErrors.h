@@ -33,6 +33,11 @@ class EDbfError : public std::runtime_error {
                 .arg(QDir::toNativeSeparators(path), field,
                      fields.isEmpty() ? QStringLiteral("none") : fields));
     }
+    // A table whose layout no reader can use as it stands.
+    static EDbfError unusableLayout(const QString& path, const QString& why) {
+        return EDbfError(QStringLiteral("Open: \"%1\" is not a table this program can use: %2.")
+                             .arg(QDir::toNativeSeparators(path), why));
+    }
     static EDbfError writeFailed(const QString& path, const QString& why) {
         return EDbfError(
             QStringLiteral("Write: cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why));

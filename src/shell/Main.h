@@ -69,6 +69,9 @@ class TfMain : public QWidget {
     // The texts of the start-up steps that failed, in order; empty when all
     // went well.
     const QStringList& StartupFailures() const { return startupFailures_; }
+    // What start-up told and got past: the program works without it (a damaged
+    // trouble code description file).
+    const QStringList& StartupWarnings() const { return startupWarnings_; }
     QString ChipVersion() const { return chipVersion_; }
     // Where the last initialisation stopped and why ("Chip Reset (ATZ)",
     // "no answer to \"ATZ\""); none when it brought the link up.
@@ -180,6 +183,7 @@ class TfMain : public QWidget {
     TLogList* logItems_ = nullptr;
     TBitmapSet bitmaps_;
     QStringList startupFailures_;
+    QStringList startupWarnings_;
     QString chipVersion_;
     std::optional<TInitFailure> initFailure_;
     bool closed_ = false;

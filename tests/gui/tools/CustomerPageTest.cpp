@@ -473,11 +473,12 @@ const TBadFile kBadFiles[] = {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          f.write("Name;Nr\nAnna;1\n");
      }},
+    // Inside its header: a file cut inside a record opens, for reading.
     {"cut short",
      [](const QString& path) {
          QFile f(path);
          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-         ASSERT_TRUE(f.resize(f.size() - 20));
+         ASSERT_TRUE(f.resize(40));
      }},
     {"read-only", nullptr, true},
 };
