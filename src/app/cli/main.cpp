@@ -13,6 +13,7 @@
 #include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
@@ -21,8 +22,10 @@
 
 namespace {
 
+// A reply's control characters are printed as the log writes them: an
+// adapter's escape sequence must not reach the user's terminal.
 int sendCommands(const QStringList& commands, QTextStream& out) {
-    for (const QString& command : commands) out << Exchange(command) << Qt::endl;
+    for (const QString& command : commands) out << EscapeControls(Exchange(command)) << Qt::endl;
     return 0;
 }
 
