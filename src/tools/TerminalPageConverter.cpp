@@ -58,6 +58,7 @@ QWidget* TTerminalPage::BuildConverter() {
         const char* caption;
         QLineEdit*& in;
         const char* inName;
+        QLabel*& error;
         const char* out1Caption;
         QLineEdit*& out1;
         const char* out1Name;
@@ -66,10 +67,10 @@ QWidget* TTerminalPage::BuildConverter() {
         const char* out2Name;
     };
     const TRow rows[] = {
-        {"Bin to ->", Edit1, "Edit1", "Integer", Edit2, "Edit2", "Hex", FlatEdit4, "FlatEdit4"},
-        {"Integer to ->", FlatEdit7, "FlatEdit7", "Hex", FlatEdit6, "FlatEdit6", "Binary", FlatEdit5,
-         "FlatEdit5"},
-        {"Hex to ->", Edit3, "Edit3", "Integer", Edit5, "Edit5", "Binary", Edit4, "Edit4"},
+        {"Bin to ->", Edit1, "Edit1", Edit1Error, "Integer", Edit2, "Edit2", "Hex", FlatEdit4, "FlatEdit4"},
+        {"Integer to ->", FlatEdit7, "FlatEdit7", FlatEdit7Error, "Hex", FlatEdit6, "FlatEdit6", "Binary",
+         FlatEdit5, "FlatEdit5"},
+        {"Hex to ->", Edit3, "Edit3", Edit3Error, "Integer", Edit5, "Edit5", "Binary", Edit4, "Edit4"},
     };
     int r = 0;
     for (const TRow& row : rows) {
@@ -92,10 +93,17 @@ QWidget* TTerminalPage::BuildConverter() {
         grid->addWidget(new QLabel(QLatin1String(row.out2Caption), panel), r, 4);
         grid->addWidget(row.out2, r, 5);
         ++r;
+        // Right under the field it speaks of; a box would stand between the
+        // user and the text to put right.
+        row.error = new QLabel(panel);
+        row.error->setObjectName(QLatin1String(row.inName) + QStringLiteral("Error"));
+        row.error->setAccessibleName(caption + QStringLiteral(" error"));
+        row.error->setWordWrap(true);
+        row.error->setStyleSheet(QStringLiteral("color: #B00000;"));
+        row.error->hide();
+        grid->addWidget(row.error, r, 1, 1, 5);
+        ++r;
     }
-    // Pasted binary text is cut at the 64 digits the row can show, so the
-    // field never holds digits that count for nothing.
-    Edit1->setMaxLength(64);
     // The binary outputs show all 32 digits; the other fields share what is
     // left (an input longer than its field scrolls).
     // A point smaller, so that they fit beside the rest on the page's width.
@@ -180,11 +188,23 @@ bool TTerminalPage::eventFilter(QObject* watched, QEvent* event) {
     return handled;
 }
 
+namespace {
+
+// The error under a field, and the field's description for a screen reader.
+void showError(QLineEdit* field, QLabel* label, const QString& error) {
+    label->setText(error);
+    label->setVisible(!error.isEmpty());
+    field->setAccessibleDescription(error);
+}
+
+}  // namespace
+
 void TTerminalPage::Edit1Change() {
     RunAction([this] {
         const TBinaryRow row = ConvertBinary(Edit1->text());
         Edit2->setText(row.integer);
         FlatEdit4->setText(row.hex);
+        showError(Edit1, Edit1Error, row.error);
     });
 }
 
@@ -193,14 +213,17 @@ void TTerminalPage::FlatEdit7Change() {
         const TIntegerRow row = ConvertInteger(FlatEdit7->text());
         FlatEdit6->setText(row.hex);
         FlatEdit5->setText(row.binary);
+        showError(FlatEdit7, FlatEdit7Error, row.error);
     });
 }
 
+// A text that is no number clears the boxes too.
 void TTerminalPage::Edit3Change() {
     RunAction([this] {
         const THexRow row = ConvertHex(Edit3->text());
         Edit5->setText(row.integer);
         Edit4->setText(row.binary);
+        showError(Edit3, Edit3Error, row.error);
         for (int box = 1; box <= 32; ++box)
             Boxes[static_cast<std::size_t>(box - 1)]->setChecked((row.boxes >> ConverterBoxBit(box)) & 1u);
     });
