@@ -73,6 +73,17 @@ class EDbfError : public std::runtime_error {
                                         "hold: no new customer can be numbered, nothing was saved")
                              .arg(field, QString::number(number)));
     }
+    // A counter below 0 gives no customer number, as one past its end does.
+    static EDbfError counterNegative(const QString& field, int number) {
+        return EDbfError(
+            QStringLiteral("The customer counter '%1' holds %2, which is no customer number: no new "
+                           "customer can be numbered, nothing was saved")
+                .arg(field, QString::number(number)));
+    }
+    // Every post of a customer record, not only "Save", keeps this rule.
+    static EDbfError emptyName() {
+        return EDbfError(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+    }
     static EDbfError invalidDate(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
     }
