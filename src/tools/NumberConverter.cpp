@@ -75,10 +75,9 @@ TReading readNumber(const QString& text, const TBase& base) {
         const auto digit = static_cast<std::uint64_t>(digitValue(c.unicode()));
         const auto radix = static_cast<std::uint64_t>(base.radix);
         if (reading.value > (std::numeric_limits<std::uint64_t>::max() - digit) / radix) {
-            reading.error =
-                QStringLiteral("More than 64 bits: the converter holds numbers up to %1 (%2 in hex).")
-                    .arg(decimalText(std::numeric_limits<std::uint64_t>::max()),
-                         hexText(std::numeric_limits<std::uint64_t>::max()));
+            reading.error = QStringLiteral("More than 64 bits: the converter holds at most %1 (%2).")
+                                .arg(decimalText(std::numeric_limits<std::uint64_t>::max()),
+                                     hexText(std::numeric_limits<std::uint64_t>::max()));
             return reading;
         }
         reading.value = reading.value * radix + digit;

@@ -2,17 +2,22 @@
 // change handlers. The conversions themselves are in NumberConverter.
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "tools/NumberConverter.h"
 #include "tools/TerminalPage.h"
 #include "widgets/Dialogs.h"
 
 namespace {
+
+// The type a binary output is made with, before a wide value shrinks it.
+const char* const kBaseFont = "torqlynBaseFont";
 
 QLineEdit* input(const QString& name, const QString& accessibleName, QWidget* parent) {
     auto* ed = new QLineEdit(parent);
@@ -98,7 +103,10 @@ QWidget* TTerminalPage::BuildConverter() {
         row.error = new QLabel(panel);
         row.error->setObjectName(QLatin1String(row.inName) + QStringLiteral("Error"));
         row.error->setAccessibleName(caption + QStringLiteral(" error"));
-        row.error->setWordWrap(true);
+        // One line that may be cut at a narrow window's edge rather than a
+        // wrapped one that pushes the rows apart; the field's accessible
+        // description has it whole.
+        row.error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row.error->setStyleSheet(QStringLiteral("color: #B00000;"));
         row.error->hide();
         grid->addWidget(row.error, r, 1, 1, 5);
@@ -117,6 +125,8 @@ QWidget* TTerminalPage::BuildConverter() {
         out->setMinimumWidth(out->fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 8);
         out->setMaximumWidth(out->minimumWidth());
     }
+    for (QLineEdit* out : {Edit2, FlatEdit4, FlatEdit6, FlatEdit5, Edit5, Edit4})
+        out->setProperty(kBaseFont, out->font());
     grid->setColumnStretch(1, 1);
     connect(Edit1, &QLineEdit::textChanged, this, &TTerminalPage::Edit1Change);
     connect(FlatEdit7, &QLineEdit::textChanged, this, &TTerminalPage::FlatEdit7Change);
@@ -190,6 +200,26 @@ bool TTerminalPage::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+// A value wider than 32 bits has more digits than an output was made for:
+// they are all shown, in a type made smaller until they fit, and the tooltip
+// has them too. Cutting them, or showing the low 32 bits only, would show
+// another value (2^32 as 32 zeros).
+void showDigits(QLineEdit* out, const QString& digits) {
+    const QFont base = out->property(kBaseFont).value<QFont>();
+    const QFontMetricsF metrics(base);
+    const qreal room = std::max(out->minimumWidth(), out->contentsRect().width()) - 8;
+    const qreal needed = metrics.horizontalAdvance(digits);
+    // A pixel of rounding is no reason to change the type.
+    const bool wide = needed > room + 1;
+    QFont font = base;
+    if (wide)
+        font.setPointSizeF(base.pointSizeF() * room / needed);
+    out->setFont(font);
+    out->setText(digits);
+    out->setCursorPosition(0);
+    out->setToolTip(wide ? digits : QString());
+}
+
 // The error under a field, and the field's description for a screen reader.
 void showError(QLineEdit* field, QLabel* label, const QString& error) {
     label->setText(error);
@@ -202,8 +232,8 @@ void showError(QLineEdit* field, QLabel* label, const QString& error) {
 void TTerminalPage::Edit1Change() {
     RunAction([this] {
         const TBinaryRow row = ConvertBinary(Edit1->text());
-        Edit2->setText(row.integer);
-        FlatEdit4->setText(row.hex);
+        showDigits(Edit2, row.integer);
+        showDigits(FlatEdit4, row.hex);
         showError(Edit1, Edit1Error, row.error);
     });
 }
@@ -211,8 +241,8 @@ void TTerminalPage::Edit1Change() {
 void TTerminalPage::FlatEdit7Change() {
     RunAction([this] {
         const TIntegerRow row = ConvertInteger(FlatEdit7->text());
-        FlatEdit6->setText(row.hex);
-        FlatEdit5->setText(row.binary);
+        showDigits(FlatEdit6, row.hex);
+        showDigits(FlatEdit5, row.binary);
         showError(FlatEdit7, FlatEdit7Error, row.error);
     });
 }
@@ -221,8 +251,8 @@ void TTerminalPage::FlatEdit7Change() {
 void TTerminalPage::Edit3Change() {
     RunAction([this] {
         const THexRow row = ConvertHex(Edit3->text());
-        Edit5->setText(row.integer);
-        Edit4->setText(row.binary);
+        showDigits(Edit5, row.integer);
+        showDigits(Edit4, row.binary);
         showError(Edit3, Edit3Error, row.error);
         for (int box = 1; box <= 32; ++box)
             Boxes[static_cast<std::size_t>(box - 1)]->setChecked((row.boxes >> ConverterBoxBit(box)) & 1u);

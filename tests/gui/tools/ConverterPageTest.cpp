@@ -209,9 +209,9 @@ struct TPasteCase {
 TEST_F(TerminalTest, PastedTextIsReadExactlyAndWhatIsNoNumberIsSaidUnderTheField) {
     using P = TTerminalPage;
     page_->show();
+    const qreal basePoints = page_->FlatEdit5->font().pointSizeF();
     const QString k64Max = QStringLiteral(
-        "More than 64 bits: the converter holds numbers up to 18446744073709551615 (FFFFFFFFFFFFFFFF in "
-        "hex).");
+        "More than 64 bits: the converter holds at most 18446744073709551615 (FFFFFFFFFFFFFFFF).");
     const auto notA = [](const char* base, int place, const char* what, const char* digits) {
         return QStringLiteral("Not a %1 number: character %2 is %3; only %4 are %1 digits.")
             .arg(QLatin1String(base), QString::number(place), QString::fromUtf8(what), QLatin1String(digits));
@@ -312,6 +312,15 @@ TEST_F(TerminalTest, PastedTextIsReadExactlyAndWhatIsNoNumberIsSaidUnderTheField
     EXPECT_EQ(errorShown(page_->FlatEdit7Error), k64Max);
     EXPECT_EQ(errorShown(page_->Edit3Error), k64Max);
     EXPECT_EQ(ticked(*page_), QList<int>{}) << "a hex text that is no number ticks no box";
+    // More digits than an output was made for are all shown, in a smaller
+    // type, and in its tooltip; a narrow value gets the type back.
+    paste(page_->FlatEdit7, QStringLiteral("4294967296"));
+    EXPECT_EQ(page_->FlatEdit5->toolTip(), page_->FlatEdit5->text());
+    EXPECT_LT(page_->FlatEdit5->font().pointSizeF(), basePoints);
+    paste(page_->FlatEdit7, QStringLiteral("255"));
+    EXPECT_TRUE(page_->FlatEdit5->toolTip().isEmpty());
+    EXPECT_EQ(page_->FlatEdit5->font().pointSizeF(), basePoints);
+    paste(page_->FlatEdit7, QStringLiteral("18446744073709551616"));
     // Put right by hand, the error goes.
     page_->Edit3->setFocus();
     page_->Edit3->setCursorPosition(1);

@@ -15,8 +15,8 @@ std::string text(const QString& s) {
     return s.toStdString();
 }
 
-const QString k64Max = QStringLiteral(
-    "More than 64 bits: the converter holds numbers up to 18446744073709551615 (FFFFFFFFFFFFFFFF in hex).");
+const QString k64Max =
+    QStringLiteral("More than 64 bits: the converter holds at most 18446744073709551615 (FFFFFFFFFFFFFFFF).");
 
 QString notA(const char* base, int place, const QString& what, const char* digits) {
     return QStringLiteral("Not a %1 number: character %2 is %3; only %4 are %1 digits.")
