@@ -173,7 +173,5 @@ void NoteDifferentValues(const QString& request, const QStringList& values, cons
     for (const QString& value : values) said << value.trimmed();
     WriteLogEvent(QStringLiteral(" - %1: %2 ECUs answer with different values: %3; the first is shown, the "
                                  "interface does not say which ECU is the engine")
-                      .arg(request)
-                      .arg(values.size())
-                      .arg(said.join(QStringLiteral(", "))));
+                      .arg(request, QString::number(values.size()), said.join(QStringLiteral(", "))));
 }

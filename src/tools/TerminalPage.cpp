@@ -13,6 +13,7 @@
 
 #include "j1979/TypedRequest.h"
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/OBD_ComPort.h"
 #include "tools/TerminalHistory.h"
 #include "widgets/Dialogs.h"
@@ -158,13 +159,18 @@ QWidget* TTerminalPage::BuildRequestPanel() {
 // the whole pair: a request made right after a page change waits there until
 // the polling thread's last request has its reply. A request in OBD form takes
 // only its own answer; a late one to the request before is logged and dropped.
+//
+// A reply's control characters are shown as the log writes them ("\x1B"):
+// what an adapter sends is data, and the history saved from the memo must
+// hold the same text the page showed.
 void TTerminalPage::SendenClick() {
-    RunAction([this] { FlatEdit2->setText(ExchangeTyped(FlatEdit1->text()).Text); });
+    RunAction([this] { FlatEdit2->setText(EscapeControls(ExchangeTyped(FlatEdit1->text()).Text)); });
 }
 
 void TTerminalPage::FlatButton1Click() {
     RunAction([this] {
-        FlatEdit3->setText(ExchangeTyped(FlatComboBox1->currentText() + FlatComboBox2->currentText()).Text);
+        FlatEdit3->setText(
+            EscapeControls(ExchangeTyped(FlatComboBox1->currentText() + FlatComboBox2->currentText()).Text));
         appendLine(FlatMemo1, QStringLiteral("Mode: ") + FlatComboBox1->currentText() +
                                   QStringLiteral(" PID: ") + FlatComboBox2->currentText());
         appendLine(FlatMemo1, FlatEdit3->text());

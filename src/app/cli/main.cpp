@@ -14,6 +14,7 @@
 #include "cli/ServiceCommands.h"
 #include "j1979/TypedRequest.h"
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
@@ -23,12 +24,14 @@
 namespace {
 
 // Every command is sent, whatever the one before got; a request in OBD form
-// that got no answer of its own makes the run end with 1.
+// that got no answer of its own makes the run end with 1. A reply's control
+// characters are printed as the log writes them: an adapter's escape
+// sequence must not reach the user's terminal.
 int sendCommands(const QStringList& commands, QTextStream& out) {
     int status = 0;
     for (const QString& command : commands) {
         const TElmReply reply = ExchangeTyped(command);
-        out << TypedReplyLine(command, reply) << Qt::endl;
+        out << EscapeControls(TypedReplyLine(command, reply)) << Qt::endl;
         if (TypedRequestFailed(command, reply))
             status = 1;
     }
