@@ -117,6 +117,13 @@ void SendCommand(const QString& command);
 // The reply with what the chip's status words said (ReceiveReply: its text).
 TElmReply ReceiveElmReply(const TReplyCheck& belongs = {});
 QString ReceiveReply();
+// The last request sent and the reply it got ("0101", "41018307"), so that a
+// step that stops over a reply can name it.
+struct TLastExchange {
+    QString Command;
+    QString Reply;
+};
+TLastExchange LastExchange();
 
 // One whole request/reply pair under the exchange lock, so that the polling
 // thread and the main thread never interleave on the line. A port error

@@ -162,8 +162,15 @@ class TfMain : public QWidget {
         // Empty when the step read what it asked for; otherwise what the log
         // line adds ("not read (no answer)"), and the line gets a cross.
         std::function<QString()> run;
+        // When the run stops at this step or before it: what the step fills
+        // says "not read (why)" instead of keeping an earlier car's data or
+        // the texts of a clean one.
+        std::function<void(const QString& why)> notRead;
     };
     std::vector<TServiceStep> ServiceSteps();
+    // The ECU lamp of a run that stopped, and back to its plain off state.
+    void ShowEcuFailure(const QString& reason);
+    void ClearEcuFailure();
     // The port failed under an exchange (the interface was unplugged): the
     // lamps go dark until an initialisation brings the link up again.
     void ShowPortFailed();
