@@ -28,6 +28,9 @@ struct TReportReadings {
     // empty form, whatever else is set.
     bool VehicleRead = false;
     TMonitorStatus Status;
+    // Empty when Status was read; otherwise "not read (...)", and the MIL and
+    // the readiness say so instead of showing the empty record.
+    QString StatusNotRead;
     QString OBDType;
     QStringList StoredDtcs;
     QStringList PendingDtcs;

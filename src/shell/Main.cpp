@@ -294,6 +294,15 @@ void TfMain::BuildPages() {
     DtcPage->SetStatusOverview(StartPage->StatusOverview);
     SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
     FreezeFramesPage = new TFreezeFramesPage(bitmaps_, Notebook);
+    // A clear erases the freeze frame with the codes: the page says so until
+    // it has read the car again, also when that read fails.
+    DtcPage->BeforeClear = [this] {
+        FreezeFramesPage->MarkNotRead(QStringLiteral("codes cleared, not read since"));
+    };
+    DtcPage->AfterClear = [this] {
+        Mode02->Init();
+        FreezeFramesPage->FillFreezeFrames();
+    };
     O2SensorsPage = new TO2SensorsPage(bitmaps_, Notebook);
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;
