@@ -145,6 +145,8 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // Beside them the tests that need a look, each with its ECU: a failure
     // with its value and limits, a test not read with the reason.
     QStringList named;
+    if (!r.MonitorTestsNotRead.isEmpty())
+        results << QStringLiteral("Monitor tests: ") + r.MonitorTestsNotRead;
     if (r.MonitorTests) {
         results << MonitorTestsLine(*r.MonitorTests);
         for (const TMonitorTest& t : r.MonitorTests->Tests) {

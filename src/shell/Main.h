@@ -189,5 +189,8 @@ class TfMain : public QWidget {
     QStringList startupFailures_;
     QString chipVersion_;
     std::optional<TInitFailure> initFailure_;
+    // The O2 sensor page's test results were read before a clear, which zeroed
+    // them in the ECU, and not since: the report says so instead of showing them.
+    bool testsBeforeClear_ = false;
     bool closed_ = false;
 };

@@ -67,7 +67,10 @@ TReportReadings TfMain::ReportReadings() const {
         if (!value.PID.isEmpty())
             r.FreezeFrameValues.append(value);
     }
-    r.MonitorTests = O2SensorsPage->LastTests();
+    if (testsBeforeClear_)
+        r.MonitorTestsNotRead = QStringLiteral("not read (codes cleared since they were read)");
+    else
+        r.MonitorTests = O2SensorsPage->LastTests();
     r.Customer = CurrentCustomer(Tables->tCustomer);
     return r;
 }

@@ -20,6 +20,7 @@
 #include "pages/DtcListDelegate.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
+#include "pages/O2SensorsPage.h"
 #include "pages/StatusOverview.h"
 #include "report/ReportData.h"
 #include "resources/Bitmaps.h"
@@ -355,6 +356,14 @@ TEST_F(PagesTest, ClearReadsTheFreezeFrameAgainAndTheReportFollowsTheCar) {
         ASSERT_GT(frame->gridFreezeFrames->rowCount(), 1);
         const TReportContent before = BuildReportContent(w.ReportReadings());
         ASSERT_EQ(before.Mil.Columns, QList<QStringList>{{"MIL: On, 4 stored trouble code(s)"}});
+        // The monitor tests read before the clear, which zeroes them in the ECU.
+        const bool testsRead = c.faultAfterClear == nullptr;
+        if (testsRead) {
+            ShowPage("btnO2Sensor");
+            QTest::mouseClick(w.O2SensorsPage->btnO2Read, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return w.O2SensorsPage->LastTests().has_value(); }, 20000));
+            ASSERT_FALSE(BuildReportContent(w.ReportReadings()).Tests.isEmpty());
+        }
 
         ShowPage("btnFehlercodes");
         if (c.faultAfterClear != nullptr) {
@@ -385,6 +394,10 @@ TEST_F(PagesTest, ClearReadsTheFreezeFrameAgainAndTheReportFollowsTheCar) {
         for (const QString& line : readiness)
             EXPECT_EQ(line.endsWith(QStringLiteral(" not read")), c.faultAfterClear != nullptr)
                 << line.toStdString();
+        if (testsRead) {
+            EXPECT_EQ(after.Tests.Columns.value(0),
+                      QStringList{"Monitor tests: not read (codes cleared since they were read)"});
+        }
         window_.reset();
         dialogs_.reset();
         dialogs_ = std::make_unique<TDialogRecorder>();
