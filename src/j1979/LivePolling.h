@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "link/ElmReply.h"
+
 // Requests a second on CAN unless --max-rate says otherwise: a request every
 // 20 ms, the pace of the quicker scan tools, which leaves an ECU's diagnostic
 // task time for its other work.
@@ -33,6 +35,15 @@ extern TPollingSettings PollingSettings;
 // puts back what the run changed on the chip (fast polling's ST).
 void BeginLivePolling();
 void EndLivePolling();
+
+// A chip that resets itself while polling (its supply dipped: "LV RESET", or
+// its identity "ELM327 v1.5" printed unasked in place of an answer) has
+// forgotten its set-up: the engine brings the link up again at once and goes
+// on. The values that reply was asked for are "Error" with the reason, and
+// the log says so. The line that shows the reset in reply, or empty.
+QString ChipResetLine(const TElmReply& reply);
+// Resets of the chip seen since the run began.
+int LiveInterfaceResets();
 
 // Why the value of pids[index] is "Error": "no answer (no data)", or the
 // answer that did not convert and the converter's message.

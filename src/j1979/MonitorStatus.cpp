@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
@@ -85,7 +86,12 @@ TMonitorStatus DecodeMonitorStatus(const QStringList& messages) {
 }
 
 void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
-    const QStringList reply = RequestMessages(QStringLiteral("0101"));
+    const TEcuMessages split = RequestEcuReply(QStringLiteral("0101"));
+    const QStringList& reply = split.Messages;
+    // MIL and count come from the ECUs whose answers were read whole; one
+    // that asked for time and never answered, or whose line came garbled, is
+    // said beside them.
+    StatusFailure = FailedSenderText(split);
     // Emptied before decoding, so that a conversion error leaves the empty
     // record rather than the one of the previous read.
     status = TMonitorStatus{};

@@ -582,7 +582,9 @@ QString ReasonOf(const TRequest& r, const QString& command) {
             return QStringLiteral("negative response %1 to %2").arg(message, command);
     }
     const QString status = r.reply.Status == TReplyStatus::Ok ? QStringLiteral("no answer of its own")
-                                                              : ReplyStatusText(r.reply.Status);
+                           : r.reply.Status == TReplyStatus::OtherRequest && !r.reply.StatusWords.isEmpty()
+                               ? r.reply.StatusWords.first()
+                               : ReplyStatusText(r.reply.Status);
     return QStringLiteral("no answer to %1 (%2)").arg(command, status);
 }
 

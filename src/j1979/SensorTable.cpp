@@ -251,10 +251,30 @@ QString EngineAloneValue(const QString& request, int pid, const QString& code, i
     return value;
 }
 
+namespace {
+
+// "7F0112" as the chip printed it, "7F 01 12".
+QString spacedBytes(const QString& digits) {
+    QStringList bytes;
+    for (qsizetype i = 0; i < digits.size(); i += 2) bytes << digits.mid(i, 2);
+    return bytes.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
-                  const QString& frame, QString& value) {
+                  const QString& frame, QString& value, QString* failure) {
     value = strError;
     lastValueRemark.clear();
+    QString why;
+    struct TSayWhy {
+        QString& why;
+        QString* failure;
+        ~TSayWhy() {
+            if (failure)
+                *failure = why;
+        }
+    } sayWhy{why, failure};
     if (HexToInt(service) != serviceNumber) {
         return;
     }
@@ -269,10 +289,21 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     // The value comes from the engine's answer (ValueSourceIndex), and of a
     // freeze frame this frame's: an answer for another frame is not taken.
     const QString request = service + pid + frame;
-    const TAnswers answers =
-        AnswersTo(RequestEcuReply(request), QLatin1Char('4') + service.mid(1, 1) + pid + frame);
-    const qsizetype source = ValueSourceIndex(answers.Senders, service, static_cast<int>(n));
+    const TElmReply reply = ExchangeObd(request);
+    const TEcuMessages split = SplitReplyInUse(reply.Lines);
+    const TAnswers answers = AnswersTo(split, QLatin1Char('4') + service.mid(1, 1) + pid + frame);
+    // Never another ECU's value when the one it comes from failed.
+    const qsizetype source = ValueSourceOf(split, answers, service, static_cast<int>(n), why);
     if (source < 0) {
+        const QString refused = FirstAnswer(split.Messages, QStringLiteral("7F") + service);
+        if (why.isEmpty() && !reply.IsOk())
+            why = FailedReplyText(reply);
+        else if (why.isEmpty() && !refused.isEmpty())
+            why = QStringLiteral("negative response %1").arg(spacedBytes(refused));
+        else if (why.isEmpty() && split.Unread > 0)
+            why = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
+        else if (why.isEmpty())
+            why = QStringLiteral("no answer for this PID");
         return;
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;
@@ -287,5 +318,5 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {
-    ReadPidValue(1, service, pid, QString(), value);
+    ReadPidValue(1, service, pid, QString(), value, &ValueFailure);
 }

@@ -93,6 +93,8 @@ QString LastValueRemark();
 // The value read of services $01 and $02: value := "Error", or "N/A" for
 // PID 0; nothing is sent unless service is serviceNumber and the PID has a
 // decoding. A non-empty frame is sent after the PID, and the reply then
-// carries the frame number in front of the data bytes.
+// carries the frame number in front of the data bytes. failure, when given,
+// is set to why a value sent for is "Error" ("no answer after response
+// pending", a garbled line, the chip's words).
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
-                  const QString& frame, QString& value);
+                  const QString& frame, QString& value, QString* failure = nullptr);

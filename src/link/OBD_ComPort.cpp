@@ -5,6 +5,7 @@
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "link/ActivityLog.h"
@@ -313,8 +314,7 @@ qint64 totalMs() {
 // Reads until the prompt (one already in raw counts), until quietMs pass
 // without a byte, or until the total time since start is up. Returns whether
 // the prompt came.
-bool readUntilPrompt(QByteArray& raw, int quietMs, qint64 start = nowMs()) {
-    const qint64 total = totalMs();
+bool readUntilPrompt(QByteArray& raw, int quietMs, qint64 start = nowMs(), qint64 total = totalMs()) {
     if (raw.indexOf('>') >= 0)
         return true;
     for (;;) {
@@ -366,6 +366,45 @@ void resync() {
         logDiscarded(dropped, QString());
 }
 
+// Whether the line was in step when the request went out: then the first
+// prompt after it is this request's own, and nothing more comes after it.
+bool sentInStep = false;
+
+// The chip gave its prompt while an ECU had only said that it will answer
+// later ("7F 01 78"). Some chips end their wait at that prompt and print what
+// the ECU sends afterwards; so the reading goes on, sending nothing, up to the
+// next prompt while pending still says so, for at most pendingWaitMs.
+// raw holds the reply up to its prompt and whatever came after it.
+void readOnPending(QByteArray& raw, const TReplyCheck& pending) {
+    const qint64 start = nowMs();
+    const qint64 total = std::max(0, ExchangeTiming.pendingWaitMs);
+    WriteLogEvent(QStringLiteral(" - Response pending: reading on for up to %1 ms").arg(total));
+    for (;;) {
+        const qsizetype prompt = raw.indexOf('>');
+        QByteArray rest = raw.mid(prompt + 1);
+        raw.truncate(prompt);
+        raw += '\r';
+        const qint64 left = total - (nowMs() - start);
+        const bool prompted =
+            left > 0 &&
+            readUntilPrompt(rest, static_cast<int>(std::min<qint64>(left, INT_MAX)), start, total);
+        if (!prompted) {
+            // What came without a prompt is kept; the rest of it, if any, is
+            // drained before the next request.
+            if (!rest.trimmed().isEmpty()) {
+                raw += rest;
+                ComPort->OutOfStep = true;
+            }
+            raw += '>';
+            return;
+        }
+        raw += rest;
+        const qsizetype end = raw.indexOf('>') + 1;
+        if (!pending(ParseElmReply(raw.left(end))))
+            return;
+    }
+}
+
 void noteEchoSetting(const QString& command, const TElmReply& reply) {
     const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
     if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"))) {
@@ -376,7 +415,7 @@ void noteEchoSetting(const QString& command, const TElmReply& reply) {
         echoOffTaken = false;
 }
 
-TElmReply receiveLive(const TReplyCheck& belongs) {
+TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
     if (!ComPort)
         throw EComPortError::wait(0);
     // The exchange goes on record when its reply has been taken, also when the
@@ -416,12 +455,28 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
         const qsizetype end = raw.indexOf('>') + 1;
-        if (!belongs || belongs(ParseElmReply(raw.left(end)))) {
+        const TElmReply taken = ParseElmReply(raw.left(end));
+        if (!belongs || belongs(taken)) {
             ComPort->OutOfStep = false;
+            if (pending && pending(taken))
+                readOnPending(raw, pending);
             break;
         }
         logDiscarded(raw.left(end), QStringLiteral(", the answer to another request"));
         raw = raw.mid(end);
+        if (sentInStep && raw.isEmpty() && ComPort->InputCount() == 0) {
+            // The line was in step, so that prompt was this request's: no
+            // other answer is coming, and waiting for one would only end in
+            // "no prompt".
+            ComPort->OutOfStep = false;
+            ComPort->ClearBuffer();
+            TElmReply other;
+            other.Text = QStringLiteral("Error");
+            other.Status = TReplyStatus::OtherRequest;
+            other.StatusWords << strOtherRequestDiscarded + QStringLiteral(": ") +
+                                     taken.Lines.join(QStringLiteral(" / "));
+            return other;
+        }
     }
     ComPort->ClearBuffer();
     stripEcho(raw);
@@ -435,6 +490,8 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
 QString logText(const TElmReply& reply) {
     if (reply.Status == TReplyStatus::NoEcu || reply.Status == TReplyStatus::InterfaceError)
         return reply.Text + QStringLiteral(" (") + ReplyStatusText(reply.Status) + QLatin1Char(')');
+    if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
+        return reply.Text + QStringLiteral(" (") + reply.StatusWords.first() + QLatin1Char(')');
     return reply.Text;
 }
 
@@ -454,6 +511,7 @@ void SendCommand(const QString& command) {
     }
     if (!ComPort)
         throw EComPortError::write(0);
+    sentInStep = !ComPort->OutOfStep;
     if (ComPort->Connected())
         resync();
     // In the code page the log writes it in, so the line carries what the log says was sent.
@@ -464,7 +522,7 @@ QString CleanReply(const QByteArray& raw) {
     return ParseElmReply(raw).Text;
 }
 
-TElmReply ReceiveElmReply(const TReplyCheck& belongs) {
+TElmReply ReceiveElmReply(const TReplyCheck& belongs, const TReplyCheck& pending) {
     TElmReply reply;
     if (DemoMode) {
         QString command;
@@ -481,7 +539,7 @@ TElmReply ReceiveElmReply(const TReplyCheck& belongs) {
                 reply.Text = TrimControls(QString(reply.Text).remove(QLatin1Char(' ')));
         }
     } else {
-        reply = receiveLive(belongs);
+        reply = receiveLive(belongs, pending);
     }
     WriteLogEvent(QStringLiteral(" - R: ") + logText(reply));
     lastExchange = TLastExchange{sentCommand, logText(reply)};
@@ -497,7 +555,7 @@ QString ReceiveReply() {
     return ReceiveElmReply().Text;
 }
 
-TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs) {
+TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const TReplyCheck& pending) {
     std::unique_lock guard(ExchangeLock(), std::try_to_lock);
     if (!guard.owns_lock()) {
         // Another thread's exchange is on the line: the polling thread still
@@ -512,7 +570,7 @@ TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs) {
         TElmReply reply;
         auto pair = [&] {
             SendCommand(command);
-            reply = ReceiveElmReply(belongs);
+            reply = ReceiveElmReply(belongs, pending);
         };
         // The write, every wait and read until the prompt, and the drain before
         // them, in one hand-off to the port rather than one per operation.

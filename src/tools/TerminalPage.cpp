@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "j1979/TypedRequest.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "tools/TerminalHistory.h"
@@ -153,16 +154,17 @@ QWidget* TTerminalPage::BuildRequestPanel() {
     return FlatPanel10;
 }
 
-// Both send buttons go through Exchange, which holds the exchange lock for the
-// whole pair: a request made right after a page change waits there until the
-// polling thread's last request has its reply.
+// Both send buttons go through the exchange, which holds the exchange lock for
+// the whole pair: a request made right after a page change waits there until
+// the polling thread's last request has its reply. A request in OBD form takes
+// only its own answer; a late one to the request before is logged and dropped.
 void TTerminalPage::SendenClick() {
-    RunAction([this] { FlatEdit2->setText(Exchange(FlatEdit1->text())); });
+    RunAction([this] { FlatEdit2->setText(ExchangeTyped(FlatEdit1->text()).Text); });
 }
 
 void TTerminalPage::FlatButton1Click() {
     RunAction([this] {
-        FlatEdit3->setText(Exchange(FlatComboBox1->currentText() + FlatComboBox2->currentText()));
+        FlatEdit3->setText(ExchangeTyped(FlatComboBox1->currentText() + FlatComboBox2->currentText()).Text);
         appendLine(FlatMemo1, QStringLiteral("Mode: ") + FlatComboBox1->currentText() +
                                   QStringLiteral(" PID: ") + FlatComboBox2->currentText());
         appendLine(FlatMemo1, FlatEdit3->text());

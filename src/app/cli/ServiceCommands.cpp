@@ -139,8 +139,10 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
-        err << "status: the ECU gave no answer to \"0101\": MIL, number of codes and monitors unknown"
-            << Qt::endl;
+        err << "status: the ECU gave no answer to \"0101\""
+            << (Mode01->StatusFailure.isEmpty() ? QString()
+                                                : QStringLiteral(" (") + Mode01->StatusFailure + ')')
+            << ": MIL, number of codes and monitors unknown" << Qt::endl;
         out << "OBD type: " << Mode01->OBDType << Qt::endl;
         return Failed;
     }
@@ -160,6 +162,11 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
             << Qt::endl;
     }
     out << "OBD type: " << Mode01->OBDType << Qt::endl;
+    if (!Mode01->StatusFailure.isEmpty()) {
+        err << "status: an ECU's answer to \"0101\" was not read (" << Mode01->StatusFailure
+            << "): MIL, codes and monitors are those of the ECUs that answered" << Qt::endl;
+        return Failed;
+    }
     return Ok;
 }
 
@@ -371,7 +378,10 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
-        if (const QString remark = LastValueRemark(); !remark.isEmpty()) {
+        QString remark = Mode01->ValueFailure;
+        if (remark.isEmpty())
+            remark = LastValueRemark();
+        if (!remark.isEmpty()) {
             err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
             failed = true;
         }
@@ -490,6 +500,9 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         << QString::number(requests / seconds, 'f', 1) << " requests a second";
     if (failures > 0)
         err << ", " << failures << (failures == 1 ? " value" : " values") << " not read";
+    // The chip reset itself and the link was brought up again that often.
+    if (const int resets = LiveInterfaceResets(); resets > 0)
+        err << ", " << resets << (resets == 1 ? " interface reset" : " interface resets");
     err << Qt::endl;
     // A port error ended the thread.
     if (const std::exception_ptr error = thread.Error()) {

@@ -112,8 +112,9 @@ TEST(CaptureReplay, AHandWrittenCaptureReplaysAsWritten) {
     const TRun run = RunCli({QStringLiteral("--timeout"), QStringLiteral("500"), QStringLiteral("--replay"),
                              path, QStringLiteral("send"), QStringLiteral("0100"), QStringLiteral("0105"),
                              QStringLiteral("0105")});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("4100BE1FE811410080000001\nError\n410551\n")) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << "a request went unanswered\n" << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("4100BE1FE811410080000001\n0105  Error (no answer)\n410551\n"))
+        << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QLatin1String("requests not in"))) << run.err.toStdString();
 }
 

@@ -410,3 +410,60 @@ INSTANTIATE_TEST_SUITE_P(
         TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true,
                    "is no longer there"}),
     [](const ::testing::TestParamInfo<TLineFault>& info) { return std::string(info.param.name); });
+
+// The chip resets itself in the middle of "Read", on both chips: the polling
+// thread brings the link up again and goes on, the log says so, and the grid
+// shows the car's engine speed again, with no message box in the way.
+class SensorPageResetTest : public SensorPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SensorPageResetTest, PollingGoesOnAfterTheChipResetItself) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.chip = GetParam();
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    // In the second cycle: a current-data request of the table, plain or several PIDs at once.
+    elmsim::FaultRule reset{.kind = elmsim::FaultKind::Reset, .command = "01*", .count = 1};
+    reset.word = "LV RESET";
+    reset.after = 30;
+    sim.injectFault(reset);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    QTableWidget& grid = *page_->SensorDataGrid;
+    int engineRow = -1;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, 2)->text() == QLatin1String("0C"))
+            engineRow = r;
+    ASSERT_GE(engineRow, 0);
+
+    StartPolling();
+    const QString upAgain = QStringLiteral(" - The link is up again after the interface's reset");
+    ASSERT_TRUE(WaitUntil([&] { return LogEvents().contains(upAgain); }, 30000))
+        << LogEvents().join('\n').toStdString();
+    ASSERT_TRUE(WaitCycles(2, 30000)) << "polling goes on";
+    EXPECT_TRUE(page_->SensorThread->Running());
+    bool ok = false;
+    const int rpm = grid.item(engineRow, 4)->text().trimmed().toInt(&ok);
+    const double carRpm = sim.carState().rpm;
+    EXPECT_TRUE(ok && std::abs(rpm - carRpm) < 0.05 * carRpm)
+        << grid.item(engineRow, 4)->text().toStdString() << ", the car " << carRpm;
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    // The reset told once, then the chip set up again as the initialisation does.
+    const QStringList events = LogEvents();
+    const QString told = QStringLiteral(
+        " - The interface reset itself during live polling (\"LV RESET\"): bringing the link up again");
+    EXPECT_EQ(events.count(told), 1);
+    const QStringList between =
+        events.mid(events.indexOf(told), events.indexOf(upAgain) - events.indexOf(told));
+    for (const char* step : {" - S: ATZ", " - S: ATE0", " - S: ATL0", " - S: ATI", " - S: 0100"})
+        EXPECT_TRUE(between.contains(QLatin1String(step))) << step << "\n"
+                                                           << between.join('\n').toStdString();
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, SensorPageResetTest, ::testing::Values("elm323", "elm327"));
