@@ -30,6 +30,8 @@ QString NotReadReasonText(TNotReadReason reason) {
             return QStringLiteral("not a code message");
         case TNotReadReason::NotRecorded:
             return QStringLiteral("not in the recording");
+        case TNotReadReason::NotAsked:
+            return QStringLiteral("not asked");
     }
     return {};
 }
@@ -37,6 +39,9 @@ QString NotReadReasonText(TNotReadReason reason) {
 namespace {
 
 QString ReasonWithDetail(const TCodeList& list) {
+    // What was not asked says why in its own words.
+    if (list.Reason == TNotReadReason::NotAsked && !list.Detail.isEmpty())
+        return list.Detail;
     QString text = NotReadReasonText(list.Reason);
     // "no answer after response pending" says its reason itself.
     if (list.Detail.startsWith(text))

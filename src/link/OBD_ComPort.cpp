@@ -109,6 +109,9 @@ namespace {
 // The command on the line, whose echo a clone may print in front of the reply;
 // guarded by the exchange lock.
 QString sentCommand;
+// The reply the initialisation names when it stops over it; guarded by the
+// exchange lock (the pair runs on the port's thread).
+TLastExchange lastExchange;
 // Once the chip took "ATE0" its replies hold no echo; a clone that echoes on
 // has that echo taken off. Until then (after a reset) an echo is the chip's
 // own, and the reply keeps it as it came.
@@ -544,7 +547,13 @@ TElmReply ReceiveElmReply(const TReplyCheck& belongs, const TReplyCheck& pending
         reply = receiveLive(belongs, pending);
     }
     WriteLogEvent(QStringLiteral(" - R: ") + logText(reply));
+    lastExchange = TLastExchange{sentCommand, logText(reply)};
     return reply;
+}
+
+TLastExchange LastExchange() {
+    std::lock_guard guard(ExchangeLock());
+    return lastExchange;
 }
 
 QString ReceiveReply() {

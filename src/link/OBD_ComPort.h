@@ -132,6 +132,13 @@ void SendCommand(const QString& command);
 // pendingWaitMs pass without one.
 TElmReply ReceiveElmReply(const TReplyCheck& belongs = {}, const TReplyCheck& pending = {});
 QString ReceiveReply();
+// The last request sent and the reply it got ("0101", "41018307"), so that a
+// step that stops over a reply can name it.
+struct TLastExchange {
+    QString Command;
+    QString Reply;
+};
+TLastExchange LastExchange();
 
 // One whole request/reply pair under the exchange lock, so that the polling
 // thread and the main thread never interleave on the line. A port error

@@ -133,6 +133,16 @@ TCodeList TDtcPage::FillPendingDTCList() {
     return pendingOutcome_ = Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, Mode07->ReadPendingDtcs());
 }
 
+void TDtcPage::MarkStoredNotRead(const QString& why) {
+    storedOutcome_ =
+        Fill(DTC_ListBox, DTC_Memo, strStoredCodes, TCodeList::NotRead(TNotReadReason::NotAsked, why));
+}
+
+void TDtcPage::MarkPendingNotRead(const QString& why) {
+    pendingOutcome_ =
+        Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, TCodeList::NotRead(TNotReadReason::NotAsked, why));
+}
+
 void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
     memo->clear();
     const QListWidgetItem* item = list->currentItem();
@@ -164,13 +174,19 @@ void TDtcPage::ShowFreshStatus() {
     // Shown, not kept: Mode01.Status stays what the initialisation found.
     TMonitorStatus status;
     Mode01->ReadMonitorStatus(status);
-    if (overview_ != nullptr)
+    if (overview_ == nullptr)
+        return;
+    // Without an answer the record is the empty one, which reads as a clean car.
+    if (Mode01->StatusAnswered)
         overview_->UpdateStatusOverview(status);
+    else
+        overview_->ShowStatusNotRead(QStringLiteral("no answer to 0101"));
 }
 
 void TDtcPage::FlatButton2Click() {
+    // The log line is written in ClearTroubleCodes, once the user said Yes:
+    // a clear the user declined (or the guard refused) erased nothing.
     RunAction([this] {
-        WriteLogEvent(QStringLiteral(" - Delete DTC"));
         if (LinkLost())
             return;
         ClearTroubleCodes();
@@ -182,6 +198,14 @@ void TDtcPage::ClearTroubleCodes() {
     if (MessageDlg(strClearWarning, TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel},
                    TMsgButton::No, this) != TMsgButton::Yes)
         return;
+    WriteLogEvent(QStringLiteral(" - Delete DTC"));
+    // From here on the count, the monitors and the frame shown are those of
+    // before the clear: they say so until they have been read again, also when
+    // a request on the way fails.
+    if (overview_ != nullptr)
+        overview_->ShowStatusNotRead(QStringLiteral("codes cleared, not read since"));
+    if (BeforeClear)
+        BeforeClear();
     const bool cleared = ClearDtcs();
     if (cleared) {
         // Every ECU that answered confirmed the clear: it holds no codes now.
@@ -207,4 +231,6 @@ void TDtcPage::ClearTroubleCodes() {
         FillStoredDTCList();
         FillPendingDTCList();
     }
+    if (AfterClear)
+        AfterClear();
 }

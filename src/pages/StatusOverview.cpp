@@ -11,6 +11,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "j1979/CodeList.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/const_str.h"
 #include "pages/FlatComboBox.h"
@@ -94,6 +95,8 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     milGrid->addWidget(milFrame, 0, 0, 2, 1);
     milGrid->addWidget(new QLabel(QStringLiteral("MIL Status:"), milPanel), 0, 1);
     labMIL_Status = makeLabel(QStringLiteral("labMIL_Status"), strOff, milPanel);
+    // "not read" and its reason wrap beside the picture rather than widen the page.
+    labMIL_Status->setWordWrap(true);
     milGrid->addWidget(labMIL_Status, 0, 2);
     milGrid->addWidget(new QLabel(QStringLiteral("Number of DTCs:"), milPanel), 1, 1);
     DTCCountLabel = makeLabel(QStringLiteral("DTCCountLabel"), QStringLiteral("0"), milPanel);
@@ -136,6 +139,8 @@ void TStatusOverview::ShowMILStatus(bool on) {
 }
 
 void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
+    shown_ = status;
+    notRead_.clear();
     ShowMILStatus(status.MilOn);
     DTCCountLabel->setText(QString::number(status.DtcCount));
     int i = 0;
@@ -143,6 +148,25 @@ void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
         MonitorLabels[i++]->setText(yesNo(MonitorSupported(status, m)));
         MonitorLabels[i++]->setText(yesNo(MonitorComplete(status, m)));
     }
+    for (QLabel* label : fields()) label->setToolTip(QString());
+}
+
+void TStatusOverview::ShowStatusNotRead(const QString& why) {
+    shown_.reset();
+    notRead_ = why;
+    const QString text = strNotRead + QStringLiteral(" (") + why + QLatin1Char(')');
+    // A dark lamp would say "MIL off"; an empty frame says nothing.
+    MIL_Image->clear();
+    labMIL_Status->setText(text);
+    DTCCountLabel->setText(strNotRead);
+    // Fourteen long reasons would not fit the monitor columns: the word, and
+    // the reason where the pointer or a screen reader asks for it.
+    for (QLabel* label : MonitorLabels) label->setText(strNotRead);
+    for (QLabel* label : fields()) label->setToolTip(text);
+}
+
+QList<QLabel*> TStatusOverview::fields() const {
+    return QList<QLabel*>{labMIL_Status, DTCCountLabel} + MonitorLabels;
 }
 
 void TStatusOverview::ShowObdType(const QString& obdType) {

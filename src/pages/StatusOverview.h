@@ -6,11 +6,13 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
+
+#include "j1979/MonitorStatus.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-struct TMonitorStatus;
 
 class TStatusOverview : public QWidget {
     Q_OBJECT
@@ -19,6 +21,15 @@ class TStatusOverview : public QWidget {
 
     void ShowMILStatus(bool on);
     void UpdateStatusOverview(const TMonitorStatus& status);
+    // The car's status is not known (its read failed, or the run stopped
+    // before it): MIL, count and every monitor say "not read (why)" instead
+    // of the texts of a clean car, and the picture is neither lamp.
+    void ShowStatusNotRead(const QString& why);
+    // What the page shows now: the record last shown, or none when it says
+    // "not read" (NotRead then says why) or nothing was read yet. The report
+    // is written from this, so that it says what the Start page says.
+    const std::optional<TMonitorStatus>& ShownStatus() const { return shown_; }
+    const QString& NotRead() const { return notRead_; }
     // The identification fields filled after the service $09 step.
     void ShowObdType(const QString& obdType);
     void ShowVehicleInformation(const QString& vin, const QStringList& calIds, const QStringList& cvns);
@@ -36,4 +47,10 @@ class TStatusOverview : public QWidget {
     QLineEdit* edVIN = nullptr;
     QComboBox* cbCIN = nullptr;
     QComboBox* cbCVN = nullptr;
+
+  private:
+    QList<QLabel*> fields() const;
+
+    std::optional<TMonitorStatus> shown_;
+    QString notRead_;
 };

@@ -295,7 +295,19 @@ void TfMain::BuildPages() {
     DtcPage->SetStatusOverview(StartPage->StatusOverview);
     SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
     FreezeFramesPage = new TFreezeFramesPage(bitmaps_, Notebook);
+    // A clear erases the freeze frame with the codes: the page says so until
+    // it has read the car again, also when that read fails.
+    DtcPage->BeforeClear = [this] {
+        FreezeFramesPage->MarkNotRead(QStringLiteral("codes cleared, not read since"));
+        testsBeforeClear_ = testsBeforeClear_ || O2SensorsPage->LastTests().has_value();
+    };
+    DtcPage->AfterClear = [this] {
+        Mode02->Init();
+        FreezeFramesPage->FillFreezeFrames();
+    };
     O2SensorsPage = new TO2SensorsPage(bitmaps_, Notebook);
+    // A "Read" there reads the tests afresh, after any clear.
+    connect(O2SensorsPage->btnO2Read, &QAbstractButton::clicked, this, [this] { testsBeforeClear_ = false; });
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;
     CustomerPage = new TCustomerPage(Tables->tCustomer, Notebook);

@@ -165,8 +165,15 @@ class TfMain : public QWidget {
         // Empty when the step read what it asked for; otherwise what the log
         // line adds ("not read (no answer)"), and the line gets a cross.
         std::function<QString()> run;
+        // When the run stops at this step or before it: what the step fills
+        // says "not read (why)" instead of keeping an earlier car's data or
+        // the texts of a clean one.
+        std::function<void(const QString& why)> notRead;
     };
     std::vector<TServiceStep> ServiceSteps();
+    // The ECU lamp of a run that stopped, and back to its plain off state.
+    void ShowEcuFailure(const QString& reason);
+    void ClearEcuFailure();
     // The port failed under an exchange (the interface was unplugged): the
     // lamps go dark until an initialisation brings the link up again.
     void ShowPortFailed();
@@ -186,5 +193,8 @@ class TfMain : public QWidget {
     QStringList startupWarnings_;
     QString chipVersion_;
     std::optional<TInitFailure> initFailure_;
+    // The O2 sensor page's test results were read before a clear, which zeroed
+    // them in the ECU, and not since: the report says so instead of showing them.
+    bool testsBeforeClear_ = false;
     bool closed_ = false;
 };

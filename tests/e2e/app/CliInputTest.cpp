@@ -134,8 +134,8 @@ TEST_F(CliInputTest, ADamagedDescriptionFileIsNamedAndTheCodesComeWithout) {
         out.write("P0125 Insufficient coolant temperature for closed loop fuel control\r\nP0133 O2 Sens");
     }
     const TRun r = run({QStringLiteral("--demo"), QStringLiteral("dtc")});
-    // 1 for the demo's pending codes, which its table cannot give ("not read").
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    // The codes were read: a description file that cannot be used is no failure of the reading.
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Trouble code descriptions are not available: The trouble code "
                                               "description file \"") +
                                QDir::toNativeSeparators(file) +

@@ -135,6 +135,17 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
           "says \""},
          "finished: failed",
          "[drive]\nignition = off\n"},
+        // The status a byte pair short: the box and the line name the step and the reply.
+        {"short status reply",
+         0,
+         {},
+         1,
+         {"[OBD-II Torqlyn] Mode 01 Init, Current Diagnostic Data: reply \"41 01 84 07\" to 0101 not "
+          "understood",
+          "\ntorqlyn: the initialisation failed at Mode 01 Init, Current Diagnostic Data: reply \"41 01 84 "
+          "07\""},
+         "finished: failed",
+         "[faults]\nfault = short,cmd=0101,bytes=11\n"},
         {"missing table",
          0,
          [](const TProgramFolder& f) { QFile::remove(f.path(QStringLiteral("data/customer.dbf"))); },

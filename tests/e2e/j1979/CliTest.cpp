@@ -69,20 +69,20 @@ TEST(CliDemo, AValueRefusedIsAnErrorWithItsReason) {
     EXPECT_EQ(run.err, "read: 12 Commanded Secondary Air Status: negative response 7F 01 12\n");
 }
 
-TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
-    // The demo table has no answer to "07": the stored codes are shown, the
-    // pending ones are said to be not read, and the run fails.
+TEST(CliDemo, TheDemoGivesEveryCodeListAndItsFreezeFrame) {
+    // The demo table answers "03", "07" and the freeze frame's requests: every
+    // list is read, and the runs succeed.
     const TRun run = RunCli({"--demo", "dtc"});
-    EXPECT_EQ(run.exitCode, 1);
-    for (const char* text : {"Stored trouble codes (15):", "  P0125", "  C1954"})
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const char* text :
+         {"Stored trouble codes (15):", "  P0125", "  C1954", "Pending trouble codes (1):", "  P0171"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text << "\n" << run.out.toStdString();
-    EXPECT_FALSE(run.out.contains("Pending trouble codes: none")) << run.out.toStdString();
-    EXPECT_EQ(run.err, "Pending trouble codes: not read (not a code message: DEMO)\n");
-    // Nor has it a freeze frame code: not "none" either.
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     const TRun freeze = RunCli({"--demo", "freeze"});
-    EXPECT_EQ(freeze.exitCode, 1);
-    EXPECT_FALSE(freeze.out.contains("Freeze frame code")) << freeze.out.toStdString();
-    EXPECT_EQ(freeze.err, "Freeze frame code: not read (not a code message: DEMO)\n");
+    EXPECT_EQ(freeze.exitCode, 0) << freeze.err.toStdString();
+    for (const char* text :
+         {"Freeze frame code: P0125", "  0C  Engine RPM: 1123", "  0D  Vehicle Speed: 0 km/h"})
+        EXPECT_TRUE(freeze.out.contains(QString::fromUtf8(text))) << text << "\n" << freeze.out.toStdString();
 }
 
 // The figures of the run go to standard error, so that the values stay a clean table.

@@ -109,16 +109,16 @@ TEST_F(PagesTest, FreezeFramesPageSaysTheCodeWasNotRead) {
     EXPECT_GT(w.FreezeFramesPage->gridFreezeFrames->rowCount(), 1);
 }
 
-// The demo table has no freeze frame: no values, and the memo says that the
-// code is not known rather than leaving an empty list to say "none".
-TEST_F(PagesTest, FreezeFramesPageInDemoModeHasNoValuesAndNoCodeRead) {
+// The demo table's freeze frame: the code and the values of the PIDs of its
+// bitmap, each read.
+TEST_F(PagesTest, FreezeFramesPageInDemoModeShowsTheDemosFrame) {
     TfMain& w = OpenDemo();
     const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
-    EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(column(grid, 0), QStringList{QString()});
-    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 0);
-    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
-              QStringLiteral("Freeze frame code: not read (not a code message: DEMO)"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"03", "04", "05", "06", "07", "0C", "0D"}));
+    QStringList values;
+    for (const QString& value : column(grid, 2)) values << value.trimmed();
+    EXPECT_EQ(values, (QStringList{"closed loop", "20.0", "40", "0.0", "1.6", "1123", "0"}));
+    EXPECT_EQ(Items(w.FreezeFramesPage->listboxDTCFreezeFrames), QStringList{"P0125"});
 }
 
 TEST_F(PagesTest, FreezeFrameGridDrawsValuesRightAlignedOnItsColours) {
