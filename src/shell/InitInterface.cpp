@@ -119,6 +119,13 @@ std::vector<TfMain::TServiceStep> TfMain::ServiceSteps() {
              CopySupportedPids(Mode01->SupportedPids, *SensorTable);
              SensorDataPage->FillSensorGrid();
              StartPage->StatusOverview->ShowObdType(Mode01->OBDType);
+             // The MIL and count shown are those of the ECUs whose answers
+             // were read; one that failed is said, not left out in silence.
+             if (!Mode01->StatusFailure.isEmpty())
+                 return QStringLiteral(
+                            "an ECU's answer to 0101 was not read (%1): MIL, codes and monitors are those "
+                            "of the ECUs that answered")
+                     .arg(Mode01->StatusFailure);
              return QString();
          },
          [this](const QString& why) { StartPage->StatusOverview->ShowStatusNotRead(why); }},

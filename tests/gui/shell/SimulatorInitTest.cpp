@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -208,6 +209,36 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CanInitTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
+
+// The engine's answer to 0101 garbled beside the transmission's whole one:
+// the Start page shows what the transmission said, and the step's cross says
+// that an ECU's answer is missing from it.
+TEST_F(ShellTest, AGarbledEngineStatusBesideAWholeOneIsSaid) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.chip = "elm327";
+    simOptions.scenarioText =
+        "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
+        "continuous = components\nstored = P0700\npending = P0715\n"
+        "[faults]\nfault = cut-line,cmd=0101,ecu=10,count=1\n";
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    const QString step =
+        QStringLiteral("Mode 01 Init, Current Diagnostic Data: an ECU's answer to 0101 was not read (");
+    const qsizetype at =
+        texts.indexOf(QRegularExpression(QRegularExpression::escape(step) + QStringLiteral(".*")));
+    ASSERT_GE(at, 0) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[at].contains(QStringLiteral("7E8"))) << texts[at].toStdString();
+    EXPECT_EQ(LogListPictures()[at], QStringLiteral("BMP_ERROR"));
+    // The transmission's own status: its one code, not the engine's four.
+    EXPECT_EQ(w.StartPage->StatusOverview->DTCCountLabel->text(), QStringLiteral("1"));
+    EXPECT_FALSE(LinkFailed);
+    sim.stop();
+}
 
 // Ignition off behind an ELM327: the search finds no car, the chip itself is
 // fine, and the ECU step says what the chip said.
