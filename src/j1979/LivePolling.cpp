@@ -395,7 +395,8 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
         const int pid = static_cast<int>(HexToInt(pids[i]));
         if (pid == 0) {
             store(i, strNotAvailable);
-        } else if (pid < 1 || pid > kLastPid || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
+        } else if (pid < 1 || pid > kLastPid ||
+                   PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
             // Nothing to decode it with: not asked, as ReadCurrentData does.
             e.failure = QStringLiteral("not a PID this program decodes");
             store(i, strError);

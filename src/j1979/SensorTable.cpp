@@ -168,7 +168,8 @@ TPidDecoder BitmapAt(int base) {
 QString RawBytes(const TDataBytes& d) {
     QStringList bytes;
     for (int i = 0; i < d.Count(); ++i) bytes << PidHex(d.Byte(i));
-    return QStringLiteral("raw: ") + (bytes.isEmpty() ? QStringLiteral("no data bytes") : bytes.join(QLatin1Char(' ')));
+    return QStringLiteral("raw: ") +
+           (bytes.isEmpty() ? QStringLiteral("no data bytes") : bytes.join(QLatin1Char(' ')));
 }
 
 long long RawOf(const TDataBytes& d, const TValuePart& part) {
@@ -202,27 +203,45 @@ TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
 }
 
 // SAE J1979 $51, by the value of A.
-const std::array<const char*, 24> kFuelTypeTexts{
-    "not available",        "gasoline",           "methanol",         "ethanol",
-    "diesel",               "LPG",                "CNG",              "propane",
-    "electric",             "bifuel gasoline",    "bifuel methanol",  "bifuel ethanol",
-    "bifuel LPG",           "bifuel CNG",         "bifuel propane",   "bifuel electricity",
-    "bifuel electric and combustion engine", "hybrid gasoline", "hybrid ethanol", "hybrid diesel",
-    "hybrid electric",      "hybrid electric and combustion engine", "hybrid regenerative", "bifuel diesel"};
+const std::array<const char*, 24> kFuelTypeTexts{"not available",
+                                                 "gasoline",
+                                                 "methanol",
+                                                 "ethanol",
+                                                 "diesel",
+                                                 "LPG",
+                                                 "CNG",
+                                                 "propane",
+                                                 "electric",
+                                                 "bifuel gasoline",
+                                                 "bifuel methanol",
+                                                 "bifuel ethanol",
+                                                 "bifuel LPG",
+                                                 "bifuel CNG",
+                                                 "bifuel propane",
+                                                 "bifuel electricity",
+                                                 "bifuel electric and combustion engine",
+                                                 "hybrid gasoline",
+                                                 "hybrid ethanol",
+                                                 "hybrid diesel",
+                                                 "hybrid electric",
+                                                 "hybrid electric and combustion engine",
+                                                 "hybrid regenerative",
+                                                 "bifuel diesel"};
 QString FuelType(const TDataBytes& d) {
     const int a = d.A();
-    return a < static_cast<int>(kFuelTypeTexts.size()) ? QString::fromLatin1(kFuelTypeTexts[static_cast<std::size_t>(a)])
-                                                       : QStringLiteral("reserved (%1)").arg(a);
+    return a < static_cast<int>(kFuelTypeTexts.size())
+               ? QString::fromLatin1(kFuelTypeTexts[static_cast<std::size_t>(a)])
+               : QStringLiteral("reserved (%1)").arg(a);
 }
 
 // SAE J1979 $41 (and the monitors of $01): byte B bit 3 chooses the spark
 // or the compression ignition names of bytes C and D.
-constexpr std::array<const char*, 8> kSparkMonitors{"catalyst", "heated catalyst", "evaporative system",
-                                                    "secondary air", "A/C refrigerant", "oxygen sensor",
-                                                    "oxygen sensor heater", "EGR/VVT"};
-constexpr std::array<const char*, 8> kCompressionMonitors{"NMHC catalyst", "NOx/SCR", nullptr,
-                                                          "boost pressure", nullptr, "exhaust gas sensor",
-                                                          "PM filter", "EGR/VVT"};
+constexpr std::array<const char*, 8> kSparkMonitors{
+    "catalyst",        "heated catalyst", "evaporative system",   "secondary air",
+    "A/C refrigerant", "oxygen sensor",   "oxygen sensor heater", "EGR/VVT"};
+constexpr std::array<const char*, 8> kCompressionMonitors{"NMHC catalyst",  "NOx/SCR", nullptr,
+                                                          "boost pressure", nullptr,   "exhaust gas sensor",
+                                                          "PM filter",      "EGR/VVT"};
 QString DriveCycleMonitors(const TDataBytes& d) {
     const int b = d.Byte(1);
     const int c = d.Byte(2);
@@ -230,8 +249,8 @@ QString DriveCycleMonitors(const TDataBytes& d) {
     QStringList texts;
     const auto add = [&](const char* name, bool supported, bool incomplete) {
         if (name != nullptr && supported)
-            texts << QString::fromLatin1(name) + (incomplete ? QStringLiteral(" not complete")
-                                                             : QStringLiteral(" complete"));
+            texts << QString::fromLatin1(name) +
+                         (incomplete ? QStringLiteral(" not complete") : QStringLiteral(" complete"));
     };
     constexpr std::array<const char*, 3> continuous{"misfire", "fuel system", "components"};
     for (unsigned k = 0; k < 3; ++k) add(continuous[k], IsBitSet(b, k), IsBitSet(b, 4 + k));
@@ -247,7 +266,8 @@ QString AuxiliaryInputs(const TDataBytes& d) {
     QStringList texts;
     for (unsigned k = 0; k < names.size(); ++k)
         if (IsBitSet(d.A(), k))
-            texts << QString::fromLatin1(names[k]) + (IsBitSet(d.B(), k) ? QStringLiteral(" on") : QStringLiteral(" off"));
+            texts << QString::fromLatin1(names[k]) +
+                         (IsBitSet(d.B(), k) ? QStringLiteral(" on") : QStringLiteral(" off"));
     return texts.isEmpty() ? QStringLiteral("none reported") : texts.join(QStringLiteral(", "));
 }
 
@@ -255,7 +275,9 @@ QString AuxiliaryInputs(const TDataBytes& d) {
 QString ActualGear(const TDataBytes& d) {
     if (!IsBitSet(d.A(), 1))
         return QStringLiteral("none reported");
-    return QStringLiteral("gear %1, ratio %2").arg(d.B() >> 4).arg(FormatFixed((d.Byte(2) * 256 + d.Byte(3)) / 1000.0, 1, 3));
+    return QStringLiteral("gear %1, ratio %2")
+        .arg(d.B() >> 4)
+        .arg(FormatFixed((d.Byte(2) * 256 + d.Byte(3)) / 1000.0, 1, 3));
 }
 
 // $01 and $02 are read through the monitor status and the code lists.
@@ -316,7 +338,8 @@ struct TNewRow {
     TPidDecoder decode;  // when the parts do not say it
 };
 
-TPartSpec One(const char* unit, int size, double mul, double div, double offset, int decimals, bool isSigned = false) {
+TPartSpec One(const char* unit, int size, double mul, double div, double offset, int decimals,
+              bool isSigned = false) {
     return {"", unit, 0, size, mul, div, offset, decimals, -1, isSigned};
 }
 TPartSpec Percent(const char* caption = "", int byte = 0, int bit = -1) {
@@ -337,7 +360,12 @@ TPartSpec Torque(const char* caption, int byte) {
 std::vector<TNewRow> NewRows() {
     std::vector<TNewRow> rows{
         {0x21, "Distance Traveled with MIL on", "km", 2, {One("km", 2, 1, 1, 0, 0)}, {}},
-        {0x22, "Fuel Rail Pressure (relative to manifold vacuum)", "kPa", 2, {One("kPa", 2, 0.079, 1, 0, 3)}, {}},
+        {0x22,
+         "Fuel Rail Pressure (relative to manifold vacuum)",
+         "kPa",
+         2,
+         {One("kPa", 2, 0.079, 1, 0, 3)},
+         {}},
         {0x23, "Fuel Rail Gauge Pressure", "kPa", 2, {One("kPa", 2, 10, 1, 0, 0)}, {}},
         {0x2C, "Commanded EGR", "%", 1, {Percent()}, {}},
         {0x2D, "EGR Error", "%", 1, {Trim("", 0)}, {}},
@@ -365,7 +393,10 @@ std::vector<TNewRow> NewRows() {
         {0x4C, "Commanded Throttle Actuator", "%", 1, {Percent()}, {}},
         {0x4D, "Time Run with MIL on", "min", 2, {One("min", 2, 1, 1, 0, 0)}, {}},
         {0x4E, "Time since Trouble Codes Cleared", "min", 2, {One("min", 2, 1, 1, 0, 0)}, {}},
-        {0x4F, "Maximum Values", "", 4,
+        {0x4F,
+         "Maximum Values",
+         "",
+         4,
          {{"equivalence ratio", "ratio", 0, 1, 1, 1, 0, 0, -1, false},
           {"O2 sensor voltage", "V", 1, 1, 1, 1, 0, 0, -1, false},
           {"O2 sensor current", "mA", 2, 1, 1, 1, 0, 0, -1, false},
@@ -376,10 +407,30 @@ std::vector<TNewRow> NewRows() {
         {0x52, "Ethanol Fuel Percentage", "%", 1, {Percent()}, {}},
         {0x53, "Absolute Evap. System Vapor Pressure", "kPa", 2, {One("kPa", 2, 1, 200, 0, 3)}, {}},
         {0x54, "Evap. System Vapor Pressure (wide range)", "Pa", 2, {One("Pa", 2, 1, 1, 0, 0, true)}, {}},
-        {0x55, "Short Term Secondary O2 Trim - Bank 1 and 3", "", 2, {Trim("bank 1", 0), Trim("bank 3", 1)}, {}},
-        {0x56, "Long Term Secondary O2 Trim - Bank 1 and 3", "", 2, {Trim("bank 1", 0), Trim("bank 3", 1)}, {}},
-        {0x57, "Short Term Secondary O2 Trim - Bank 2 and 4", "", 2, {Trim("bank 2", 0), Trim("bank 4", 1)}, {}},
-        {0x58, "Long Term Secondary O2 Trim - Bank 2 and 4", "", 2, {Trim("bank 2", 0), Trim("bank 4", 1)}, {}},
+        {0x55,
+         "Short Term Secondary O2 Trim - Bank 1 and 3",
+         "",
+         2,
+         {Trim("bank 1", 0), Trim("bank 3", 1)},
+         {}},
+        {0x56,
+         "Long Term Secondary O2 Trim - Bank 1 and 3",
+         "",
+         2,
+         {Trim("bank 1", 0), Trim("bank 3", 1)},
+         {}},
+        {0x57,
+         "Short Term Secondary O2 Trim - Bank 2 and 4",
+         "",
+         2,
+         {Trim("bank 2", 0), Trim("bank 4", 1)},
+         {}},
+        {0x58,
+         "Long Term Secondary O2 Trim - Bank 2 and 4",
+         "",
+         2,
+         {Trim("bank 2", 0), Trim("bank 4", 1)},
+         {}},
         {0x59, "Fuel Rail Absolute Pressure", "kPa", 2, {One("kPa", 2, 10, 1, 0, 0)}, {}},
         {0x5A, "Relative Accelerator Pedal Position", "%", 1, {Percent()}, {}},
         {0x5B, "Hybrid Battery Pack Remaining Life", "%", 1, {Percent()}, {}},
@@ -389,43 +440,80 @@ std::vector<TNewRow> NewRows() {
         {0x61, "Driver's Demand Engine - Percent Torque", "%", 1, {Torque("", 0)}, {}},
         {0x62, "Actual Engine - Percent Torque", "%", 1, {Torque("", 0)}, {}},
         {0x63, "Engine Reference Torque", "Nm", 2, {One("Nm", 2, 1, 1, 0, 0)}, {}},
-        {0x64, "Engine Percent Torque Data", "", 5,
-         {Torque("idle", 0), Torque("point 1", 1), Torque("point 2", 2), Torque("point 3", 3), Torque("point 4", 4)},
+        {0x64,
+         "Engine Percent Torque Data",
+         "",
+         5,
+         {Torque("idle", 0), Torque("point 1", 1), Torque("point 2", 2), Torque("point 3", 3),
+          Torque("point 4", 4)},
          {}},
         {0x65, "Auxiliary Input / Output", "", 2, {}, AuxiliaryInputs},
-        {0x66, "Mass Air Flow Sensor", "", 5,
+        {0x66,
+         "Mass Air Flow Sensor",
+         "",
+         5,
          {{"sensor A", "g/s", 1, 2, 1, 32, 0, 2, 0, false}, {"sensor B", "g/s", 3, 2, 1, 32, 0, 2, 1, false}},
          {}},
-        {0x67, "Engine Coolant Temperature Sensors", "", 3, {Celsius("sensor 1", 1, 0), Celsius("sensor 2", 2, 1)}, {}},
-        {0x68, "Intake Air Temperature Sensors", "", 7,
-         {Celsius("bank 1 sensor 1", 1, 0), Celsius("bank 1 sensor 2", 2, 1), Celsius("bank 1 sensor 3", 3, 2),
-          Celsius("bank 2 sensor 1", 4, 3), Celsius("bank 2 sensor 2", 5, 4), Celsius("bank 2 sensor 3", 6, 5)},
+        {0x67,
+         "Engine Coolant Temperature Sensors",
+         "",
+         3,
+         {Celsius("sensor 1", 1, 0), Celsius("sensor 2", 2, 1)},
          {}},
-        {0x69, "Commanded EGR and EGR Error", "", 7,
+        {0x68,
+         "Intake Air Temperature Sensors",
+         "",
+         7,
+         {Celsius("bank 1 sensor 1", 1, 0), Celsius("bank 1 sensor 2", 2, 1),
+          Celsius("bank 1 sensor 3", 3, 2), Celsius("bank 2 sensor 1", 4, 3),
+          Celsius("bank 2 sensor 2", 5, 4), Celsius("bank 2 sensor 3", 6, 5)},
+         {}},
+        {0x69,
+         "Commanded EGR and EGR Error",
+         "",
+         7,
          {Percent("commanded EGR A", 1, 0), Percent("actual EGR A", 2, 1), Trim("EGR A error", 3, 2),
           Percent("commanded EGR B", 4, 3), Percent("actual EGR B", 5, 4), Trim("EGR B error", 6, 5)},
          {}},
-        {0x6A, "Commanded Diesel Intake Air Flow Control and Relative Position", "", 5,
+        {0x6A,
+         "Commanded Diesel Intake Air Flow Control and Relative Position",
+         "",
+         5,
          {Percent("commanded A", 1, 0), Percent("relative A", 2, 1), Percent("commanded B", 3, 2),
           Percent("relative B", 4, 3)},
          {}},
-        {0x6C, "Commanded Throttle Actuator Control and Relative Throttle Position", "", 5,
+        {0x6C,
+         "Commanded Throttle Actuator Control and Relative Throttle Position",
+         "",
+         5,
          {Percent("commanded A", 1, 0), Percent("relative A", 2, 1), Percent("commanded B", 3, 2),
           Percent("relative B", 4, 3)},
          {}},
-        {0x6F, "Turbocharger Compressor Inlet Pressure", "", 3,
+        {0x6F,
+         "Turbocharger Compressor Inlet Pressure",
+         "",
+         3,
          {{"sensor A", "kPa", 1, 1, 1, 1, 0, 0, 0, false}, {"sensor B", "kPa", 2, 1, 1, 1, 0, 0, 1, false}},
          {}},
-        {0x70, "Boost Pressure Control", "", 10,
+        {0x70,
+         "Boost Pressure Control",
+         "",
+         10,
          {{"commanded A", "kPa", 1, 2, 0.03125, 1, 0, 1, 0, false},
           {"actual A", "kPa", 3, 2, 0.03125, 1, 0, 1, 1, false},
           {"commanded B", "kPa", 5, 2, 0.03125, 1, 0, 1, 2, false},
           {"actual B", "kPa", 7, 2, 0.03125, 1, 0, 1, 3, false}},
          {}},
-        {0x73, "Exhaust Pressure", "", 5,
+        {0x73,
+         "Exhaust Pressure",
+         "",
+         5,
          {{"bank 1", "kPa", 1, 2, 1, 100, 0, 2, 0, false}, {"bank 2", "kPa", 3, 2, 1, 100, 0, 2, 1, false}},
          {}},
-        {0x7F, "Engine Run Time", "", 13,
+        {0x7F,
+         "Engine Run Time",
+         "",
+         13,
          {{"total", "s", 1, 4, 1, 1, 0, 0, 0, false},
           {"idle", "s", 5, 4, 1, 1, 0, 0, 1, false},
           {"with PTO", "s", 9, 4, 1, 1, 0, 0, 2, false}},
@@ -435,7 +523,12 @@ std::vector<TNewRow> NewRows() {
         {0x8E, "Engine Friction - Percent Torque", "%", 1, {Torque("", 0)}, {}},
         {0xA2, "Cylinder Fuel Rate", "mg/stroke", 2, {One("mg/stroke", 2, 1, 32, 0, 2)}, {}},
         {0xA4, "Transmission Actual Gear", "", 4, {}, ActualGear},
-        {0xA5, "Commanded Diesel Exhaust Fluid Dosing", "", 4, {{"dosing", "%", 1, 1, 1, 2, 0, 1, 0, false}}, {}},
+        {0xA5,
+         "Commanded Diesel Exhaust Fluid Dosing",
+         "",
+         4,
+         {{"dosing", "%", 1, 1, 1, 2, 0, 1, 0, false}},
+         {}},
         {0xA6, "Odometer", "km", 4, {One("km", 4, 1, 10, 0, 1)}, {}},
     };
     return rows;
@@ -525,8 +618,9 @@ std::array<TPidInfo, kLastPid> BuildPidTable() {
             continue;
         }
         const auto raw = kRawNames.find(pid);
-        row.Name = Keep(raw != kRawNames.end() ? QString::fromLatin1(raw->second)
-                                               : QStringLiteral("PID %1 (no public layout)").arg(PidHex(pid)));
+        row.Name =
+            Keep(raw != kRawNames.end() ? QString::fromLatin1(raw->second)
+                                        : QStringLiteral("PID %1 (no public layout)").arg(PidHex(pid)));
         row.Unit = Keep(QString());
         row.Raw = true;
         row.Decode = RawBytes;
@@ -543,10 +637,10 @@ std::array<TPidInfo, kLastPid> BuildPidTable() {
                                 .arg(current ? QStringLiteral("Current") : QStringLiteral("Voltage")));
             row.DataBytes = 4;
             row.Raw = false;
-            row.Parts = {lambda, current ? TValuePart{QStringLiteral("current"), QStringLiteral("mA"), 2, 2, false,
-                                                      1, 256, -128, 3, -1}
-                                         : TValuePart{QStringLiteral("voltage"), QStringLiteral("V"), 2, 2, false,
-                                                      8, 65536, 0, 3, -1}};
+            row.Parts = {lambda, current ? TValuePart{QStringLiteral("current"), QStringLiteral("mA"), 2, 2,
+                                                      false, 1, 256, -128, 3, -1}
+                                         : TValuePart{QStringLiteral("voltage"), QStringLiteral("V"), 2, 2,
+                                                      false, 8, 65536, 0, 3, -1}};
             row.Decode = PartsDecoder(row.Parts);
         }
     }
@@ -619,8 +713,11 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
                             .arg(row.DataBytes);
         return strError;
     }
-    if (pid >= 0x1E && (digits % 2 != 0 || !QStringView(reply).mid(firstPos - 1).toString().contains(
-                                                  QRegularExpression(QStringLiteral("^[0-9A-F]*$"))))) {
+    if (pid >= 0x1E &&
+        (digits % 2 != 0 || !QStringView(reply)
+                                 .mid(firstPos - 1)
+                                 .toString()
+                                 .contains(QRegularExpression(QStringLiteral("^[0-9A-F]*$"))))) {
         decodeFailure = QStringLiteral("the answer \"%1\" is not whole hex bytes").arg(reply);
         return strError;
     }

@@ -83,7 +83,8 @@ void ReadSupportedPids(const QString& service, const QString& frame, TSupportedP
     // next bitmap exists; a car without it is asked nothing more.
     for (int base = 0x20; base <= 0xC0 && flags[base - 1]; base += 0x20) {
         const QString pid = QStringLiteral("%1").arg(base, 2, 16, QLatin1Char('0')).toUpper();
-        const TEcuMessages more = RequestEcuReply(service + pid + (service == QLatin1String("02") ? frame : QString()));
+        const TEcuMessages more =
+            RequestEcuReply(service + pid + (service == QLatin1String("02") ? frame : QString()));
         KeepSenderBitmaps(service, more, base);
         QList<int> beyond;
         for (const QString& message : more.Messages) {

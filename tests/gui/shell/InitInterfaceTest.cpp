@@ -185,10 +185,11 @@ TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
     EXPECT_EQ(w.ChipVersion(), QStringLiteral("ELM323 v1.1"));
 
     // The requests of every step, in the workflow's order. The demo answers no
-    // service $02 PID, so the freeze frame reads only its code.
+    // service $02 PID, so the freeze frame reads only its code. Its bitmap
+    // lists PID $20, so the next one is asked for.
     EXPECT_EQ(SentCommands(),
-              (QStringList{"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0101", "011C", "020000", "020200",
-                           "03", "0600", "07", "0800", "0900", "0902", "0904", "0906"}));
+              (QStringList{"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0120", "0101", "011C", "020000",
+                           "020200", "03", "0600", "07", "0800", "0900", "0902", "0904", "0906"}));
     const QStringList events = LogEvents();
     EXPECT_TRUE(events.contains(QStringLiteral(" - Demo-Mode ON")));
 
