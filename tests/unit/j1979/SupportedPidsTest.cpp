@@ -134,7 +134,8 @@ TEST_F(ServiceTest, ReadSupportedPidsFollowsTheBitmapsAsFarAsEachSaysTheNextExis
     EXPECT_EQ(ecu->requests, QStringList({"0100", "0120", "0140", "0160", "0180", "01A0", "01C0"}));
     EXPECT_EQ(Mode01->SupportedPids,
               PidsOf({0x01, 0x20, 0x21, 0x30, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4}));
-    EXPECT_TRUE(ReadLogEvents(dir.path()).contains(" - 01C0: PIDs past C4 are listed but not read here: C5 E0"))
+    EXPECT_TRUE(
+        ReadLogEvents(dir.path()).contains(" - 01C0: PIDs past C4 are listed but not read here: C5 E0"))
         << ReadLogEvents(dir.path()).join('\n').toStdString();
 
     // Freeze frame 0: the frame byte after the PID, in the request and the answer.
@@ -151,7 +152,8 @@ TEST_F(ServiceTest, ReadSupportedPidsFollowsTheBitmapsAsFarAsEachSaysTheNextExis
     ReadSupportedPids("01", "00", Mode01->SupportedPids);
     EXPECT_EQ(ecu->requests, QStringList({"0100", "0120"}));
     EXPECT_EQ(Mode01->SupportedPids, PidsOf({0x01, 0x20}));
-    EXPECT_TRUE(ReadLogEvents(dir.path()).contains(" - 0120: the bitmap \"41208000\" is cut short or garbled"))
+    EXPECT_TRUE(
+        ReadLogEvents(dir.path()).contains(" - 0120: the bitmap \"41208000\" is cut short or garbled"))
         << ReadLogEvents(dir.path()).join('\n').toStdString();
 
     // No answer to the next bitmap: the PIDs beyond are not supported.
