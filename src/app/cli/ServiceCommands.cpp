@@ -159,6 +159,13 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
                    .arg(YesNo(MonitorComplete(s, m)))
             << Qt::endl;
     }
+    for (const TMoreMonitor& m : MoreMonitors(s)) {
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(m.Label, -22)
+                   .arg(YesNo(m.Supported), -10)
+                   .arg(YesNo(m.Complete))
+            << Qt::endl;
+    }
     out << "OBD type: " << Mode01->OBDType << Qt::endl;
     return Ok;
 }
