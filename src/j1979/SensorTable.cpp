@@ -316,7 +316,7 @@ const std::array<TPidInfo, 32> kFirstPids{{
     {0x20, &strPidName20, &strPidUnit20, false, 4, BitmapAt(0x20), {}, false},
 }};
 
-struct TPartSpec {
+struct TPartRow {
     const char* caption;
     const char* unit;
     int byte;
@@ -334,24 +334,24 @@ struct TNewRow {
     const char* name;
     const char* unit;  // of a single number; empty for several
     int bytes;
-    std::vector<TPartSpec> parts;
+    std::vector<TPartRow> parts;
     TPidDecoder decode;  // when the parts do not say it
 };
 
-TPartSpec One(const char* unit, int size, double mul, double div, double offset, int decimals,
-              bool isSigned = false) {
+TPartRow One(const char* unit, int size, double mul, double div, double offset, int decimals,
+             bool isSigned = false) {
     return {"", unit, 0, size, mul, div, offset, decimals, -1, isSigned};
 }
-TPartSpec Percent(const char* caption = "", int byte = 0, int bit = -1) {
+TPartRow Percent(const char* caption = "", int byte = 0, int bit = -1) {
     return {caption, "%", byte, 1, 100, 255, 0, 1, bit, false};
 }
-TPartSpec Trim(const char* caption, int byte, int bit = -1) {
+TPartRow Trim(const char* caption, int byte, int bit = -1) {
     return {caption, "%", byte, 1, 100, 128, -100, 1, bit, false};
 }
-TPartSpec Celsius(const char* caption, int byte, int bit) {
+TPartRow Celsius(const char* caption, int byte, int bit) {
     return {caption, "\u00B0C", byte, 1, 1, 1, -40, 0, bit, false};
 }
-TPartSpec Torque(const char* caption, int byte) {
+TPartRow Torque(const char* caption, int byte) {
     return {caption, "%", byte, 1, 1, 1, -125, 0, -1, false};
 }
 
@@ -644,17 +644,17 @@ std::array<TPidInfo, kLastPid> BuildPidTable() {
             row.Decode = PartsDecoder(row.Parts);
         }
     }
-    for (const TNewRow& spec : NewRows()) {
-        TPidInfo& row = table[static_cast<std::size_t>(spec.pid - 1)];
-        row.Name = Keep(QString::fromUtf8(spec.name));
-        row.Unit = Keep(QString::fromUtf8(spec.unit));
-        row.DataBytes = spec.bytes;
+    for (const TNewRow& given : NewRows()) {
+        TPidInfo& row = table[static_cast<std::size_t>(given.pid - 1)];
+        row.Name = Keep(QString::fromUtf8(given.name));
+        row.Unit = Keep(QString::fromUtf8(given.unit));
+        row.DataBytes = given.bytes;
         row.Raw = false;
         row.Parts.clear();
-        for (const TPartSpec& p : spec.parts)
+        for (const TPartRow& p : given.parts)
             row.Parts.push_back({QString::fromUtf8(p.caption), QString::fromUtf8(p.unit), p.byte, p.size,
                                  p.isSigned, p.mul, p.div, p.offset, p.decimals, p.supportBit});
-        row.Decode = spec.decode ? spec.decode : PartsDecoder(row.Parts);
+        row.Decode = given.decode ? given.decode : PartsDecoder(row.Parts);
     }
     return table;
 }
