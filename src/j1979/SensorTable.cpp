@@ -1,6 +1,5 @@
 #include "j1979/SensorTable.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -708,16 +707,17 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     const qsizetype digits = reply.size() - (firstPos - 1);
     if (pid >= 0x1E && row.DataBytes > 0 && digits != 2 * row.DataBytes) {
         decodeFailure = QStringLiteral("the answer carries %1 data bytes, PID %2 has %3")
-                            .arg(digits < 0 ? 0 : digits / 2.0)
+                            .arg(digits < 0 ? 0 : (digits + 1) / 2)
                             .arg(PidHex(pid))
                             .arg(row.DataBytes);
         return strError;
     }
-    if (pid >= 0x1E &&
-        (digits % 2 != 0 || !QStringView(reply)
-                                 .mid(firstPos - 1)
-                                 .toString()
-                                 .contains(QRegularExpression(QStringLiteral("^[0-9A-F]*$"))))) {
+    const auto hexDigit = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    if (pid >= 0x1E && (digits < 0 || digits % 2 != 0 ||
+                        !std::all_of(reply.cbegin() + (firstPos - 1), reply.cend(), hexDigit))) {
         decodeFailure = QStringLiteral("the answer \"%1\" is not whole hex bytes").arg(reply);
         return strError;
     }

@@ -322,6 +322,15 @@ TEST_F(ServiceTest, AnAnswerOfAnotherLengthSaysWhyItGivesNoValue) {
     Mode02->ReadFreezeFrameData("02", "2F", "00", value);
     EXPECT_EQ(value, "Error");
     EXPECT_EQ(LastValueRemark(), "the answer carries 0 data bytes, PID 2F has 1");
+    // Nothing after the PID of one whose length is not known, or digits that are no bytes.
+    for (const char* reply : {"415F", "415F0"}) {
+        answer("015F", reply);
+        Mode01->ReadCurrentData("01", "5F", value);
+        EXPECT_EQ(value, QString::fromLatin1(reply).size() == 4 ? "raw: no data bytes" : "Error") << reply;
+    }
+    EXPECT_EQ(DecodePidValue(0x5F, "415F", 7), "Error");
+    EXPECT_EQ(DecodePidValue(0x5F, "415F0G", 5), "Error");
+    EXPECT_EQ(DecodeFailure(), "the answer \"415F0G\" is not whole hex bytes");
     answer("012F", "412F80");
     Mode01->ReadCurrentData("01", "2F", value);
     EXPECT_EQ(value, "50.2");
