@@ -35,7 +35,18 @@ bool IsEngineSender(const QString& sender) {
            sender == QLatin1String("10");
 }
 
-void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply) {
+void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply, int base) {
+    if (base > 0) {
+        TKeptBitmaps& kept = Kept();
+        std::lock_guard guard(kept.lock);
+        auto& bySender = kept.bitmaps[service];
+        for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
+            const QString sender = reply.SenderOf(i);
+            if (!sender.isEmpty())
+                DecodeSupportedPidsAt(service, base, reply.Messages[i], bySender[sender]);
+        }
+        return;
+    }
     const QString code = QLatin1Char('4') + service.mid(1, 1) + QStringLiteral("00");
     std::map<QString, TSupportedPids> found;
     for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
@@ -62,7 +73,7 @@ void ForgetSenderBitmaps() {
 }
 
 bool SenderListsPid(const QString& service, const QString& sender, int pid) {
-    if (pid < 1 || pid > 32)
+    if (pid < 1 || pid > kLastPid)
         return false;
     TKeptBitmaps& kept = Kept();
     std::lock_guard guard(kept.lock);

@@ -15,7 +15,8 @@ bool IsEngineSender(const QString& sender);
 // Keeps each sender's bitmap of PIDs $01-$20 from the messages of a reply to
 // "0100" (service "01") or "020000" ("02") in place of those kept before for
 // that service; a message without a whole bitmap keeps none for its sender.
-void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply);
+// With base $20 to $C0 the bitmap at that PID is added to what is kept.
+void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply, int base = 0);
 // Forgets every kept bitmap: another chip or car may be on the line.
 void ForgetSenderBitmaps();
 // Whether the kept bitmap of sender for service lists pid; false when none is kept.

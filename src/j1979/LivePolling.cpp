@@ -276,7 +276,8 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         return strError;
     }
     if (value == strError) {
-        e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answer);
+        e.failure = DecodeFailure().isEmpty() ? QStringLiteral("the answer \"%1\" gives no value").arg(answer)
+                                              : DecodeFailure();
         return value;
     }
     const QString request = QStringLiteral("01") + PidText(pid);
@@ -505,7 +506,8 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
         const int pid = static_cast<int>(HexToInt(pids[i]));
         if (pid == 0) {
             store(i, strNotAvailable);
-        } else if (pid < 1 || pid > 0x1D || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
+        } else if (pid < 1 || pid > kLastPid ||
+                   PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
             // Nothing to decode it with: not asked, as ReadCurrentData does.
             e.failure = QStringLiteral("not a PID this program decodes");
             store(i, strError);

@@ -44,7 +44,7 @@ class TMode02 {
     void ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
                              QString& value);
     // The values of frame 0 for the supported rows of the freeze frame table
-    // that are listed (PIDs $02 to $20), in PID order: one request each.
+    // that are listed (PIDs $02 to $C4), in PID order: one request each.
     QList<TFreezeFrameValue> ReadFreezeFrameValues();
 };
 

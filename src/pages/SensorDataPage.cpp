@@ -268,8 +268,10 @@ void TSensorDataPage::FillSensorGrid() {
     RealTimeView->FillSensorLists(*SensorTable);
     const bool all = cbShowNotSupported->isChecked();
     std::vector<const TSensorData*> shown;
+    // The rows from $21 on follow only when the car lists them: a hundred and
+    // more PIDs that few cars have would bury the first rows.
     for (const TSensorData& row : *SensorTable)
-        if (row.Listed && (all || row.Supported))
+        if (row.Listed && (row.Supported || (all && row.PID <= 0x20)))
             shown.push_back(&row);
     // One data row stays even when nothing is listed, as a string grid keeps
     // it; it is emptied so that no row of an earlier fill lingers there.

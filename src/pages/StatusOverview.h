@@ -36,6 +36,11 @@ class TStatusOverview : public QWidget {
 
     static constexpr QSize kMilPictureSize{48, 32};
 
+  private:
+    // nullptr: nothing read yet, the spark ignition names with "N/A".
+    void UpdateMoreMonitors(const TMonitorStatus* status);
+
+  public:
     QLabel* MIL_Image = nullptr;
     QLabel* labMIL_Status = nullptr;
     QLabel* DTCCountLabel = nullptr;
@@ -43,6 +48,10 @@ class TStatusOverview : public QWidget {
     // misfire, fuel system, components, catalyst, evaporative system, oxygen
     // sensor, oxygen sensor heater.
     QList<QLabel*> MonitorLabels;
+    // The monitors past the seven (MoreMonitors): per row its name, supported
+    // and completed label; rows the engine type has none for are hidden.
+    QWidget* grpMoreMonitors = nullptr;
+    QList<QLabel*> MoreMonitorLabels;
     QLineEdit* edOBDType = nullptr;
     QLineEdit* edVIN = nullptr;
     QComboBox* cbCIN = nullptr;

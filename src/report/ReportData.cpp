@@ -136,8 +136,18 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     for (const TMonitorInfo& m : Monitors)
         monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') +
                         (r.StatusNotRead.isEmpty() ? monitorState(r.Status, m) : strNotRead);
-    const qsizetype half = (monitors.size() + 1) / 2;
-    content.Readiness.Columns = {monitors.mid(0, half), monitors.mid(half)};
+    for (const TMoreMonitor& m : MoreMonitors(r.Status))
+        monitors << m.Label + QLatin1Char(' ') +
+                        (!r.StatusNotRead.isEmpty() ? strNotRead
+                         : !m.Supported             ? QStringLiteral("not supported")
+                         : m.Complete               ? QStringLiteral("complete")
+                                                    : QStringLiteral("not complete"));
+    // Four lines a column, as the seven have always stood: the monitors past
+    // them take a column more rather than lines the section has no room for.
+    constexpr qsizetype perColumn = 4;
+    content.Readiness.Columns.clear();
+    for (qsizetype at = 0; at < monitors.size(); at += perColumn)
+        content.Readiness.Columns << monitors.mid(at, perColumn);
 
     // The section's two lines: what the monitors found, and the codes they keep
     // until they find the fault gone, which no clear takes.

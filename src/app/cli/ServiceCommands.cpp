@@ -68,7 +68,7 @@ QString YesNo(bool flag) {
     return flag ? strYes : strNo;
 }
 
-// "0C", "c", "0x0C" or "$0C" for PIDs $01 to $20, as two upper-case digits.
+// "0C", "c", "0x0C" or "$0C" for PIDs $01 to $C4, as two upper-case digits.
 bool ParsePid(const QString& word, QString& pid) {
     QString digits = word;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
@@ -78,7 +78,7 @@ bool ParsePid(const QString& word, QString& pid) {
     }
     bool ok = false;
     const int n = digits.toInt(&ok, 16);
-    if (!ok || digits.isEmpty() || digits.size() > 2 || n < 1 || n > 0x20) {
+    if (!ok || digits.isEmpty() || digits.size() > 2 || n < 1 || n > kLastPid) {
         return false;
     }
     pid = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
@@ -159,6 +159,13 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
                    .arg(QString::fromLatin1(m.Label), -22)
                    .arg(YesNo(MonitorSupported(s, m)), -10)
                    .arg(YesNo(MonitorComplete(s, m)))
+            << Qt::endl;
+    }
+    for (const TMoreMonitor& m : MoreMonitors(s)) {
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(m.Label, -22)
+                   .arg(YesNo(m.Supported), -10)
+                   .arg(YesNo(m.Complete))
             << Qt::endl;
     }
     out << "OBD type: " << Mode01->OBDType << Qt::endl;
@@ -346,7 +353,7 @@ bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
     for (const QString& word : words) {
         QString pid;
         if (!ParsePid(word, pid)) {
-            err << "Not a PID of $01 to $20: " << word << Qt::endl;
+            err << "Not a PID of $01 to $C4: " << word << Qt::endl;
             return false;
         }
         pids << pid;

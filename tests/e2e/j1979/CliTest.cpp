@@ -112,7 +112,7 @@ TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
 // A watch or report option given to another command is refused, not dropped.
 TEST(CliDemo, WrongPidsAndOptionsAreUsageErrors) {
     for (const QStringList& args :
-         {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
+         {QStringList{"read"}, QStringList{"read", "C5"}, QStringList{"read", "XY"},
           QStringList{"watch", "0C", "--interval", "soon"}, QStringList{"watch", "--", "0C", "--count", "0"},
           QStringList{"read", "0C", "--count", "2"}, QStringList{"status", "--pdf", "x.pdf"},
           QStringList{"--max-rate", "0", "watch", "0C"}, QStringList{"--max-rate", "fast", "watch", "0C"}}) {

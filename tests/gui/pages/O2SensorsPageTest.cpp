@@ -101,9 +101,10 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     EXPECT_EQ(Column(page->gridO2Sensors, 1), (QStringList{"14", "15", "18", "19"}));
     EXPECT_FALSE(page->labSensorReason->isVisible());
     // The polling thread fills the live values while the page is shown: each
-    // number with its unit, a negative trim as "-0.8 %".
+    // number with its unit, a negative trim as "-0.8 %", a sensor that is not
+    // used for fuel trim (its trim byte $FF) as such.
     const QRegularExpression voltage(QStringLiteral("^\\d\\.\\d{3} V$"));
-    const QRegularExpression trim(QStringLiteral("^-?\\d+\\.\\d %$"));
+    const QRegularExpression trim(QStringLiteral("^(-?\\d+\\.\\d %|not used)$"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return Column(page->gridO2Sensors, 2).filter(voltage).size() == 4 &&

@@ -189,9 +189,9 @@ TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
     // code and the values of the PIDs its bitmap names among them.
     EXPECT_EQ(
         SentCommands(),
-        (QStringList{"ATZ",    "ATE0",   "ATL0",   "ATI",    "0100",   "0100",   "0101",   "011C",   "020000",
-                     "020200", "020300", "020400", "020500", "020600", "020700", "020C00", "020D00", "03",
-                     "0600",   "07",     "0800",   "0900",   "0902",   "0904",   "0906"}));
+        (QStringList{"ATZ",    "ATE0",   "ATL0",   "ATI",    "0100",   "0100",   "0120",   "0101",   "011C",
+                     "020000", "020200", "020300", "020400", "020500", "020600", "020700", "020C00", "020D00",
+                     "03",     "0600",   "07",     "0800",   "0900",   "0902",   "0904",   "0906"}));
     const QStringList events = LogEvents();
     EXPECT_TRUE(events.contains(QStringLiteral(" - Demo-Mode ON")));
     // Each of them had its answer in the table, none the word for a request it does not know.

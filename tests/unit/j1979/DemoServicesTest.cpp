@@ -80,7 +80,7 @@ TEST_F(DemoServices, CurrentDataOfTheDemoTable) {
                           {"12", "Error"},
                           {"13", "O2 location 1-2"},
                           {"14", "0.035V - 0.0%"},
-                          {"15", "0.040V - 99.2%"},
+                          {"15", "0.040V - not used"},
                           {"1C", "OBD II (California ARB)"},
                           {"16", "Error"}};
     for (const Case& c : cases) {
