@@ -15,7 +15,7 @@ struct TDemoRow {
 
 // The answers as the chip prints them, irregular spacing and all: callers see
 // exactly what the exchange makes of a real chip's text.
-constexpr std::array<TDemoRow, 43> kDemoTable{{
+constexpr std::array<TDemoRow, 44> kDemoTable{{
     {"ATE0", "OK"},
     {"ATI", "ELM323 v1.1"},
     {"ATZ", "ATZ  ELM323 v1.1"},
@@ -70,6 +70,8 @@ constexpr std::array<TDemoRow, 43> kDemoTable{{
     // One pending code, laid out as the stored ones (three a message, padded).
     {"07", "47 01 71 00 00 00 00"},
     {"0800", "48 00 00 00 00 00"},
+    // The "0100" bitmap lists PID $20, the next bitmap: it lists no PID.
+    {"0120", "41 20 00 00 00 00"},
 }};
 
 // One of six engine speeds, 1123 to 6738 rpm, so the gauges have something
