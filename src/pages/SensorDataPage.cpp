@@ -1,7 +1,9 @@
 #include "pages/SensorDataPage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "j1979/CsvLines.h"
 #include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
 #include "j1979/OBD_J1979.h"
@@ -23,11 +26,13 @@
 #include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
+#include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "pages/RealTimeView.h"
 #include "widgets/Dialogs.h"
+#include "widgets/SaveDialog.h"
 
 namespace {
 
@@ -138,6 +143,9 @@ TSensorDataPage::~TSensorDataPage() {
     // The thread reads this page's tab and the tables; it ends before they go.
     delete SensorThread;
     SensorThread = nullptr;
+    // An open recording keeps every line written so far.
+    if (recordFile_)
+        recordFile_->close();
 }
 
 QWidget* TSensorDataPage::BuildTablePage() {
@@ -240,6 +248,16 @@ QWidget* TSensorDataPage::BuildStrip() {
     btnSensorsStop->setEnabled(false);
     dxButton1 = MakeButton(QStringLiteral("dxButton1"), QStringLiteral("Reset"), Panel9);
     dxButton1->setFixedWidth(41);
+    btnSensorsRecord = MakeButton(QStringLiteral("btnSensorsRecord"), strRecord, Panel9);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    btnSensorsRecord->setToolTip(QStringLiteral(
+        "Record the polled values to a CSV file, a line per cycle (as torqlyn-cli watch --csv)"));
+    labRecording = new QLabel(Panel9);
+    labRecording->setObjectName(QStringLiteral("labRecording"));
+    labRecording->setAccessibleName(QStringLiteral("Recording"));
+    // A long path is cut in the strip; its tooltip holds it whole.
+    labRecording->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    labRecording->setMinimumWidth(1);
     labCounter = new TLcdReadout(6, Panel9);
     labCounter->setObjectName(QStringLiteral("labCounter"));
     labCounter->setAccessibleName(QStringLiteral("Polling cycles"));
@@ -247,13 +265,16 @@ QWidget* TSensorDataPage::BuildStrip() {
     row->addWidget(btnSensorsRead);
     row->addWidget(btnSensorsStop);
     row->addWidget(dxButton1);
-    row->addStretch(1);
+    row->addWidget(btnSensorsRecord);
+    row->addWidget(labRecording, 1);
     row->addWidget(labCounter);
     connect(btnSensorsRead, &QPushButton::clicked, this,
             [this] { RunAction([this] { btnSensorsReadClick(); }); });
     connect(btnSensorsStop, &QPushButton::clicked, this,
             [this] { RunAction([this] { btnSensorsStopClick(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { dxButton1Click(); }); });
+    connect(btnSensorsRecord, &QPushButton::clicked, this,
+            [this] { RunAction([this] { btnSensorsRecordClick(); }); });
     return Panel9;
 }
 
@@ -387,6 +408,118 @@ void TSensorDataPage::dxButton1Click() {
     labCounter->SetText(QStringLiteral("0"));
 }
 
+void TSensorDataPage::btnSensorsRecordClick() {
+    if (Recording()) {
+        EndRecording(QStringLiteral("Recorded %1 line(s) to %2")
+                         .arg(recordLines_)
+                         .arg(QDir::toNativeSeparators(recordFile_->fileName())));
+        return;
+    }
+    TSaveDialog dialog;
+    dialog.Title = QStringLiteral("Record sensor data to...");
+    dialog.InitialDir = FilesFolder().Path;
+    dialog.FileName =
+        QStringLiteral("SD") + LocalTimeOfDay().toString(QStringLiteral("HHmmss")) + QStringLiteral(".csv");
+    dialog.Filters = {QStringLiteral("csv (*.csv)")};
+    dialog.DefaultExt = QStringLiteral("csv");
+    if (!dialog.Execute(this))
+        return;
+    StartRecording(dialog.FileName);
+}
+
+void TSensorDataPage::StartRecording(const QString& path) {
+    const int tab = tcSensordata->currentIndex();
+    // The columns: what the shown tab polls now.
+    QStringList pids;
+    switch (tab) {
+        case TableTab:
+            for (const TSensorData& row : *SensorTable)
+                if (row.Listed && RowEnabled(row))
+                    pids << row.PIDText;
+            break;
+        case RealTimeTab:
+            pids = RealTimePids();
+            break;
+        default: {
+            const TDashBoardValues v = DashBoard->Values();
+            for (const auto& [on, pid] : {std::pair{v.KmhOn, "0D"}, std::pair{v.RpmOn, "0C"},
+                                          std::pair{v.WaterOn, "05"}, std::pair{v.LoadOn, "04"}})
+                if (on)
+                    pids << QString::fromLatin1(pid);
+            break;
+        }
+    }
+    QList<TCsvColumn> columns;
+    for (const QString& pid : pids)
+        for (const TSensorData& row : *SensorTable)
+            if (row.PIDText == pid)
+                columns.append({row.Name, row.Unit});
+    auto file = std::make_unique<QFile>(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray header = CsvHeader(columns).toUtf8() + '\n';
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header) != header.size() ||
+        !file->flush()) {
+        const QString line = QStringLiteral("Cannot record to %1: %2").arg(shown, file->errorString());
+        WriteLogEvent(QStringLiteral(" - ") + line);
+        labRecording->setText(line);
+        labRecording->setToolTip(line);
+        return;
+    }
+    WriteLogEvent(QStringLiteral(" - Recording to ") + shown);
+    recordFile_ = std::move(file);
+    recordTab_ = tab;
+    recordPids_ = pids;
+    recordLines_ = 0;
+    btnSensorsRecord->setText(strEndRecording);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("End recording"));
+    labRecording->setText(QStringLiteral("Recording to %1").arg(shown));
+    labRecording->setToolTip(labRecording->text());
+}
+
+void TSensorDataPage::WriteRecordLine() {
+    // Only the cycles of the recorded tab read the recorded values; others
+    // would repeat old ones as new.
+    if (!Recording() || tcSensordata->currentIndex() != recordTab_ ||
+        (recordTab_ == RealTimeTab && RealTimePids() != recordPids_))
+        return;
+    QStringList values;
+    if (recordTab_ == DashBoardTab) {
+        const TDashBoardValues v = DashBoard->Values();
+        for (const QString& pid : recordPids_)
+            values << (pid == QLatin1String("0D")   ? v.KmhValue
+                       : pid == QLatin1String("0C") ? v.RpmValue
+                       : pid == QLatin1String("05") ? v.WaterValue
+                                                    : v.LoadValue);
+    } else {
+        for (const QString& pid : recordPids_)
+            for (const TSensorData& row : *SensorTable)
+                if (row.PIDText == pid) {
+                    values << RowValue(row);
+                    break;
+                }
+    }
+    const QByteArray line = CsvLine(LocalTimeOfDay(), values).toUtf8() + '\n';
+    // Flushed at once: a full disk shows at the line it hits, and what was
+    // written is on disk if the program ends.
+    if (recordFile_->write(line) != line.size() || !recordFile_->flush()) {
+        EndRecording(QStringLiteral("Recording stopped after %1 line(s): cannot write %2 (%3)")
+                         .arg(recordLines_)
+                         .arg(QDir::toNativeSeparators(recordFile_->fileName()), recordFile_->errorString()));
+        return;
+    }
+    ++recordLines_;
+}
+
+void TSensorDataPage::EndRecording(const QString& line) {
+    recordFile_->close();
+    recordFile_.reset();
+    WriteLogEvent(QStringLiteral(" - ") + line);
+    btnSensorsRecord->setText(strRecord);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    labRecording->setText(line);
+    labRecording->setToolTip(line);
+}
+
 void TSensorDataPage::SensorThreadStart() {
     btnSensorsRead->setEnabled(false);
     btnSensorsStop->setEnabled(true);
@@ -493,4 +626,5 @@ void TSensorDataPage::NotifyEvent1() {
     }
     ++counter_;
     labCounter->SetText(QString::number(counter_));
+    WriteRecordLine();
 }

@@ -18,9 +18,9 @@
 #include "link/OBD_ComPort.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
-#include "tools/SaveDialog.h"
 #include "tools/TerminalHistory.h"
 #include "tools/TerminalPage.h"
+#include "widgets/SaveDialog.h"
 
 namespace {
 

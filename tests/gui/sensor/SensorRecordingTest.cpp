@@ -1,0 +1,130 @@
+// The sensor page's recording against the simulator over the real port: the
+// file read back has the header and lines of torqlyn-cli watch --csv, one line
+// a cycle of the recorded tab; a file that cannot be opened or written gives a
+// line that says so and polling goes on.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "SensorPageFixture.h"
+#include "SimulatorWindow.h"
+#include "j1979/SensorThread.h"
+#include "link/OBD_ComPort.h"
+#include "pages/SensorDataPage.h"
+#include "shell/Main.h"
+#include "widgets/SaveDialog.h"
+
+namespace {
+
+class SensorRecordingTest : public SensorPageTest {
+  protected:
+    // The window on the simulator, initialised, on the sensor page's Real
+    // Time Data tab (engine and road speed).
+    void OpenOnSimulator() {
+        ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim_, options_));
+        sim_.setDriveTime(120);
+        TfMain& w = Open(options_);
+        PressUpdate();
+        ASSERT_FALSE(LinkFailed);
+        ClickNavigation("btnSensorData");
+        page_ = w.SensorDataPage;
+        page_->tcSensordata->setCurrentIndex(1);
+    }
+
+    elmsim::Simulator sim_{FastSimulator()};
+    TMainOptions options_;
+};
+
+QStringList FileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(SensorRecordingTest, RecordsEachCycleInTheFormatOfWatchCsv) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnSimulator());
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drive.csv"));
+    TSaveDialogRecorder dialogs({path});
+    page_->btnSensorsRecord->click();
+    ASSERT_EQ(dialogs.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs.Dialogs()[0].DefaultExt, QStringLiteral("csv"));
+    ASSERT_TRUE(page_->Recording());
+    EXPECT_EQ(page_->labRecording->text(), QStringLiteral("Recording to ") + path);
+    EXPECT_EQ(page_->btnSensorsRecord->text(), TSensorDataPage::strEndRecording);
+    EXPECT_FALSE(page_->btnSensorsRecord->accessibleName().isEmpty());
+
+    // The window answers while it records: a timer of the test fires between cycles.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(3, 30000));
+    EXPECT_GT(ticks, 0);
+    page_->btnSensorsRecord->click();
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_EQ(page_->btnSensorsRecord->text(), TSensorDataPage::strRecord);
+    EXPECT_TRUE(page_->labRecording->text().startsWith(QStringLiteral("Recorded ")))
+        << page_->labRecording->text().toStdString();
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+
+    const QStringList lines = FileLines(path);
+    ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+    // As torqlyn-cli watch --csv -- 0C 0D writes it.
+    EXPECT_EQ(lines[0], QStringLiteral("time,Engine RPM [U/min],Vehicle Speed [km/h]"));
+    const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3},\\d+,\\d+$"));
+    for (const QString& l : lines.mid(1)) EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
+    // The car is under way: a line has its engine speed above zero.
+    EXPECT_GT(lines.last().section(QLatin1Char(','), 1, 1).toInt(), 0) << lines.last().toStdString();
+    EXPECT_TRUE(page_->labRecording->text().contains(QString::number(lines.size() - 1)))
+        << page_->labRecording->text().toStdString();
+}
+
+// A cancelled dialog records nothing; a file that cannot be made or written
+// (a missing folder, a full disk) gives its line, and polling goes on.
+TEST_F(SensorRecordingTest, AFileThatCannotBeWrittenSaysSoAndPollingGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnSimulator());
+    const QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no-such-folder/drive.csv"));
+    TSaveDialogRecorder dialogs({std::nullopt, missing});
+    page_->btnSensorsRecord->click();
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_TRUE(page_->labRecording->text().isEmpty());
+    page_->btnSensorsRecord->click();
+    EXPECT_FALSE(page_->Recording());
+    EXPECT_TRUE(page_->labRecording->text().startsWith(QStringLiteral("Cannot record to ") + missing + ": "))
+        << page_->labRecording->text().toStdString();
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // A full disk: a name of the test's folder for /dev/full.
+    const QString full = dir.filePath(QStringLiteral("full.csv"));
+    if (!QFile::link(QStringLiteral("/dev/full"), full))
+        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    dialogs.AddAnswer(full);
+    page_->btnSensorsRecord->click();
+    // Whether the header or the first line meets the full disk, the
+    // recording ends with its line and polling goes on.
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(2, 30000));
+    EXPECT_FALSE(page_->Recording());
+    const QString text = page_->labRecording->text();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Cannot record to ") + full + ": ") ||
+        text.startsWith(QStringLiteral("Recording stopped after 0 line(s): cannot write ") + full + " ("))
+        << text.toStdString();
+    EXPECT_TRUE(page_->SensorThread->Running());
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
