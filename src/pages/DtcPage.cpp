@@ -14,9 +14,9 @@
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DtcListDelegate.h"
-#include "pages/PageTexts.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
+#include "pages/PageTexts.h"
 #include "pages/StatusOverview.h"
 #include "widgets/Dialogs.h"
 

@@ -7,6 +7,7 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/SensorPolling.h"
+#include "j1979/const_str.h"
 #include "pages/TextToNumber.h"
 #include "widgets/Dialogs.h"
 #include "widgets/StripChart.h"
@@ -183,6 +184,9 @@ void TRealTimeView::UpdateRealTime(const TSensorTable& table, qint64 timeMs) {
             continue;
         const QString text = RowValue(*row);
         ShowValue(list, text);
+        // Why the panel says "Error", where the cell has no room for it.
+        (list == 0 ? FlatPanel23 : FlatPanel29)
+            ->setToolTip(text == strError ? QStringLiteral("Error: ") + RowFailure(*row) : QString());
         chtRealTime->AddSample(list, timeMs, NumberOf(text));
     }
 }

@@ -319,6 +319,9 @@ void TSensorDataPage::FillSensorGrid() {
             else
                 SensorDataGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
+        // "Error" alone does not say what went wrong: the value's tooltip does.
+        const QString failure = enabled && cells[kValueColumn] == strError ? RowFailure(row) : QString();
+        SensorDataGrid->item(r, kValueColumn)->setToolTip(failure);
     }
 }
 

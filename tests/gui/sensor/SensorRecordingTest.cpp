@@ -1,12 +1,14 @@
 // The sensor page's recording against the simulator over the real port: the
 // file read back has the header and lines of torqlyn-cli watch --csv, one line
 // a cycle of the recorded tab; a file that cannot be opened or written gives a
-// line that says so and polling goes on.
+// line that says so and polling goes on. A value that failed says why.
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "SimulatorWindow.h"
 #include "j1979/SensorThread.h"
 #include "link/OBD_ComPort.h"
+#include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "widgets/SaveDialog.h"
@@ -125,6 +128,45 @@ TEST_F(SensorRecordingTest, AFileThatCannotBeWrittenSaysSoAndPollingGoesOn) {
         text.startsWith(QStringLiteral("Recording stopped after 0 line(s): cannot write ") + full + " ("))
         << text.toStdString();
     EXPECT_TRUE(page_->SensorThread->Running());
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+}
+
+// "Error" alone says nothing: the grid's cell and the Real Time Data panel
+// give the reason in their tooltips, and lose it once the value is read again.
+TEST_F(SensorRecordingTest, AValueThatFailedGivesItsReason) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnSimulator());
+    page_->tcSensordata->setCurrentIndex(0);
+    elmsim::FaultRule refused;
+    refused.kind = elmsim::FaultKind::Status;
+    refused.command = "0105*";
+    refused.word = "NO DATA";
+    sim_.injectFault(refused);
+    StartPolling();
+    QTableWidget& grid = *page_->SensorDataGrid;
+    int coolant = -1;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, 2)->text() == QLatin1String("05"))
+            coolant = r;
+    ASSERT_GE(coolant, 0);
+    ASSERT_TRUE(WaitUntil([&] { return grid.item(coolant, 4)->text() == QLatin1String("Error"); }, 30000));
+    const QString tip = grid.item(coolant, 4)->toolTip();
+    EXPECT_TRUE(tip.contains(QLatin1String("NO DATA"))) << tip.toStdString();
+    // A value read has no such tooltip.
+    EXPECT_TRUE(grid.item(coolant == 0 ? 1 : 0, 4)->toolTip().isEmpty());
+
+    page_->tcSensordata->setCurrentIndex(1);
+    TRealTimeView& view = *page_->RealTimeView;
+    view.cbSD1->setCurrentIndex(view.cbSD1->findData(QStringLiteral("05")));
+    ASSERT_TRUE(WaitUntil([&] { return view.FlatPanel23->text() == QLatin1String("Error"); }, 30000));
+    EXPECT_TRUE(view.FlatPanel23->toolTip().startsWith(QLatin1String("Error: ")));
+    EXPECT_TRUE(view.FlatPanel23->toolTip().contains(QLatin1String("NO DATA")))
+        << view.FlatPanel23->toolTip().toStdString();
+    EXPECT_TRUE(view.FlatPanel29->toolTip().isEmpty());
+
+    sim_.clearFaults();
+    ASSERT_TRUE(WaitUntil([&] { return view.FlatPanel23->text() != QLatin1String("Error"); }, 30000));
+    EXPECT_TRUE(view.FlatPanel23->toolTip().isEmpty());
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
 }
