@@ -36,6 +36,7 @@
 #include "pages/VehiclePage.h"
 #include "records/DataTables.h"
 #include "records/TableLayouts.h"
+#include "shell/Keyboard.h"
 #include "shell/NavigationBar.h"
 #include "shell/StartPage.h"
 #include "shell/TitleBar.h"
@@ -199,6 +200,7 @@ void TfMain::BuildFrame() {
 
     BuildPages();
     BuildNavigation();
+    SetUpKeyboard(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
