@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -255,7 +256,7 @@ QWidget* TSensorDataPage::BuildStrip() {
     labRecording = new QLabel(Panel9);
     labRecording->setObjectName(QStringLiteral("labRecording"));
     labRecording->setAccessibleName(QStringLiteral("Recording"));
-    // A long path is cut in the strip; its tooltip holds it whole.
+    // The file's name; its tooltip has the whole path.
     labRecording->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     labRecording->setMinimumWidth(1);
     labCounter = new TLcdReadout(6, Panel9);
@@ -411,6 +412,17 @@ void TSensorDataPage::dxButton1Click() {
     labCounter->SetText(QStringLiteral("0"));
 }
 
+namespace {
+
+// The strip has room for the file's name; the tooltip and the log have the path.
+void ShowRecordingLine(QLabel* label, const QString& text, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    label->setText(QString(text).replace(shown, QFileInfo(path).fileName()));
+    label->setToolTip(text);
+}
+
+}  // namespace
+
 void TSensorDataPage::btnSensorsRecordClick() {
     if (Recording()) {
         EndRecording(QStringLiteral("Recorded %1 line(s) to %2")
@@ -464,8 +476,7 @@ void TSensorDataPage::StartRecording(const QString& path) {
         !file->flush()) {
         const QString line = QStringLiteral("Cannot record to %1: %2").arg(shown, file->errorString());
         WriteLogEvent(QStringLiteral(" - ") + line);
-        labRecording->setText(line);
-        labRecording->setToolTip(line);
+        ShowRecordingLine(labRecording, line, path);
         return;
     }
     WriteLogEvent(QStringLiteral(" - Recording to ") + shown);
@@ -475,8 +486,7 @@ void TSensorDataPage::StartRecording(const QString& path) {
     recordLines_ = 0;
     btnSensorsRecord->setText(strEndRecording);
     btnSensorsRecord->setAccessibleName(QStringLiteral("End recording"));
-    labRecording->setText(QStringLiteral("Recording to %1").arg(shown));
-    labRecording->setToolTip(labRecording->text());
+    ShowRecordingLine(labRecording, QStringLiteral("Recording to %1").arg(shown), path);
 }
 
 void TSensorDataPage::WriteRecordLine() {
@@ -514,13 +524,13 @@ void TSensorDataPage::WriteRecordLine() {
 }
 
 void TSensorDataPage::EndRecording(const QString& line) {
+    const QString path = recordFile_->fileName();
     recordFile_->close();
     recordFile_.reset();
     WriteLogEvent(QStringLiteral(" - ") + line);
     btnSensorsRecord->setText(strRecord);
     btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
-    labRecording->setText(line);
-    labRecording->setToolTip(line);
+    ShowRecordingLine(labRecording, line, path);
 }
 
 void TSensorDataPage::SensorThreadStart() {

@@ -242,6 +242,9 @@ TEST_F(PagesTest, O2ReadLeavesTheWindowAnsweringAndStopEndsIt) {
     // Once the sensors are in, Stop.
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return page->gridO2Sensors->rowCount() > 0 || !page->Reading(); }, 10000));
+    if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty() && page->Reading()) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/o2-sensors-reading.png")));
+    }
     QTest::mouseClick(page->btnO2Stop, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Reading(); }, 30000));
     EXPECT_EQ(page->labTestSummary->text(),

@@ -63,7 +63,9 @@ TEST_F(SensorRecordingTest, RecordsEachCycleInTheFormatOfWatchCsv) {
     ASSERT_EQ(dialogs.Dialogs().size(), 1);
     EXPECT_EQ(dialogs.Dialogs()[0].DefaultExt, QStringLiteral("csv"));
     ASSERT_TRUE(page_->Recording());
-    EXPECT_EQ(page_->labRecording->text(), QStringLiteral("Recording to ") + path);
+    // The strip names the file; its tooltip has the path.
+    EXPECT_EQ(page_->labRecording->text(), QStringLiteral("Recording to drive.csv"));
+    EXPECT_EQ(page_->labRecording->toolTip(), QStringLiteral("Recording to ") + path);
     EXPECT_EQ(page_->btnSensorsRecord->text(), TSensorDataPage::strEndRecording);
     EXPECT_FALSE(page_->btnSensorsRecord->accessibleName().isEmpty());
 
@@ -75,6 +77,11 @@ TEST_F(SensorRecordingTest, RecordsEachCycleInTheFormatOfWatchCsv) {
     StartPolling();
     ASSERT_TRUE(WaitCycles(3, 30000));
     EXPECT_GT(ticks, 0);
+    if (const QByteArray shots = qgetenv("TORQLYN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            window_->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/sensor-recording.png")));
+    }
     page_->btnSensorsRecord->click();
     EXPECT_FALSE(page_->Recording());
     EXPECT_EQ(page_->btnSensorsRecord->text(), TSensorDataPage::strRecord);
@@ -107,8 +114,10 @@ TEST_F(SensorRecordingTest, AFileThatCannotBeWrittenSaysSoAndPollingGoesOn) {
     EXPECT_TRUE(page_->labRecording->text().isEmpty());
     page_->btnSensorsRecord->click();
     EXPECT_FALSE(page_->Recording());
-    EXPECT_TRUE(page_->labRecording->text().startsWith(QStringLiteral("Cannot record to ") + missing + ": "))
-        << page_->labRecording->text().toStdString();
+    EXPECT_TRUE(
+        page_->labRecording->toolTip().startsWith(QStringLiteral("Cannot record to ") + missing + ": "))
+        << page_->labRecording->toolTip().toStdString();
+    EXPECT_TRUE(page_->labRecording->text().startsWith(QStringLiteral("Cannot record to drive.csv: ")));
     EXPECT_FALSE(QFile::exists(missing));
 
     // A full disk: a name of the test's folder for /dev/full.
@@ -122,7 +131,7 @@ TEST_F(SensorRecordingTest, AFileThatCannotBeWrittenSaysSoAndPollingGoesOn) {
     StartPolling();
     ASSERT_TRUE(WaitCycles(2, 30000));
     EXPECT_FALSE(page_->Recording());
-    const QString text = page_->labRecording->text();
+    const QString text = page_->labRecording->toolTip();
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("Cannot record to ") + full + ": ") ||
         text.startsWith(QStringLiteral("Recording stopped after 0 line(s): cannot write ") + full + " ("))

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "link/LogList.h"
 #include "pages/PageBitmaps.h"
