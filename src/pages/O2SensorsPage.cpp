@@ -214,12 +214,9 @@ void TO2SensorsPage::btnO2ReadClick() {
         readStopped_ = false;
         readWanted_ = true;
         ShowReading(true);
-        // The polling thread makes the read before it polls again: the tests'
-        // requests and the polling's would only take turns. A thread that
-        // polls ends its cycle first; its end starts it again for the read.
-        if (SensorThread->Running())
-            SensorThread->Stop();
-        else
+        // The polling thread makes the read in place of its next cycle: the
+        // tests' requests and the polling's would only take turns.
+        if (!SensorThread->Running())
             SensorThread->Start();
     });
 }
@@ -247,15 +244,12 @@ void TO2SensorsPage::StartPolling() {
 void TO2SensorsPage::SensorThreadTerminate() {
     if (!reading_)
         return;
-    // The thread ended before it took the read (it was polling when "Read"
-    // came): it starts again for it, unless the page has gone meanwhile.
-    if (readWanted_ && isVisible() && !LinkFailed) {
-        SensorThread->Start();
-        return;
-    }
+    // The thread was stopped (the page left, "Update", the close) before it
+    // took the read, or the read raised (the port went away): what it had
+    // read stays, the line says why it ended. It never starts again by
+    // itself: whoever stopped it may be waiting for it to end.
     readWanted_ = false;
-    // The read raised (the port went away): what it had read stays, the line says why it ended.
-    QString why = QStringLiteral("the page was left before the read");
+    QString why = QStringLiteral("polling ended before the read began");
     if (const std::exception_ptr error = SensorThread->Error()) {
         try {
             std::rethrow_exception(error);
@@ -303,23 +297,35 @@ void TO2SensorsPage::hideEvent(QHideEvent* event) {
 }
 
 void TO2SensorsPage::SensorThreadExecute(TSensorThread& thread) {
-    QList<TO2Sensor> sensors;
-    if (readWanted_.exchange(false)) {
-        ReadInThread(thread);
+    QStringList pids;
+    // The read when "Read" asked for one, then the PIDs of the sensors as the
+    // page holds them, after the read's hand-overs have run.
+    const auto takeRead = [&](bool first) {
+        if (readWanted_.exchange(false))
+            ReadInThread(thread);
+        else if (!first)
+            return;
         if (thread.Terminated())
             return;
-    }
-    // The list as the page holds it, read after its hand-overs above have run.
-    thread.Synchronize([&] { sensors = sensors_; });
-    QStringList pids;
-    for (const TO2Sensor& s : sensors)
-        pids.append(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper());
-    if (pids.isEmpty())
+        QList<TO2Sensor> sensors;
+        thread.Synchronize([&] { sensors = sensors_; });
+        pids.clear();
+        for (const TO2Sensor& s : sensors)
+            pids.append(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper());
+    };
+    takeRead(true);
+    if (thread.Terminated() || pids.isEmpty())
         return;
     RunPollingLoop(
         thread,
         [&] {
-            if (PollSensorPids(*SensorTable, pids) == 0)
+            takeRead(false);
+            if (thread.Terminated())
+                return;
+            // A read that found no sensor leaves nothing to poll.
+            if (pids.isEmpty())
+                thread.Stop();
+            else if (PollSensorPids(*SensorTable, pids) == 0)
                 thread.Pause(kIdleCycleMs);
         },
         [this] { FillSensorGrid(); });

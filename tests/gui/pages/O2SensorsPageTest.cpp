@@ -261,6 +261,17 @@ TEST_F(PagesTest, O2ReadLeavesTheWindowAnsweringAndStopEndsIt) {
     EXPECT_EQ(page->labTestSummary->text(), QStringLiteral("Monitor tests: 18 passed, 1 failed"));
     EXPECT_EQ(page->gridMonitorTests->rowCount(), 23);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->SensorThread->Running(); }, 10000));
+
+    // Leaving the page ends a read as "Stop" does, and "Update" then finds no
+    // thread that starts again by itself.
+    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    ASSERT_TRUE(page->Reading());
     ShowPage("btnStart");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->SensorThread->Running(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->SensorThread->Running(); }, 30000));
+    EXPECT_FALSE(page->Reading());
+    EXPECT_TRUE(page->labTestSummary->text().startsWith(QStringLiteral("Monitor tests: not read (")))
+        << page->labTestSummary->text().toStdString();
+    PressUpdate();
+    EXPECT_FALSE(page->SensorThread->Running());
+    EXPECT_FALSE(LinkFailed);
 }
