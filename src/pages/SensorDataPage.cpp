@@ -128,7 +128,7 @@ TSensorDataPage::TSensorDataPage(const TBitmapSet& bitmaps, QWidget* parent)
     connect(tcSensordata, &QTabBar::currentChanged, this,
             [this] { RunAction([this] { tcSensordataTabChanged(); }); });
     connect(RealTimeView, &TRealTimeView::SensorsChosen, this, [this] {
-        const QStringList pids = RealTimeView->ChosenPids();
+        const QStringList pids = RealTimeView->ShownPids();
         std::lock_guard lock(realTimeLock_);
         realTimePids_ = pids;
     });

@@ -20,6 +20,7 @@
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
 #include "widgets/SaveDialog.h"
+#include "widgets/StripChart.h"
 
 namespace {
 
@@ -178,4 +179,49 @@ TEST_F(SensorRecordingTest, AValueThatFailedGivesItsReason) {
     EXPECT_TRUE(view.FlatPanel23->toolTip().isEmpty());
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
+}
+
+// A third and fourth sensor on the Real Time Data view: polled with the two,
+// their values beside their lists, their lines on the chart; the recording
+// takes all four.
+TEST_F(SensorRecordingTest, TheRealTimeViewShowsUpToFourValues) {
+    ASSERT_NO_FATAL_FAILURE(OpenOnSimulator());
+    TRealTimeView& view = *page_->RealTimeView;
+    EXPECT_EQ(view.cbSD3->currentText(), QStringLiteral("(none)"));
+    EXPECT_EQ(view.ShownPids(), (QStringList{"0C", "0D"}));
+    view.cbSD3->setCurrentIndex(view.cbSD3->findData(QStringLiteral("05")));
+    view.cbSD4->setCurrentIndex(view.cbSD4->findData(QStringLiteral("04")));
+    EXPECT_EQ(view.ShownPids(), (QStringList{"0C", "0D", "05", "04"}));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("four.csv"));
+    TSaveDialogRecorder dialogs({path});
+    page_->btnSensorsRecord->click();
+    ASSERT_TRUE(page_->Recording());
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(3, 30000));
+    EXPECT_TRUE(view.labSD3Value->text().endsWith(QStringLiteral(" \u00B0C")))
+        << view.labSD3Value->text().toStdString();
+    EXPECT_TRUE(view.labSD4Value->text().endsWith(QStringLiteral(" %")))
+        << view.labSD4Value->text().toStdString();
+    EXPECT_GT(view.chtRealTime->SampleCount(2), 0);
+    EXPECT_GT(view.chtRealTime->SampleCount(3), 0);
+    if (const QByteArray shots = qgetenv("TORQLYN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        ASSERT_TRUE(WaitCycles(20, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(
+            window_->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/real-time-four.png")));
+    }
+    page_->btnSensorsRecord->click();
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    const QStringList lines = FileLines(path);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].count(QLatin1Char(',')), 4) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("time,Engine RPM [U/min],Vehicle Speed [km/h],")))
+        << lines[0].toStdString();
+
+    // None again: the chart and the polling drop it.
+    view.cbSD4->setCurrentIndex(0);
+    EXPECT_EQ(view.ShownPids(), (QStringList{"0C", "0D", "05"}));
+    EXPECT_EQ(view.chtRealTime->SeriesName(3), QString());
 }
