@@ -489,7 +489,7 @@ void EndLivePolling() {
 }
 
 int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& deliver,
-                   const TValueFailed& failed) {
+                   const TValueFailed& failed, const TValueFailed& told) {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
     e.keepGoing = static_cast<bool>(failed);
@@ -497,6 +497,8 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
     const auto store = [&](qsizetype index, const QString& value) {
         if (failed && value == strError)
             failed(index, e.failure);
+        if (told && value == strError)
+            told(index, e.failure);
         e.failure.clear();
         deliver(index, value);
     };

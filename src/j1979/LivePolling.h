@@ -56,6 +56,8 @@ using TValueFailed = std::function<void(qsizetype index, const QString& reason)>
 // ReadCurrentData does; the values not yet stored then were not read. With
 // failed given, a reply that does not convert is that value's "Error" instead
 // and the cycle goes on; failed hears the reason of every "Error" stored,
-// before it is stored. A port error still raises.
+// before it is stored. A port error still raises. told, where given, hears
+// the reason of every "Error" stored as failed does, but leaves the cycle as
+// it is: a reply that does not convert still raises.
 int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store,
-                   const TValueFailed& failed = {});
+                   const TValueFailed& failed = {}, const TValueFailed& told = {});

@@ -16,6 +16,7 @@
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
+#include "pages/PageTexts.h"
 #include "pages/StatusOverview.h"
 #include "widgets/Dialogs.h"
 
@@ -118,7 +119,11 @@ TCodeList TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QString&
     // memo says instead that the codes are not known (or not all), and why,
     // until a code is chosen.
     const QString remark = CodeListRemark(codes);
-    if (!remark.isEmpty()) {
+    if (remark.isEmpty() && codes.Codes.isEmpty()) {
+        // A confirmed read with no code: said, so that an empty list never
+        // stands for a read that did not happen.
+        memo->setPlainText(what + QStringLiteral(": ") + strNoneStored);
+    } else if (!remark.isEmpty()) {
         memo->setPlainText(what + QStringLiteral(": ") + remark);
         WriteLogEvent(QStringLiteral(" - ") + what + QStringLiteral(": ") + remark);
     }

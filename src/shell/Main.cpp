@@ -37,6 +37,7 @@
 #include "pages/VehiclePage.h"
 #include "records/DataTables.h"
 #include "records/TableLayouts.h"
+#include "shell/Keyboard.h"
 #include "shell/NavigationBar.h"
 #include "shell/StartPage.h"
 #include "shell/TitleBar.h"
@@ -200,6 +201,7 @@ void TfMain::BuildFrame() {
 
     BuildPages();
     BuildNavigation();
+    SetUpKeyboard(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

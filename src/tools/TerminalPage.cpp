@@ -102,6 +102,8 @@ QWidget* TTerminalPage::BuildUserCommand() {
     row->addWidget(FlatEdit2, 1);
     row->addWidget(dxButton2);
     connect(dxButton2, &QPushButton::clicked, this, &TTerminalPage::SendenClick);
+    // Enter in the command field sends it, as "Send" does.
+    connect(FlatEdit1, &QLineEdit::returnPressed, dxButton2, &QPushButton::click);
     return FlatGroupBox7;
 }
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-#include "tools/SaveDialog.h"
+#include "widgets/SaveDialog.h"
 
 class QCheckBox;
 class QComboBox;

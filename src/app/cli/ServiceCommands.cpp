@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "j1979/BringUp.h"
+#include "j1979/CsvLines.h"
 #include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
@@ -187,14 +188,6 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     const bool permanentOk = !ShowPermanentDtcs(permanent) ||
                              PrintCodes(QStringLiteral("Permanent trouble codes"), permanent, out, err);
     return stored && pending && permanentOk ? Ok : Failed;
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
-        return text;
-    }
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
@@ -411,13 +404,12 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     }
     const bool csv = options.csv;
     if (csv) {
-        QStringList header{QStringLiteral("time")};
+        QList<TCsvColumn> columns;
         for (const QString& pid : pids) {
             const TPidInfo& info = PidInfo(pid);
-            header << CsvField(info.Unit->isEmpty() ? *info.Name
-                                                    : *info.Name + QStringLiteral(" [") + *info.Unit + ']');
+            columns.append({*info.Name, *info.Unit});
         }
-        out << header.join(QLatin1Char(',')) << Qt::endl;
+        out << CsvHeader(columns) << Qt::endl;
     }
 
     // The thread's own; read here only once it has ended.
@@ -431,56 +423,59 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
-        RunPollingLoop(
-            t,
-            [&] {
-                if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
-                    return;
-                }
-                first = false;
-                reasons.fill(QString());
-                requests += ReadLiveValues(
-                    pids, [&](qsizetype i, const QString& value) { values[i] = value; },
-                    [&](qsizetype i, const QString& reason) {
-                        reasons[i] = reason;
-                        WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
-                                      reason);
-                    });
-                if (t.Terminated())
-                    return;
-                QString notes;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    if (reasons[i].isEmpty()) {
-                        told.remove(pids[i]);
-                        continue;
-                    }
-                    ++failures;
-                    if (told.value(pids[i]) != reasons[i]) {
-                        told[pids[i]] = reasons[i];
-                        notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
-                                 *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
-                                 QLatin1Char('\n');
-                    }
-                }
-                QStringList fields;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    const TPidInfo& info = PidInfo(pids[i]);
-                    fields << (csv ? CsvField(values[i].trimmed())
-                                   : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
-                }
-                const QString line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                                     (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
-                                     fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
-                t.Queue([&out, &err, notes, line] {
-                    if (!notes.isEmpty())
-                        err << notes << Qt::flush;
-                    out << line << Qt::endl;
-                });
-                if (++shown == options.cycles) {
-                    t.Stop();
-                }
-            },
-            {});
+        RunPollingLoop(t,
+                       [&] {
+                           if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
+                               return;
+                           }
+                           first = false;
+                           reasons.fill(QString());
+                           requests += ReadLiveValues(
+                               pids, [&](qsizetype i, const QString& value) { values[i] = value; },
+                               [&](qsizetype i, const QString& reason) {
+                                   reasons[i] = reason;
+                                   WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] +
+                                                 QStringLiteral(": ") + reason);
+                               });
+                           if (t.Terminated())
+                               return;
+                           QString notes;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               if (reasons[i].isEmpty()) {
+                                   told.remove(pids[i]);
+                                   continue;
+                               }
+                               ++failures;
+                               if (told.value(pids[i]) != reasons[i]) {
+                                   told[pids[i]] = reasons[i];
+                                   notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
+                                            *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
+                                            QLatin1Char('\n');
+                               }
+                           }
+                           QString line;
+                           if (csv) {
+                               line = CsvLine(LocalTimeOfDay(), values);
+                           } else {
+                               QStringList fields;
+                               for (qsizetype i = 0; i < pids.size(); ++i) {
+                                   const TPidInfo& info = PidInfo(pids[i]);
+                                   fields
+                                       << *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit);
+                               }
+                               line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                                      QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
+                           }
+                           t.Queue([&out, &err, notes, line] {
+                               if (!notes.isEmpty())
+                                   err << notes << Qt::flush;
+                               out << line << Qt::endl;
+                           });
+                           if (++shown == options.cycles) {
+                               t.Stop();
+                           }
+                       },
+                       {});
     };
     QEventLoop loop;
     thread.OnTerminate = [&loop] { loop.quit(); };

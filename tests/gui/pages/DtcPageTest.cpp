@@ -561,3 +561,19 @@ TEST_F(PagesTest, WordInPlaceOfACodeListIsNotReadNeverAnEmptyList) {
         }
     }
 }
+
+// A confirmed read that finds no code says so beside the empty list; a failed
+// one says "not read" with its reason (above), never the same empty face.
+TEST_F(PagesTest, AConfirmedEmptyListSaysNoneStored) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        TfMain& w = OpenOnSimulator("[ecu engine]\nstored = none\npending = none\n", chip);
+        ShowPage("btnFehlercodes");
+        QTest::mouseClick(w.DtcPage->TroubleCodesRead, Qt::LeftButton);
+        EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
+        EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
+        EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), strStoredCodes + QStringLiteral(": none stored"));
+        EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), strPendingCodes + QStringLiteral(": none stored"));
+        TearDown();
+    }
+}

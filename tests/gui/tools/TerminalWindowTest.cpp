@@ -19,9 +19,9 @@
 #include "link/OBD_ComPort.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
-#include "tools/SaveDialog.h"
 #include "tools/TerminalHistory.h"
 #include "tools/TerminalPage.h"
+#include "widgets/SaveDialog.h"
 
 namespace {
 
@@ -93,6 +93,13 @@ TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
               (QStringList{QStringLiteral("ATI"), QStringLiteral("at i"), QStringLiteral("HELLO"),
                            QStringLiteral("0100"), QStringLiteral("010C")}));
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+
+    // Enter in the command field sends it, as "Send" does.
+    typeInto(t.FlatEdit1, QStringLiteral("ATRV"));
+    t.FlatEdit2->clear();
+    QTest::keyClick(t.FlatEdit1, Qt::Key_Return);
+    EXPECT_EQ(SentCommands().last(), QStringLiteral("ATRV"));
+    EXPECT_FALSE(t.FlatEdit2->text().isEmpty());
 
     // The picture of the page for the documentation.
     if (const QByteArray shot = qgetenv("TORQLYN_TERMINAL_SCREENSHOT"); !shot.isEmpty()) {
