@@ -378,9 +378,14 @@ std::string Chip::canFrames(const EcuMessage& m) const {
     }
     header += spaces_ ? " " : "";
     if (d.size() <= 7) {
+        // On CAN the controller checks the frame, so a spoilt one shows as a frame cut short: its
+        // last byte lost, its PCI byte still counting it.
+        Bytes shown = d;
+        if (garbled(static_cast<std::uint8_t>(m.address)) && shown.size() > 1)
+            shown.pop_back();
         if (!headers_)
-            return hexList(d) + eol();
-        return header + hexList(framed({static_cast<std::uint8_t>(d.size())}, d)) + eol();
+            return hexList(shown) + eol();
+        return header + hexList(framed({static_cast<std::uint8_t>(d.size())}, shown)) + eol();
     }
     std::string out;
     if (!headers_) {
@@ -423,7 +428,12 @@ std::string Chip::format(const EcuMessage& m) const {
         unsigned sum = 0;
         for (std::uint8_t b : bytes) sum += b;
         bytes.push_back(static_cast<std::uint8_t>(sum & 0xFF));
+        if (garbled(m.address) && ecuFault_->kind == FaultKind::BadCheck)
+            bytes.back() = static_cast<std::uint8_t>(bytes.back() + 1);
     }
+    // A line cut short: its last byte (with headers the check byte) lost.
+    if (garbled(m.address) && ecuFault_->kind == FaultKind::CutLine && bytes.size() > 1)
+        bytes.pop_back();
     if (packed_) {
         std::string out;
         out += static_cast<char>(bytes.size());
@@ -480,7 +490,75 @@ Output Chip::obd(const std::string& command, double driveTime, double now) {
         busUp_ = true;
     }
     lastTraffic_ = now;
-    return klineAnswers(std::move(out), vehicle_.request(req, driveTime), 0, now);
+    std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
+    const std::vector<EcuMessage> late = pendingFault(msgs, req);
+    return withLateAnswer(klineAnswers(std::move(out), std::move(msgs), 0, now), late, 0);
+}
+
+bool Chip::garbled(std::uint8_t address) const {
+    return ecuFault_ && (ecuFault_->kind == FaultKind::BadCheck || ecuFault_->kind == FaultKind::CutLine) &&
+           ecuFault_->ecu == address;
+}
+
+// SAE J1979 (and ISO 14229-1, whose negative response codes it uses): an ECU that cannot answer
+// within P2 sends the negative response 7F, the service, and the code 78 "request correctly
+// received, response pending", and its answer within the extended P2* of up to 5 s.
+std::vector<EcuMessage> Chip::pendingFault(std::vector<EcuMessage>& msgs, const Bytes& req) const {
+    std::vector<EcuMessage> late;
+    if (!ecuFault_ || (ecuFault_->kind != FaultKind::Pending && ecuFault_->kind != FaultKind::PendingOnly) ||
+        req.empty())
+        return late;
+    bool asked = false;
+    for (auto it = msgs.begin(); it != msgs.end();) {
+        if (it->address != ecuFault_->ecu) {
+            ++it;
+            continue;
+        }
+        if (ecuFault_->kind == FaultKind::Pending)
+            late.push_back(*it);
+        // One "7F SID 78" in place of all of its messages (a $03 answer may be several).
+        if (asked) {
+            it = msgs.erase(it);
+            continue;
+        }
+        asked = true;
+        it->data = {0x7F, req[0], 0x78};
+        ++it;
+    }
+    // An ECU that would not have answered at all asks for no time either.
+    return late;
+}
+
+// Where a pending ECU's answer goes. The ELM327 is taken to keep listening after a 7F xx 78 until
+// the answer comes, then wait its ST for more before the prompt; the ELM323 to end its wait at ST as
+// always and print the answer when the bus brings it, after its prompt, with a prompt of its own.
+// Neither is confirmed for the real chips.
+Output Chip::withLateAnswer(Output out, const std::vector<EcuMessage>& late, int pendingAtMs) const {
+    if (late.empty() || out.empty())
+        return out;
+    // The fault's own pause, kept under --fast as a split fault's gaps are.
+    const int delay = ecuFault_->delayMs;
+    const int limit = wait(answerWaitMs());
+    std::string lines;
+    for (const EcuMessage& m : late)
+        lines += vehicle_.can() ? canFrames(m) : format(m) + (packed_ ? "" : eol());
+    if (!elm327()) {
+        out.push_back({delay, lines});
+        out.push_back({limit, packed_ ? ">" : eol() + ">"});
+        return out;
+    }
+    Segment prompt = out.back();
+    out.pop_back();
+    if (vehicle_.can()) {
+        out.push_back({0, lines, pendingAtMs + delay});
+        prompt.atMs = std::max(prompt.atMs, pendingAtMs + delay + limit);
+        prompt.delayMs = 0;
+    } else {
+        out.push_back({delay, lines});
+        prompt.delayMs = limit;
+    }
+    out.push_back(prompt);
+    return out;
 }
 
 // K-line answers. Each ECU sends its P2 (its answer time, else the ECU delay) after the bus went
@@ -552,15 +630,21 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
     lastTraffic_ = now;
     if (vehicle_.can())
         std::erase_if(msgs, [this](const EcuMessage& m) { return !canHeard(m); });
+    const std::vector<EcuMessage> late = pendingFault(msgs, req);
     if (!vehicle_.can()) {
         if (const int p3 = p3WaitMs(now); p3 > 0)
             out.insert(out.begin(), {p3, ""});
-        return klineAnswers(std::move(out), std::move(msgs), expected, now);
+        return withLateAnswer(klineAnswers(std::move(out), std::move(msgs), expected, now), late, 0);
     }
     // The search (if any) comes first; the answers are timed from the end of it.
     int start = 0;
     for (const Segment& seg : out) start += seg.delayMs;
-    return canAnswers(std::move(out), std::move(msgs), expected, start);
+    int pendingAt = start;
+    if (!late.empty()) {
+        const EcuMessage& m = late.front();
+        pendingAt += wait(m.answerMs >= 0 ? m.answerMs : ecuDelay() * (1 + 2 * static_cast<int>(m.place)));
+    }
+    return withLateAnswer(canAnswers(std::move(out), std::move(msgs), expected, start), late, pendingAt);
 }
 
 bool Chip::canHeard(const EcuMessage& m) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class Chip {
     // Carries out a whole command; `now` is steady time in seconds, `driveTime` the car's clock.
     Output execute(const std::string& command, double driveTime, double now);
 
+    // A fault of one ECU (FaultKind Pending, PendingOnly, BadCheck, CutLine) for the next command
+    // only; the Simulator sets it before execute and clears it after.
+    void setEcuFault(std::optional<FaultRule> fault) { ecuFault_ = std::move(fault); }
+
     Output powerUp();
     Output question() const;  // the answer to a command the chip did not take
 
@@ -83,6 +88,14 @@ class Chip {
     int p3WaitMs(double now) const;
     void noteLastMessage(double now, const Output& out);
 
+    // The ECU fault of this command: the pending ECU's message becomes "7F SID 78", and its answer
+    // (returned here, every message of it; none for PendingOnly) goes out late; a garbled ECU's line is
+    // spoiled.
+    std::vector<EcuMessage> pendingFault(std::vector<EcuMessage>& msgs, const Bytes& req) const;
+    Output withLateAnswer(Output out, const std::vector<EcuMessage>& late, int pendingAtMs) const;
+    bool garbled(std::uint8_t address) const;
+
+    std::optional<FaultRule> ecuFault_;
     ChipConfig config_;
     Vehicle& vehicle_;
     ChipTiming timing_;

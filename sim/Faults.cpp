@@ -24,7 +24,15 @@ constexpr KindName kKinds[] = {
     {FaultKind::StatusFirst, "status-first"},
     {FaultKind::Status, "status"},
     {FaultKind::Short, "short"},
+    {FaultKind::Pending, "pending"},
+    {FaultKind::PendingOnly, "pending-only"},
+    {FaultKind::BadCheck, "bad-check"},
+    {FaultKind::CutLine, "cut-line"},
+    {FaultKind::Reset, "reset"},
 };
+
+// A pending ECU's answer comes well after any chip's ST, well within J1979's P2* of 5 s.
+constexpr int kPendingDelayMs = 1000;
 
 bool toInt(std::string_view text, int& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -38,6 +46,11 @@ bool fail(std::string* error, std::string message) {
 }
 
 }  // namespace
+
+bool isEcuFault(FaultKind kind) {
+    return kind == FaultKind::Pending || kind == FaultKind::PendingOnly || kind == FaultKind::BadCheck ||
+           kind == FaultKind::CutLine;
+}
 
 std::string faultName(FaultKind kind) {
     for (const auto& k : kKinds)
@@ -57,6 +70,8 @@ std::string normaliseCommand(std::string_view text) {
 bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     FaultRule r;
     bool first = true;
+    bool delaySet = false;
+    bool wordGiven = false;
     while (!config.empty()) {
         auto comma = config.find(',');
         std::string_view part = config.substr(0, comma);
@@ -87,9 +102,19 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
             ok = toInt(value, r.bytes);
         } else if (key == "delay") {
             ok = toInt(value, r.delayMs);
+            delaySet = true;
+        } else if (key == "ecu") {
+            const std::string v(value);
+            char* end = nullptr;
+            const long address = std::strtol(v.c_str(), &end, 16);
+            ok = !v.empty() && end == v.c_str() + v.size() && address >= 0 && address <= 0xFF;
+            r.ecu = static_cast<int>(address);
         } else if (key == "word") {
             r.word = std::string(value);
             ok = !r.word.empty();
+            wordGiven = true;
+        } else if (key == "after") {
+            ok = toInt(value, r.after);
         } else if (key == "chance") {
             std::string v(value);
             char* end = nullptr;
@@ -103,6 +128,11 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
     }
     if (first)
         return fail(error, "empty fault");
+    if (r.kind == FaultKind::Pending && !delaySet)
+        r.delayMs = kPendingDelayMs;
+    // A brown-out reset of an ELM327 is announced so.
+    if (r.kind == FaultKind::Reset && !wordGiven)
+        r.word = "LV RESET";
     rule = r;
     return true;
 }
@@ -123,6 +153,10 @@ std::optional<FaultRule> FaultPlan::pick(std::string_view command) {
                                                      std::string_view(pattern).substr(0, pattern.size() - 1));
         if (!matches)
             continue;
+        if (it->after > 0) {
+            --it->after;
+            continue;
+        }
         if (it->chance < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= it->chance)
             continue;
         FaultRule hit = *it;

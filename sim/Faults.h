@@ -23,6 +23,12 @@ enum class FaultKind {
     StatusFirst,  // a status word of the chip ("SEARCHING...") on a line of its own before the reply
     Status,       // a status word of the chip ("UNABLE TO CONNECT") instead of the reply
     Short,        // the reply's first line cut short ("41 0C 1A" for "41 0C 1A F8"), the rest as sent
+    // One ECU's faults (`ecu`, its address), the other ECUs' answers as sent:
+    Pending,      // it answers "7F SID 78" (response pending) first, its answer `delay` ms later
+    PendingOnly,  // it answers "7F SID 78" and then nothing
+    BadCheck,     // its line with a wrong check byte (K-line, J1850 with headers; on CAN as CutLine)
+    CutLine,      // its line a byte short (with headers its length or check byte no longer fits)
+    Reset,        // the chip resets itself in place of the reply: "LV RESET" (or nothing), its ID, defaults
 };
 
 struct FaultRule {
@@ -35,12 +41,18 @@ struct FaultRule {
     int bytes = -1;       // Garbage: noise bytes (-1: 12); Truncate: bytes kept (-1: half the reply);
                           // Short: characters of the first line kept (-1: all but its last byte)
     int delayMs = 6000;   // Late: extra time before the reply
-    std::string word = "SEARCHING...";  // StatusFirst, Status: the chip's text
+    std::string word = "SEARCHING...";  // StatusFirst, Status: the chip's text; Reset: the line before
+                                        // the ID ("LV RESET" unless given; "none": the ID alone)
+    int ecu = 0x10;                     // Pending, PendingOnly, BadCheck, CutLine: the ECU's address
+    int after = 0;                      // the first N matching requests go by untouched
     bool operator==(const FaultRule&) const = default;
 };
 
 // "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10",
-// "late,cmd=0100,delay=700", "status,word=UNABLE TO CONNECT", "short,cmd=010C*,count=1".
+// "late,cmd=0100,delay=700", "status,word=UNABLE TO CONNECT", "short,cmd=010C*,count=1",
+// "pending,cmd=01*,ecu=10,delay=800", "pending-only,ecu=10", "bad-check,cmd=0105,ecu=10",
+// "reset,cmd=01*,after=20,count=1".
+bool isEcuFault(FaultKind kind);
 bool parseFault(std::string_view config, FaultRule& rule, std::string* error);
 std::string faultName(FaultKind kind);
 std::string normaliseCommand(std::string_view text);  // upper case, blanks removed

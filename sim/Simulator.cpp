@@ -270,18 +270,29 @@ struct Simulator::Impl {
         Output reply;
         if (fault && fault->kind == FaultKind::Unknown) {
             reply = chip->question();
+        } else if (fault && fault->kind == FaultKind::Reset) {
+            // As after a dip of its supply: the command is lost, the chip starts afresh (echo on,
+            // the defaults, no protocol in use) and prints what it prints at power-up.
+            reply = chip->powerUp();
+            if (fault->word != "none" && !reply.empty())
+                reply.front().bytes = fault->word + eol() + reply.front().bytes;
         } else if (fault && fault->kind == FaultKind::Status) {
             // The chip gave up on the request with a word of its own, as after a failed search.
             reply = {{0, fault->word + eol() + eol() + ">"}};
         } else {
             std::chrono::duration<double> steady = now.time_since_epoch();
+            // A fault of one ECU changes its answer on the bus, inside the chip.
+            const bool ecuFault = fault && isEcuFault(fault->kind);
+            if (ecuFault)
+                chip->setEcuFault(fault);
             reply = chip->execute(cmd, driveTime(), steady.count());
+            chip->setEcuFault(std::nullopt);
             // A lower-case clone's OBD replies; its AT replies are fixed texts, as the ELM chips'.
             if (scenario.chip.lowerCase && cmd.compare(0, 2, "AT") != 0)
                 for (Segment& seg : reply)
                     for (char& c : seg.bytes)
                         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (fault)
+            if (fault && !ecuFault)
                 reply = withFault(*fault, std::move(reply));
         }
         send(reply, now);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "sim/TestResults.h"
 
@@ -316,7 +317,8 @@ constexpr Service kServices[] = {
 }  // namespace
 
 bool pidHasModel(std::uint8_t pid) {
-    return pid == 0x01 || (pid >= 0x03 && pid <= 0x1F);
+    static const std::set<std::uint8_t> beyond{0x24, 0x2F, 0x31, 0x34, 0x42, 0x45, 0x46, 0x5C};
+    return pid == 0x01 || (pid >= 0x03 && pid <= 0x1F) || beyond.count(pid) > 0;
 }
 
 Vehicle::Vehicle(const Scenario& scenario)
@@ -426,6 +428,34 @@ Bytes Vehicle::pidData(const EcuState& ecu, std::uint8_t pid, double t) const {
         case 0x1F:
             put16(b, s.runTimeS);
             return b;
+        // Layouts and scalings of SAE J1979 service $01 for the PIDs from $21 on.
+        case 0x24:
+        case 0x34: {
+            // Wide-band sensor 1: the equivalence ratio (AB * 2 / 65536) around 1 as the trim
+            // swings, with the voltage (CD * 8 / 65536 V) or the pump current (CD / 256 - 128 mA,
+            // positive when lean).
+            const double lambda = 1 + s.shortTrimPct[0] / 400;
+            put16(b, lambda * 32768);
+            if (pid == 0x24)
+                put16(b, s.upstreamVolts[0] * 8192);
+            else
+                put16(b, ((lambda - 1) * 4 + 128) * 256);
+            return b;
+        }
+        case 0x2F:  // fuel tank level, A * 100 / 255 %: 62 % at the start, a litre's worth a lap
+            return {byteOf((62 - t / kLapSeconds * 1.5) * 255 / 100)};
+        case 0x31:  // km since the codes were cleared, AB
+            put16(b, 1234 + t * 0.015);
+            return b;
+        case 0x42:  // control module voltage, AB / 1000 V: the alternator charges while running
+            put16(b, (s.rpm > 0 ? 14.2 : 12.4) * 1000);
+            return b;
+        case 0x45:  // relative throttle, A * 100 / 255 %: the absolute one less its closed position
+            return {byteOf(std::max(0.0, s.throttlePct - 6) * 255 / 100)};
+        case 0x46:  // ambient air, A - 40 °C
+            return {byteOf(ambientC_ + 40)};
+        case 0x5C:  // engine oil, A - 40 °C: a little behind the coolant while it warms
+            return {byteOf(s.coolantC - 4 + 40)};
         default:
             break;
     }

@@ -34,9 +34,9 @@ on the first line of standard output; open it like a serial port. Ctrl+C or SIGT
   --drive-time S       hold the drive cycle at S seconds instead of running with the clock
   --seed N             seed of the sensor noise and of chance faults
   --fault RULE         inject a fault; RULE is KIND[,cmd=CMD][,count=N][,chance=P][,chunk=N][,gap=MS][,bytes=N]
-                       [,delay=MS][,word=TEXT]
+                       [,delay=MS][,word=TEXT][,after=N]
                        KIND: silence, no-prompt, garbage, truncate, split, unknown, disappear,
-                       late, status-first, status, short
+                       late, status-first, status, short, reset
                        e.g. --fault silence,cmd=0100,count=1   --fault split,chance=0.2,chunk=3,gap=150
   --disappear-after N  the device goes away after N requests
   --replay FILE        answer from a capture (torqlyn --capture) or an activity log (LogFile.txt)

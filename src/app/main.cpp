@@ -66,7 +66,8 @@ int main(int argc, char* argv[]) {
         QStringLiteral("exit-after-init"),
         QStringLiteral(
             "Close the program when the first initialisation has ended; print its outcome and exit "
-            "with 0 when start-up and the link came up, 1 otherwise. No message box waits: each is "
+            "with 0 when start-up and the link came up, 1 otherwise (a damaged trouble code description "
+            "file is told on standard error and does not count). No message box waits: each is "
             "written to standard error and answered with its default button."));
     const QCommandLineOption baudOption(
         QStringLiteral("baud"),
@@ -166,6 +167,9 @@ int main(int argc, char* argv[]) {
                                     << failure->Reason << '\n';
             if (startupErrors > 0)
                 out << "torqlyn: start-up steps failed: " << startupErrors << '\n';
+            // Told, and no failure: the program works without what it lacks.
+            for (const QString& warning : fMain.StartupWarnings())
+                QTextStream(stderr) << "torqlyn: started all the same: " << warning << '\n';
             fMain.close();
         });
     }

@@ -30,6 +30,8 @@ QString NotReadReasonText(TNotReadReason reason) {
             return QStringLiteral("not a code message");
         case TNotReadReason::NotRecorded:
             return QStringLiteral("not in the recording");
+        case TNotReadReason::NotAsked:
+            return QStringLiteral("not asked");
     }
     return {};
 }
@@ -37,7 +39,13 @@ QString NotReadReasonText(TNotReadReason reason) {
 namespace {
 
 QString ReasonWithDetail(const TCodeList& list) {
+    // What was not asked says why in its own words.
+    if (list.Reason == TNotReadReason::NotAsked && !list.Detail.isEmpty())
+        return list.Detail;
     QString text = NotReadReasonText(list.Reason);
+    // "no answer after response pending" says its reason itself.
+    if (list.Detail.startsWith(text))
+        return list.Detail;
     if (!list.Detail.isEmpty())
         text += QStringLiteral(": ") + list.Detail;
     return text;
@@ -60,6 +68,7 @@ TNotReadReason ReasonOfStatus(TReplyStatus status) {
     switch (status) {
         case TReplyStatus::NoData:
         case TReplyStatus::NoEcu:
+        case TReplyStatus::OtherRequest:
             return TNotReadReason::NoAnswer;
         case TReplyStatus::NotRecorded:
             return TNotReadReason::NotRecorded;
@@ -73,6 +82,8 @@ QString FailedReplyWords(const TElmReply& reply) {
     // The replay's word says no more than its reason does.
     if (reply.Status == TReplyStatus::NotRecorded)
         return {};
+    if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
+        return reply.StatusWords.first();
     return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
 }
 
@@ -101,6 +112,13 @@ TCodeList CodesOfMessages(const TEcuMessages& split, const QString& service,
             detail = Spaced(message);
         }
         bad = true;
+    }
+    // An ECU that asked for time and never answered failed: its codes are
+    // missing, not none.
+    if (!split.PendingSenders.isEmpty() && !bad) {
+        bad = true;
+        reason = TNotReadReason::NoAnswer;
+        detail = strNoAnswerAfterPending;
     }
     if (split.Unread > 0 && !bad) {
         bad = true;

@@ -17,6 +17,7 @@ enum class TNotReadReason {
     NegativeResponse,  // "7F 03 11"
     NotCodeMessage,    // a reply for something else, a message of the wrong length, lost frames
     NotRecorded,       // a replay's file does not hold the request: nothing is known of the car's answer
+    NotAsked,          // not asked (the initialisation stopped before it); Detail says why
 };
 
 struct TCodeList {

@@ -185,6 +185,23 @@ bool KLineMessage(const QString& line, THeaderForm form, QString& sender, QStrin
     return true;
 }
 
+// The source byte of a K-line or J1850 line that made no message (check byte
+// wrong, cut short), when the line still holds its three header bytes.
+QString KLineSender(const QString& line) {
+    QString none;
+    QList<int> bytes;
+    if (!HeaderLine(line, 0, none, bytes) || bytes.size() < 4)
+        return {};
+    return HexOf(bytes, 2, 1);
+}
+
+// The identifier in front of a CAN line that made no message, when there is one.
+QString CanSender(const QString& line, int idDigits) {
+    const QString digits = QString(line).remove(QLatin1Char(' '));
+    const QString id = digits.left(idDigits);
+    return digits.size() > idDigits && IsHexText(id) ? id : QString();
+}
+
 // Engine first, then by address; in order of arrival among equals.
 void EngineFirst(TEcuMessages& reply) {
     std::vector<qsizetype> order(static_cast<std::size_t>(reply.Messages.size()));
@@ -194,10 +211,14 @@ void EngineFirst(TEcuMessages& reply) {
         return std::make_pair(IsEngineSender(sender) ? 0 : 1, sender.toULongLong(nullptr, 16));
     };
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rank(a) < rank(b); });
-    TEcuMessages sorted;
-    for (qsizetype i : order) sorted.Add(reply.Messages[i], reply.Senders[i]);
-    reply.Messages = sorted.Messages;
-    reply.Senders = sorted.Senders;
+    QStringList messages;
+    QStringList senders;
+    for (qsizetype i : order) {
+        messages.append(reply.Messages[i]);
+        senders.append(reply.Senders[i]);
+    }
+    reply.Messages = messages;
+    reply.Senders = senders;
 }
 
 void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& reply) {
@@ -208,7 +229,7 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
             if (KLineMessage(line, form, sender, data))
                 reply.Add(data, sender);
             else
-                reply.NoteUnread(line);
+                reply.NoteUnread(line, KLineSender(line));
         }
         EngineFirst(reply);
         return;
@@ -220,14 +241,14 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
         QString id;
         QList<int> bytes;
         if (!HeaderLine(line, idDigits, id, bytes)) {
-            reply.NoteUnread(line);
+            reply.NoteUnread(line, CanSender(line, idDigits));
             continue;
         }
         // A 29-bit identifier names the sender in its last byte; the
         // address is the whole identifier ("18DAF110"), as an 11-bit one is.
         // A classic CAN frame holds eight bytes at most.
         if (bytes.size() > 8) {
-            reply.NoteUnread(line);
+            reply.NoteUnread(line, id);
             continue;
         }
         const int pci = bytes[0];
@@ -239,7 +260,7 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
                     reply.NoteUnread(lastLine);  // its multi-frame message broke off
                 frames.bytes = -1;
                 if (length < 1 || length > bytes.size() - 1)
-                    reply.NoteUnread(line);
+                    reply.NoteUnread(line, id);  // cut short
                 else
                     reply.Add(HexOf(bytes, 1, length), id);
                 break;
@@ -250,7 +271,7 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
                 const int total = bytes.size() == 8 ? (length << 8) | bytes[1] : 0;
                 if (total <= 7) {
                     frames.bytes = -1;
-                    reply.NoteUnread(line);
+                    reply.NoteUnread(line, id);
                     break;
                 }
                 frames.Start(total);
@@ -265,9 +286,9 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
                     // Only the last frame may be short: one cut off would
                     // shift every byte after it.
                     frames.bytes = -1;
-                    reply.NoteUnread(line);
+                    reply.NoteUnread(line, id);
                 } else if (frames.bytes < 0) {
-                    reply.NoteUnread(line);
+                    reply.NoteUnread(line, id);
                 } else {
                     lastLine = line;
                 }
@@ -279,7 +300,7 @@ void SplitWithHeaders(const QStringList& lines, THeaderForm form, TEcuMessages& 
     }
     for (const auto& [id, state] : pending)
         if (state.first.bytes >= 0)
-            reply.NoteUnread(state.second);  // the reply ended before the message was whole
+            reply.NoteUnread(state.second, id);  // the reply ended before the message was whole
     EngineFirst(reply);
 }
 
@@ -349,12 +370,19 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
     return !other;
 }
 
+bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout, THeaderForm headers) {
+    return reply.IsOk() && !SplitEcuReply(reply.Lines, layout, headers).PendingSenders.isEmpty();
+}
+
 TElmReply ExchangeObd(const QString& command) {
     const TReplyLayout layout = ReplyLayout();
     const THeaderForm headers = ReplyHeaders();
-    return ExchangeElm(command, [command, layout, headers](const TElmReply& reply) {
-        return AnswersRequest(reply, command, layout, headers);
-    });
+    return ExchangeElm(
+        command,
+        [command, layout, headers](const TElmReply& reply) {
+            return AnswersRequest(reply, command, layout, headers);
+        },
+        [layout, headers](const TElmReply& reply) { return LeavesAnswerPending(reply, layout, headers); });
 }
 
 TEcuMessages SplitReplyInUse(const QStringList& lines) {

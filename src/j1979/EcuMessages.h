@@ -42,13 +42,40 @@ struct TEcuMessages {
     int Unread = 0;
     QString FirstUnread;  // the first such line, as the chip printed it
 
-    void NoteUnread(const QString& line) {
+    // ECUs that answered "7F xx 78" (response pending: the request was taken,
+    // the answer comes later; SAE J1979, ISO 14229-1) and sent nothing after
+    // it in this reply. Such a message is never among Messages: no decoder
+    // is to take it for an answer. Without headers each counts once, as an
+    // empty string.
+    QStringList PendingSenders;
+    // The senders of lines that made no message but still name their sender
+    // (a K-line line with a wrong check byte, a CAN frame cut short): an ECU
+    // that answered and failed, not one that is absent.
+    QStringList UnreadSenders;
+    QStringList UnreadLines;  // beside each, its first such line
+
+    void NoteUnread(const QString& line, const QString& sender = {}) {
         if (Unread++ == 0)
             FirstUnread = line;
+        if (!sender.isEmpty() && !UnreadSenders.contains(sender)) {
+            UnreadSenders.append(sender);
+            UnreadLines.append(line);
+        }
     }
     void Add(const QString& message, const QString& sender = {}) {
+        if (IsResponsePending(message)) {
+            PendingSenders.append(sender);
+            return;
+        }
+        // The answer of an ECU that had asked for time.
+        PendingSenders.removeOne(sender);
         Messages.append(message);
         Senders.append(sender);
+    }
+    // "7F 01 78", "7F 09 78": a negative response with the code "response pending".
+    static bool IsResponsePending(const QString& message) {
+        return message.size() == 6 && message.startsWith(QLatin1String("7F")) &&
+               message.endsWith(QLatin1String("78"));
     }
     // The sender of message index; empty when none is known.
     QString SenderOf(qsizetype index) const { return index < Senders.size() ? Senders[index] : QString(); }
@@ -69,8 +96,14 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
                     THeaderForm headers = THeaderForm::None);
 // The exchange of an OBD request that takes only its own answer: a late
 // reply to an earlier request is discarded (and logged) and the reading goes
-// on.
+// on; while an ECU of the reply has only answered "7F xx 78" the reading goes
+// on for its answer (ExchangeTiming.pendingWaitMs).
 TElmReply ExchangeObd(const QString& command);
+// Whether an ECU of reply has answered "7F xx 78" and nothing after it.
+bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout,
+                         THeaderForm headers = THeaderForm::None);
+// The reason of a value or list that a pending ECU never sent.
+inline const QString strNoAnswerAfterPending = QStringLiteral("no answer after response pending");
 
 // Sends command and returns the messages of its reply, split by ReplyLayout()
 // and ReplyHeaders(); the second with their senders.

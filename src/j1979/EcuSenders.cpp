@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "j1979/Helpers.h"
 #include "j1979/SupportedPids.h"
@@ -34,7 +35,18 @@ bool IsEngineSender(const QString& sender) {
            sender == QLatin1String("10");
 }
 
-void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply) {
+void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply, int base) {
+    if (base > 0) {
+        TKeptBitmaps& kept = Kept();
+        std::lock_guard guard(kept.lock);
+        auto& bySender = kept.bitmaps[service];
+        for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
+            const QString sender = reply.SenderOf(i);
+            if (!sender.isEmpty())
+                DecodeSupportedPidsAt(service, base, reply.Messages[i], bySender[sender]);
+        }
+        return;
+    }
     const QString code = QLatin1Char('4') + service.mid(1, 1) + QStringLiteral("00");
     std::map<QString, TSupportedPids> found;
     for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
@@ -61,7 +73,7 @@ void ForgetSenderBitmaps() {
 }
 
 bool SenderListsPid(const QString& service, const QString& sender, int pid) {
-    if (pid < 1 || pid > 32)
+    if (pid < 1 || pid > kLastPid)
         return false;
     TKeptBitmaps& kept = Kept();
     std::lock_guard guard(kept.lock);
@@ -93,6 +105,56 @@ qsizetype ValueSourceIndex(const QStringList& senders, const QString& service, i
     return best;
 }
 
+namespace {
+
+// A sender's place in ValueSourceIndex's order.
+std::pair<int, qulonglong> RankOf(const QString& sender, const QString& service, int pid) {
+    const int rank = IsEngineSender(sender) ? 0 : SenderListsPid(service, sender, pid) ? 1 : 2;
+    return {rank, sender.toULongLong(nullptr, 16)};
+}
+
+QString GarbledText(const QString& line) {
+    return QStringLiteral("the answer \"%1\" is cut short or garbled").arg(line);
+}
+
+}  // namespace
+
+qsizetype ValueSourceOf(const TEcuMessages& reply, const TAnswers& answers, const QString& service, int pid,
+                        QString& failure) {
+    failure.clear();
+    const qsizetype index = ValueSourceIndex(answers.Senders, service, pid);
+    const QString chosen = index < 0 ? QString() : answers.Senders[index];
+    // An ECU that failed counts when no answer was taken, or when it would
+    // have been taken before the one that was. Without headers nothing says
+    // whose the answer is: one still pending may be the engine.
+    const auto outranks = [&](const QString& sender) {
+        if (index < 0 || sender.isEmpty() || chosen.isEmpty())
+            return true;
+        return RankOf(sender, service, pid) < RankOf(chosen, service, pid);
+    };
+    // Of several that failed, the reason is that of the one first in the order.
+    std::optional<std::pair<int, qulonglong>> worst;
+    const auto note = [&](const QString& sender, const QString& why) {
+        const auto rank = sender.isEmpty() ? std::make_pair(-1, 0ULL) : RankOf(sender, service, pid);
+        if (outranks(sender) && (!worst || rank < *worst)) {
+            worst = rank;
+            failure = why;
+        }
+    };
+    for (const QString& sender : reply.PendingSenders) note(sender, strNoAnswerAfterPending);
+    for (qsizetype i = 0; i < reply.UnreadSenders.size(); ++i)
+        note(reply.UnreadSenders[i], GarbledText(reply.UnreadLines.value(i)));
+    return worst ? -1 : index;
+}
+
+QString FailedSenderText(const TEcuMessages& reply) {
+    if (!reply.PendingSenders.isEmpty())
+        return strNoAnswerAfterPending;
+    if (!reply.UnreadSenders.isEmpty())
+        return GarbledText(reply.UnreadLines.value(0));
+    return {};
+}
+
 TAnswers AnswersTo(const TEcuMessages& reply, const QString& code) {
     TAnswers answers;
     for (qsizetype i = 0; i < reply.Messages.size(); ++i) {
@@ -108,8 +170,9 @@ QString ValueAnswer(const TEcuMessages& reply, const QString& code) {
     const TAnswers answers = AnswersTo(reply, code);
     bool ok = false;
     const int pid = code.mid(2, 2).toInt(&ok, 16);
+    QString failure;
     const qsizetype index =
-        ValueSourceIndex(answers.Senders, QStringLiteral("0") + code.mid(1, 1), ok ? pid : -1);
+        ValueSourceOf(reply, answers, QStringLiteral("0") + code.mid(1, 1), ok ? pid : -1, failure);
     return index < 0 ? QString() : answers.Messages[index];
 }
 
@@ -121,7 +184,5 @@ void NoteDifferentValues(const QString& request, const QStringList& values, cons
     for (const QString& value : values) said << value.trimmed();
     WriteLogEvent(QStringLiteral(" - %1: %2 ECUs answer with different values: %3; the first is shown, the "
                                  "interface does not say which ECU is the engine")
-                      .arg(request)
-                      .arg(values.size())
-                      .arg(said.join(QStringLiteral(", "))));
+                      .arg(request, QString::number(values.size()), said.join(QStringLiteral(", "))));
 }

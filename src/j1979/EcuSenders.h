@@ -15,7 +15,8 @@ bool IsEngineSender(const QString& sender);
 // Keeps each sender's bitmap of PIDs $01-$20 from the messages of a reply to
 // "0100" (service "01") or "020000" ("02") in place of those kept before for
 // that service; a message without a whole bitmap keeps none for its sender.
-void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply);
+// With base $20 to $C0 the bitmap at that PID is added to what is kept.
+void KeepSenderBitmaps(const QString& service, const TEcuMessages& reply, int base = 0);
 // Forgets every kept bitmap: another chip or car may be on the line.
 void ForgetSenderBitmaps();
 // Whether the kept bitmap of sender for service lists pid; false when none is kept.
@@ -33,7 +34,22 @@ struct TAnswers {
     QStringList Senders;
 };
 TAnswers AnswersTo(const TEcuMessages& reply, const QString& code);
-// The answer to code that the value comes from; empty when no ECU answered.
+// The index among answers (AnswersTo(reply, ...) or a part of them) of the
+// one the value comes from, as ValueSourceIndex picks it; -1 when there is
+// none, and then failure says why when an ECU failed: the value is never
+// another ECU's when the ECU it would come from (the engine, or one that
+// outranks the answers there are) answered "7F xx 78" and then nothing ("no
+// answer after response pending"), or sent a line with a wrong check byte or
+// cut short; without headers, when any ECU is still pending. An ECU that did
+// not answer at all leaves failure empty.
+qsizetype ValueSourceOf(const TEcuMessages& reply, const TAnswers& answers, const QString& service, int pid,
+                        QString& failure);
+// Why an ECU of reply that the answers of a list or a bitmap should have come
+// from failed (pending without an answer, or a garbled line whose sender is
+// known); empty when none did.
+QString FailedSenderText(const TEcuMessages& reply);
+// The answer to code that the value comes from; empty when no ECU answered,
+// or when the ECU it would come from failed (ValueSourceOf).
 QString ValueAnswer(const TEcuMessages& reply, const QString& code);
 
 // Without headers nothing tells which ECU is the engine: when the values of

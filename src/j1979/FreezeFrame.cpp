@@ -35,7 +35,7 @@ void TMode02::ReadFreezeFrameData(const QString& service, const QString& pid, co
 
 QList<TFreezeFrameValue> TMode02::ReadFreezeFrameValues() {
     QList<TFreezeFrameValue> values;
-    for (int i = 1; i < 32; ++i) {
+    for (int i = 1; i < kLastPid; ++i) {
         const TSensorData& row = (*FreezeSensorTable)[static_cast<std::size_t>(i)];
         if (!SupportedPids[i] || !row.Listed)
             continue;

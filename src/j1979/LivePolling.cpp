@@ -1,6 +1,7 @@
 #include "j1979/LivePolling.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "j1979/BringUp.h"
 #include "j1979/ChipFamily.h"
 #include "j1979/CodeList.h"
 #include "j1979/EcuMessages.h"
@@ -15,6 +17,7 @@
 #include "j1979/Helpers.h"
 #include "j1979/SensorTable.h"
 #include "j1979/const_str.h"
+#include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 
@@ -68,6 +71,15 @@ struct TEngine {
     // why the value last made "Error" is.
     bool keepGoing = false;
     QString failure;
+    // Resets of the chip seen since the run began, and for the reply just
+    // read, what the values it was asked for read as ("the interface reset
+    // itself ..."); empty when the chip did not reset.
+    int resets = 0;
+    QString resetFailure;
+    // The link did not come up again after a reset: why, for the values not asked.
+    bool linkOwed = false;
+    QString owedFailure;
+    bool headersWanted = false;  // the headers were on before the reset
 
     void Forget() {
         pids.clear();
@@ -121,24 +133,74 @@ void HoldFloor(TEngine& e) {
         std::this_thread::sleep_for(std::chrono::milliseconds(left));
 }
 
+// Brings the link up again after the chip reset itself and forgets what the
+// run learnt; false, with the link owed, when it did not come up: the values
+// are then not asked until it has (each cycle tries again), since a chip in
+// an unknown state (echo on, headers off) could give another ECU's value.
+bool BringUpAgain(TEngine& e, QString& why) {
+    const TBringUpOutcome link = BringUpLink({});
+    e.Forget();
+    e.fastPollOn = false;  // a reset puts ST back to its default
+    // Headers that were on before the reset must be on again: without them a
+    // second ECU's answer could pass for the engine's.
+    const bool headersLost = link.Ok() && e.headersWanted && !HeadersOn;
+    e.linkOwed = !link.Ok() || headersLost;
+    if (!e.linkOwed) {
+        WriteLogEvent(QStringLiteral(" - The link is up again after the interface's reset"));
+        return true;
+    }
+    why = headersLost    ? QStringLiteral("the headers could not be switched on again")
+          : link.Failure ? BringUpStepName(link.Failure->Step) + QStringLiteral(": ") + link.Failure->Reason
+                         : QStringLiteral("no ECU answers");
+    WriteLogEvent(QStringLiteral(" - The link could not be brought up again after the interface's reset: ") +
+                  why);
+    e.owedFailure = QStringLiteral("the link is not up again since the interface reset itself (") + why +
+                    QLatin1Char(')');
+    return false;
+}
+
+// The chip reset itself in place of an answer: it forgot echo, line feeds,
+// headers, the protocol and what polling set, so every reply after it would
+// be read wrongly. The link is brought up again at once, before any other
+// request, and what the run learnt is learnt again.
+void BringUpAfterReset(TEngine& e, const QString& line) {
+    ++e.resets;
+    WriteLogEvent(
+        QStringLiteral(
+            " - The interface reset itself during live polling (\"%1\"): bringing the link up again")
+            .arg(line));
+    if (!e.linkOwed)
+        e.headersWanted = HeadersOn;
+    QString why;
+    const bool up = BringUpAgain(e, why);
+    e.resetFailure =
+        QStringLiteral("the interface reset itself (\"%1\")").arg(line) +
+        (up ? QStringLiteral("; the link was brought up again")
+            : QStringLiteral("; the link could not be brought up again (") + why + QLatin1Char(')'));
+}
+
 // One exchange of the engine; chipTailMs is what the chip waits after the
 // ECUs' last answer before its prompt for this request.
 TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& requests) {
     HoldFloor(e);
     e.lastRequestMs = NowMs();
+    e.resetFailure.clear();
     ++requests;
+    TElmReply reply;
     try {
-        TElmReply reply = ExchangeObd(command);
+        reply = ExchangeObd(command);
         e.lastReplyMs = NowMs();
         // The chip can have waited no longer than the whole exchange took: one
         // that answered sooner than its ST did not wait it.
         e.chipTailMs = std::min(chipTailMs, e.lastReplyMs - e.lastRequestMs);
-        return reply;
     } catch (...) {
         e.lastReplyMs = NowMs();
         e.chipTailMs = 0;
         throw;
     }
+    if (const QString line = DemoMode ? QString() : ChipResetLine(reply); !line.isEmpty())
+        BringUpAfterReset(e, line);
+    return reply;
 }
 
 // What the chip waits after the last answer of a request without the count
@@ -199,7 +261,17 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
 // when no answer came.
 QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& reply,
                 const TEcuMessages& split) {
-    const qsizetype source = ValueSourceIndex(answers.Senders, QStringLiteral("01"), pid);
+    // Whatever came with the reset is not this cycle's value.
+    if (!e.resetFailure.isEmpty()) {
+        e.failure = e.resetFailure;
+        return strError;
+    }
+    QString failed;
+    const qsizetype source = ValueSourceOf(split, answers, QStringLiteral("01"), pid, failed);
+    if (!failed.isEmpty()) {
+        e.failure = failed;  // never another ECU's value for the engine's
+        return strError;
+    }
     if (source < 0 && reply.IsOk() && split.Unread > 0) {
         e.failure = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
         return strError;
@@ -220,7 +292,8 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         return strError;
     }
     if (value == strError) {
-        e.failure = QStringLiteral("the answer \"%1\" gives no value").arg(answer);
+        e.failure = DecodeFailure().isEmpty() ? QStringLiteral("the answer \"%1\" gives no value").arg(answer)
+                                              : DecodeFailure();
         return value;
     }
     const QString request = QStringLiteral("01") + PidText(pid);
@@ -244,6 +317,10 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
 // The plain request, as an ELM323 gets it; its answers teach the number of
 // ECUs, never fewer than answered before.
 QString AskPlain(TEngine& e, int pid, int& requests) {
+    if (e.linkOwed) {
+        e.failure = e.owedFailure;
+        return strError;
+    }
     const QString command = QStringLiteral("01") + PidText(pid);
     const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
     const TEcuMessages split = SplitReplyInUse(reply.Lines);
@@ -255,7 +332,13 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
         e.fastPollOn = false;
         return AskPlain(e, pid, requests);
     }
-    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size()));
+    // Beside another ECU's answer, one that asked for time or whose line came
+    // garbled is one that answers too: a count digit that left it out would
+    // end the chip's wait before its answer, and the other ECU's would be all
+    // there is. Alone it leaves the PID to be learnt again.
+    const qsizetype failed =
+        answers.Messages.isEmpty() ? 0 : split.PendingSenders.size() + split.UnreadSenders.size();
+    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size() + failed));
     return ValueOf(e, pid, answers, reply, split);
 }
 
@@ -336,6 +419,10 @@ std::vector<TGroup> Group(const TEngine& e, const std::vector<std::pair<qsizetyp
 
 void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, const QString&)>& store,
               int& requests) {
+    if (e.linkOwed) {
+        for (std::size_t i = 0; i < g.pids.size(); ++i) store(g.indexes[i], AskPlain(e, g.pids[i], requests));
+        return;
+    }
     QString command = QStringLiteral("01");
     for (int pid : g.pids) command += PidText(pid);
     const bool counted = e.countDigit && g.ecus <= 15;
@@ -353,6 +440,10 @@ void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, c
     const TEcuMessages messages = SplitReplyInUse(reply.Lines);
     for (std::size_t i = 0; i < g.pids.size(); ++i) {
         const int pid = g.pids[i];
+        if (!e.resetFailure.isEmpty()) {
+            store(g.indexes[i], ValueOf(e, pid, {}, reply, messages));
+            continue;
+        }
         TPidState& state = e.pids[pid];
         const TAnswers answers = AnswersFor(messages, pid, g.pids.size() > 1);
         if (static_cast<int>(answers.Messages.size()) >= state.ecus) {
@@ -371,11 +462,32 @@ void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, c
 
 }  // namespace
 
+QString ChipResetLine(const TElmReply& reply) {
+    // "LV RESET", or the identity the chip prints as it starts ("ELM327
+    // v1.5", "ELM323 v1.1"; clones print higher numbers).
+    static const QRegularExpression resetLine(QStringLiteral(R"(^(LV\s*RESET|ELM3\d\d\s*v\s*\d[\w.]*)$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList* lines : {&reply.Lines, &reply.LinesBefore})
+        for (const QString& line : *lines)
+            if (resetLine.match(line).hasMatch())
+                return line;
+    return {};
+}
+
 void BeginLivePolling() {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
     e.Forget();
     e.fastPollOn = false;
+    e.resets = 0;
+    e.resetFailure.clear();
+    // A link still owed stays owed: the chip's state is not known.
+}
+
+int LiveInterfaceResets() {
+    TEngine& e = Engine();
+    std::lock_guard guard(e.lock);
+    return e.resets;
 }
 
 void EndLivePolling() {
@@ -393,7 +505,7 @@ void EndLivePolling() {
 }
 
 int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& deliver,
-                   const TValueFailed& failed) {
+                   const TValueFailed& failed, const TValueFailed& told) {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
     e.keepGoing = static_cast<bool>(failed);
@@ -401,6 +513,8 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
     const auto store = [&](qsizetype index, const QString& value) {
         if (failed && value == strError)
             failed(index, e.failure);
+        if (told && value == strError)
+            told(index, e.failure);
         e.failure.clear();
         deliver(index, value);
     };
@@ -410,7 +524,8 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
         const int pid = static_cast<int>(HexToInt(pids[i]));
         if (pid == 0) {
             store(i, strNotAvailable);
-        } else if (pid < 1 || pid > 0x1D || PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
+        } else if (pid < 1 || pid > kLastPid ||
+                   PidTable()[static_cast<std::size_t>(pid - 1)].Decode == nullptr) {
             // Nothing to decode it with: not asked, as ReadCurrentData does.
             e.failure = QStringLiteral("not a PID this program decodes");
             store(i, strError);
@@ -420,6 +535,14 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
     }
     if (pollable.empty())
         return 0;
+    if (e.linkOwed) {
+        QString why;
+        WriteLogEvent(QStringLiteral(" - Bringing the link up again after the interface's reset"));
+        if (!BringUpAgain(e, why)) {
+            for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));
+            return requests;
+        }
+    }
     SetUpChip(e, requests);
     if (!Learning()) {
         for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));

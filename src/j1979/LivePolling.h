@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "link/ElmReply.h"
+
 // Requests a second on CAN unless --max-rate says otherwise: a request every
 // 20 ms, the pace of the quicker scan tools, which leaves an ECU's diagnostic
 // task time for its other work.
@@ -47,6 +49,15 @@ qint64 PollingNowMs();
 void BeginLivePolling();
 void EndLivePolling();
 
+// A chip that resets itself while polling (its supply dipped: "LV RESET", or
+// its identity "ELM327 v1.5" printed unasked in place of an answer) has
+// forgotten its set-up: the engine brings the link up again at once and goes
+// on. The values that reply was asked for are "Error" with the reason, and
+// the log says so. The line that shows the reset in reply, or empty.
+QString ChipResetLine(const TElmReply& reply);
+// Resets of the chip seen since the run began.
+int LiveInterfaceResets();
+
 // Why the value of pids[index] is "Error": "no answer (no data)", or the
 // answer that did not convert and the converter's message.
 using TValueFailed = std::function<void(qsizetype index, const QString& reason)>;
@@ -58,6 +69,8 @@ using TValueFailed = std::function<void(qsizetype index, const QString& reason)>
 // ReadCurrentData does; the values not yet stored then were not read. With
 // failed given, a reply that does not convert is that value's "Error" instead
 // and the cycle goes on; failed hears the reason of every "Error" stored,
-// before it is stored. A port error still raises.
+// before it is stored. A port error still raises. told, where given, hears
+// the reason of every "Error" stored as failed does, but leaves the cycle as
+// it is: a reply that does not convert still raises.
 int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, const QString&)>& store,
-                   const TValueFailed& failed = {});
+                   const TValueFailed& failed = {}, const TValueFailed& told = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "j1979/EcuMessages.h"
+#include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
@@ -22,6 +23,30 @@ bool MonitorSupported(const TMonitorStatus& status, const TMonitorInfo& monitor)
     return monitor.Continuous ? status.ContinuousSupported[i] : status.NonContinuousSupported[i];
 }
 
+QList<TMoreMonitor> MoreMonitors(const TMonitorStatus& status) {
+    struct TBit {
+        int bit;
+        const char* label;
+    };
+    static constexpr TBit kSpark[] = {
+        {1, "Heated catalyst:"}, {3, "Secondary air:"}, {4, "A/C refrigerant:"}, {7, "EGR/VVT:"}};
+    static constexpr TBit kCompression[] = {{0, "NMHC catalyst:"},  {1, "NOx/SCR:"},
+                                            {3, "Boost pressure:"}, {5, "Exhaust gas sensor:"},
+                                            {6, "PM filter:"},      {7, "EGR/VVT:"}};
+    QList<TMoreMonitor> list;
+    const auto add = [&](const TBit& b) {
+        const bool supported = IsBitSet(status.SupportByte, static_cast<unsigned>(b.bit));
+        // As for the seven: complete while its bit in D is clear.
+        list.append({QString::fromLatin1(b.label), supported,
+                     !IsBitSet(status.IncompleteByte, static_cast<unsigned>(b.bit))});
+    };
+    if (status.CompressionIgnition)
+        for (const TBit& b : kCompression) add(b);
+    else
+        for (const TBit& b : kSpark) add(b);
+    return list;
+}
+
 bool MonitorComplete(const TMonitorStatus& status, const TMonitorInfo& monitor) {
     const auto i = static_cast<std::size_t>(monitor.Index);
     return monitor.Continuous ? status.ContinuousComplete[i] : status.NonContinuousComplete[i];
@@ -38,6 +63,9 @@ TMonitorStatus DecodeMonitorStatus(const QString& reply) {
     const int d = HexGroupAt(reply, 11);
     status.MilOn = IsBitSet(a, 7);
     status.DtcCount = a & 0x7F;
+    status.CompressionIgnition = IsBitSet(b, 3);
+    status.SupportByte = static_cast<std::uint8_t>(c);
+    status.IncompleteByte = static_cast<std::uint8_t>(d);
     // Only the monitors of the map are decoded; the other bits stay false.
     // A completion bit is set while the monitor's test has NOT yet completed.
     for (const TMonitorInfo& m : Monitors) {
@@ -69,6 +97,9 @@ TMonitorStatus DecodeMonitorStatus(const QStringList& messages) {
         }
         joined.MilOn = joined.MilOn || one.MilOn;
         joined.DtcCount += one.DtcCount;
+        joined.CompressionIgnition = joined.CompressionIgnition || one.CompressionIgnition;
+        joined.SupportByte |= one.SupportByte;
+        joined.IncompleteByte |= one.IncompleteByte;
         // An ECU reports a monitor it does not have as complete, so it never
         // holds back the one that runs it.
         for (std::size_t i = 0; i < joined.ContinuousSupported.size(); ++i) {
@@ -85,7 +116,12 @@ TMonitorStatus DecodeMonitorStatus(const QStringList& messages) {
 }
 
 void TMode01::ReadMonitorStatus(TMonitorStatus& status) {
-    const QStringList reply = RequestMessages(QStringLiteral("0101"));
+    const TEcuMessages split = RequestEcuReply(QStringLiteral("0101"));
+    const QStringList& reply = split.Messages;
+    // MIL and count come from the ECUs whose answers were read whole; one
+    // that asked for time and never answered, or whose line came garbled, is
+    // said beside them.
+    StatusFailure = FailedSenderText(split);
     // Emptied before decoding, so that a conversion error leaves the empty
     // record rather than the one of the previous read.
     status = TMonitorStatus{};

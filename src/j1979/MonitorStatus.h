@@ -14,6 +14,12 @@ struct TMonitorStatus {
     std::array<bool, 4> ContinuousComplete{};
     std::array<bool, 8> NonContinuousSupported{};
     std::array<bool, 8> NonContinuousComplete{};
+    // Byte B bit 3 (compression ignition) and bytes C and D as sent, for the
+    // monitors past the seven (MoreMonitors). Joined: any ECU's support bit,
+    // any ECU's incomplete bit.
+    bool CompressionIgnition = false;
+    std::uint8_t SupportByte = 0;
+    std::uint8_t IncompleteByte = 0;
     bool operator==(const TMonitorStatus&) const = default;
 };
 
@@ -28,6 +34,19 @@ struct TMonitorInfo {
 extern const std::array<TMonitorInfo, 7> Monitors;
 
 bool MonitorSupported(const TMonitorStatus& status, const TMonitorInfo& monitor);
+
+// A monitor of SAE J1979 beyond the seven, with its label ("EGR/VVT:").
+struct TMoreMonitor {
+    QString Label;
+    bool Supported = false;
+    bool Complete = false;
+};
+// Those of the engine type byte B bit 3 names, in bit order of byte C: spark
+// ignition the heated catalyst, secondary air, A/C refrigerant and EGR/VVT;
+// compression ignition the NMHC catalyst, NOx/SCR, boost pressure, exhaust
+// gas sensor, PM filter and EGR/VVT (its bits 0, 5 and 6 are those the
+// seven read as catalyst and oxygen sensor).
+QList<TMoreMonitor> MoreMonitors(const TMonitorStatus& status);
 bool MonitorComplete(const TMonitorStatus& status, const TMonitorInfo& monitor);
 
 // A reply that does not begin with "4101" gives the empty record; one that

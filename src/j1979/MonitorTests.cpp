@@ -582,7 +582,9 @@ QString ReasonOf(const TRequest& r, const QString& command) {
             return QStringLiteral("negative response %1 to %2").arg(message, command);
     }
     const QString status = r.reply.Status == TReplyStatus::Ok ? QStringLiteral("no answer of its own")
-                                                              : ReplyStatusText(r.reply.Status);
+                           : r.reply.Status == TReplyStatus::OtherRequest && !r.reply.StatusWords.isEmpty()
+                               ? r.reply.StatusWords.first()
+                               : ReplyStatusText(r.reply.Status);
     return QStringLiteral("no answer to %1 (%2)").arg(command, status);
 }
 
@@ -647,17 +649,27 @@ TMonitorTests ReadMonitorTests() {
     return ReadMonitorTests(ReplyLayout() != TReplyLayout::Can ? ReadO2Sensors() : QList<TO2Sensor>{});
 }
 
-TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
+TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors, const std::function<bool()>& stopped) {
     TMonitorTests result;
     QStringList failures;
+    bool ended = false;
+    const auto stop = [&] {
+        if (!ended && stopped && stopped())
+            ended = true;
+        return ended;
+    };
     if (ReplyLayout() != TReplyLayout::Can) {
         for (const TO2Sensor& sensor : sensors) {
+            if (stop())
+                break;
             QString failure;
             const QList<int> tids = ReadSupportedIds(QStringLiteral("05"), Hex2(sensor.Number), failure);
             if (!failure.isEmpty()) {
                 failures.append(failure);
             }
             for (int tid : tids) {
+                if (stop())
+                    break;
                 const QString command = QStringLiteral("05") + Hex2(tid) + Hex2(sensor.Number);
                 const TRequest r = Request(command);
                 QList<TMonitorTest> tests = DecodeO2SensorTests(r.messages, tid, sensor);
@@ -669,12 +681,14 @@ TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
         }
     }
     QString failure;
-    const QList<int> ids = ReadSupportedIds(QStringLiteral("06"), QString(), failure);
+    const QList<int> ids = stop() ? QList<int>{} : ReadSupportedIds(QStringLiteral("06"), QString(), failure);
     if (!failure.isEmpty()) {
         failures.append(failure);
     }
     const TReplyLayout layout = ReplyLayout();
     for (int id : ids) {
+        if (stop())
+            break;
         const QString command = QStringLiteral("06") + Hex2(id);
         const TRequest r = Request(command);
         QList<TMonitorTest> tests = DecodeTestResults(r.messages, id, layout, r.senders);
@@ -683,6 +697,8 @@ TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors) {
         }
         result.Tests.append(tests);
     }
+    if (ended)
+        failures.append(strTestsStopped);
     // A bitmap that did not come leaves tests unknown: what was read is
     // shown, but not as all the car has.
     result.Read = failures.isEmpty();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
 
 #include "j1979/ChipFamily.h"
@@ -138,5 +139,8 @@ QList<TMonitorTest> DecodeTestResults(const QStringList& messages, int id, TRepl
 // PIDs as Mode01 found them) when the car does not speak CAN, then the
 // supported IDs of $06 and each of them.
 TMonitorTests ReadMonitorTests();
-// The same with the O2 sensors already read (ReadO2Sensors).
-TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors);
+// The same with the O2 sensors already read (ReadO2Sensors). stopped, where
+// given, is asked before each request; once it says yes no more are made and
+// the result, with the tests read so far, is not read ("stopped before the end").
+TMonitorTests ReadMonitorTests(const QList<TO2Sensor>& sensors, const std::function<bool()>& stopped = {});
+inline const QString strTestsStopped = QStringLiteral("stopped before the end");

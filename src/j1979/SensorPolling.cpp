@@ -1,6 +1,8 @@
 #include "j1979/SensorPolling.h"
 
+#include <QHash>
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "j1979/LivePolling.h"
@@ -9,9 +11,31 @@
 
 namespace {
 
-void StoreValue(TSensorData& row, const QString& value) {
+// Why each row's value is "Error", by row; guarded by SensorValueLock().
+QHash<const TSensorData*, QString>& Failures() {
+    static QHash<const TSensorData*, QString> failures;
+    return failures;
+}
+
+void StoreValue(TSensorData& row, const QString& value, const QString& failure = {}) {
     std::lock_guard lock(SensorValueLock());
     row.Value = value;
+    if (failure.isEmpty())
+        Failures().remove(&row);
+    else
+        Failures()[&row] = failure;
+}
+
+QString ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        QString text = QString::fromStdString(e.what());
+        while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        return text;
+    } catch (...) {
+        return QStringLiteral("an unexpected error");
+    }
 }
 
 // Reads the rows through the live polling engine. When a read raises, the
@@ -21,15 +45,21 @@ int ReadRows(const std::vector<TSensorData*>& rows) {
     QStringList pids;
     for (const TSensorData* row : rows) pids << row->PIDText;
     std::vector<bool> stored(rows.size(), false);
+    QStringList reasons(rows.size());
     try {
-        return ReadLiveValues(pids, [&](qsizetype i, const QString& value) {
-            StoreValue(*rows[static_cast<std::size_t>(i)], value);
-            stored[static_cast<std::size_t>(i)] = true;
-        });
+        return ReadLiveValues(
+            pids,
+            [&](qsizetype i, const QString& value) {
+                StoreValue(*rows[static_cast<std::size_t>(i)], value,
+                           value == strError ? reasons[i] : QString());
+                stored[static_cast<std::size_t>(i)] = true;
+            },
+            {}, [&](qsizetype i, const QString& reason) { reasons[i] = reason; });
     } catch (...) {
+        const QString why = QStringLiteral("not read: ") + ErrorText(std::current_exception());
         for (std::size_t j = 0; j < rows.size(); ++j)
             if (!stored[j])
-                StoreValue(*rows[j], strError);
+                StoreValue(*rows[j], strError, why);
         throw;
     }
 }
@@ -49,6 +79,11 @@ void SetRowEnabled(TSensorData& row, bool enabled) {
 QString RowValue(const TSensorData& row) {
     std::lock_guard lock(SensorValueLock());
     return row.Value;
+}
+
+QString RowFailure(const TSensorData& row) {
+    std::lock_guard lock(SensorValueLock());
+    return Failures().value(&row);
 }
 
 int PollSensorTable(TSensorTable& table) {

@@ -24,3 +24,6 @@ bool RowEnabled(const TSensorData& row);
 void SetRowEnabled(TSensorData& row, bool enabled);
 // A copy of the row's value text under the lock.
 QString RowValue(const TSensorData& row);
+// Why the row's value is "Error" ("no answer (no data)", the port's error);
+// empty while its value is read. Kept beside the table, under the same lock.
+QString RowFailure(const TSensorData& row);

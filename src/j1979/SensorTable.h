@@ -1,12 +1,14 @@
-// The 32 current-data items of service $01 (PIDs $01 to $20): one declarative
-// row each with name, unit, listed flag, data-byte count and decoder, and the two sensor tables
-// the pages show.
+// The current-data items of services $01 and $02 (PIDs $01 to $C4): one
+// declarative row each with name, unit, listed flag, data-byte count, value
+// parts and decoder, and the two sensor tables the pages show.
 #pragma once
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "j1979/SupportedPids.h"
 
@@ -21,7 +23,7 @@ struct TSensorData {
     bool Supported = false;
 };
 
-using TSensorTable = std::array<TSensorData, 32>;
+using TSensorTable = std::array<TSensorData, kLastPid>;
 
 // Row i holds PID i + 1. Created by CreateServiceObjects().
 extern TSensorTable* SensorTable;        // current data, filled by live polling
@@ -39,25 +41,53 @@ class TDataBytes {
     int A() const;
     int B() const;
     int AB() const;
+    // Byte i (0 is A) and the count of data bytes the reply holds.
+    int Byte(int i) const;
+    int Count() const;
 
   private:
     const QString& reply_;
     int pos_;
 };
 
-using TPidDecoder = QString (*)(const TDataBytes&);
+using TPidDecoder = std::function<QString(const TDataBytes&)>;
+
+// One number of a PID's answer: raw (Size bytes from Byte, high byte first,
+// two's complement when Signed) * Mul / Div + Offset, with Decimals places.
+// A PID that carries several numbers names each by its Caption; SupportBit is
+// the bit of byte A that says the part is there (-1: always there).
+struct TValuePart {
+    QString Caption;
+    QString Unit;
+    int Byte = 0;
+    int Size = 1;
+    bool Signed = false;
+    double Mul = 1;
+    double Div = 1;
+    double Offset = 0;
+    int Decimals = 0;
+    int SupportBit = -1;
+    double Value(long long raw) const { return raw * Mul / Div + Offset; }
+    // The lowest and highest raw numbers the part's bytes hold.
+    long long RawMin() const;
+    long long RawMax() const;
+};
 
 struct TPidInfo {
     int Pid;
     const QString* Name;
     const QString* Unit;
     bool Listed;
-    int DataBytes;       // A to D of a positive reply (SAE J1979)
+    int DataBytes;       // A, B ... of a positive reply (SAE J1979); 0: not known
     TPidDecoder Decode;  // nullptr: the item has no decoding here
+    // The numbers a PID of $21 and above carries, when its decoding is made of them.
+    std::vector<TValuePart> Parts;
+    // No layout known here: the value is the answer's bytes as they came.
+    bool Raw = false;
 };
 
-// PIDs $01 to $20 in order.
-const std::array<TPidInfo, 32>& PidTable();
+// PIDs $01 to $C4 in order.
+const std::array<TPidInfo, kLastPid>& PidTable();
 
 // Fills all 32 rows with their initial contents.
 void InitSensorTable(TSensorTable& table);
@@ -66,10 +96,14 @@ void InitSensorTable(TSensorTable& table);
 // polled, exactly when its PID is.
 void CopySupportedPids(const TSupportedPids& supported, TSensorTable& table);
 
-// The value text of pid (1 to 32) from a reply whose data byte A stands at
+// The value text of pid (1 to $C4) from a reply whose data byte A stands at
 // the 1-based position firstPos; "Error" for an item without decoding. Raises
-// EConvertError when the reply lacks the digits the item needs.
+// EConvertError when the reply lacks the digits an item of $01 to $1D needs;
+// an item from $1E on whose answer has not its length gives "Error", and
+// DecodeFailure() tells why.
 QString DecodePidValue(int pid, const QString& reply, int firstPos);
+// Why the last DecodePidValue in this thread gave "Error"; empty otherwise.
+QString DecodeFailure();
 
 struct TAnswers;
 // When several ECUs answered pid and the one at source gave the value shown,
@@ -87,12 +121,15 @@ bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, con
 // DecodePidValue does.
 QString EngineAloneValue(const QString& request, int pid, const QString& code, int firstPos, QString* reason);
 // Why the last value ReadPidValue gave in this thread is "Error" when that
-// is for want of headers (EngineAloneValue); empty otherwise.
+// is for want of headers (EngineAloneValue) or the answer did not have the
+// PID's layout (DecodeFailure); empty otherwise.
 QString LastValueRemark();
 
 // The value read of services $01 and $02: value := "Error", or "N/A" for
 // PID 0; nothing is sent unless service is serviceNumber and the PID has a
 // decoding. A non-empty frame is sent after the PID, and the reply then
-// carries the frame number in front of the data bytes.
+// carries the frame number in front of the data bytes. failure, when given,
+// is set to why a value sent for is "Error" ("no answer after response
+// pending", a garbled line, the chip's words).
 void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QString& pid,
-                  const QString& frame, QString& value);
+                  const QString& frame, QString& value, QString* failure = nullptr);

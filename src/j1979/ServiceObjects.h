@@ -18,7 +18,12 @@ class TMode01 {
     // Whether the last read of the monitor status had an answer to "0101":
     // without one, Status is the empty record, which reads like a clean car.
     bool StatusAnswered = false;
+    // Why the ECUs that answered "0101" are not all of them (an ECU pending
+    // without its answer, a garbled line); empty when every answer was read.
+    QString StatusFailure;
     QString OBDType;
+    // Why the last ReadCurrentData gave "Error"; empty otherwise.
+    QString ValueFailure;
 
     // Bitmap, monitor status and OBD type; always true.
     bool Init();
@@ -39,7 +44,7 @@ class TMode02 {
     void ReadFreezeFrameData(const QString& service, const QString& pid, const QString& frame,
                              QString& value);
     // The values of frame 0 for the supported rows of the freeze frame table
-    // that are listed (PIDs $02 to $20), in PID order: one request each.
+    // that are listed (PIDs $02 to $C4), in PID order: one request each.
     QList<TFreezeFrameValue> ReadFreezeFrameValues();
 };
 

@@ -3,6 +3,7 @@
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/Helpers.h"
+#include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 
 namespace {
@@ -59,7 +60,7 @@ void DecodeSupportedPids(const QString& service, const QStringList& messages, TS
         }
         TSupportedPids more;
         DecodeSupportedPids(service, message, more);
-        for (int i = 0; i < 32; ++i) {
+        for (int i = 0; i < kLastPid; ++i) {
             flags[i] = flags[i] || more[i];
         }
     }
@@ -76,11 +77,58 @@ void ReadSupportedPids(const QString& service, const QString& frame, TSupportedP
     if (service == QLatin1String("01") || service == QLatin1String("02"))
         KeepSenderBitmaps(service, reply);
     DecodeSupportedPids(service, reply.Messages, flags);
+    if (service != QLatin1String("01") && service != QLatin1String("02"))
+        return;
+    // SAE J1979: the last PID of each bitmap ($20, $40 ...) says whether the
+    // next bitmap exists; a car without it is asked nothing more.
+    for (int base = 0x20; base <= 0xC0 && flags[base - 1]; base += 0x20) {
+        const QString pid = QStringLiteral("%1").arg(base, 2, 16, QLatin1Char('0')).toUpper();
+        const TEcuMessages more =
+            RequestEcuReply(service + pid + (service == QLatin1String("02") ? frame : QString()));
+        KeepSenderBitmaps(service, more, base);
+        QList<int> beyond;
+        for (const QString& message : more.Messages) {
+            if (!DecodeSupportedPidsAt(service, base, message, flags, &beyond) &&
+                message.startsWith(QLatin1Char('4') + service.mid(1, 1) + pid))
+                WriteLogEvent(QStringLiteral(" - %1%2: the bitmap \"%3\" is cut short or garbled")
+                                  .arg(service, pid, message));
+        }
+        if (!beyond.isEmpty()) {
+            QStringList names;
+            for (int p : beyond) names << QStringLiteral("%1").arg(p, 2, 16, QLatin1Char('0')).toUpper();
+            names.removeDuplicates();
+            WriteLogEvent(QStringLiteral(" - %1%2: PIDs past C4 are listed but not read here: %3")
+                              .arg(service, pid, names.join(QLatin1Char(' '))));
+        }
+    }
+}
+
+bool DecodeSupportedPidsAt(const QString& service, int base, const QString& message, TSupportedPids& flags,
+                           QList<int>* beyond) {
+    const QString code = QLatin1Char('4') + service.mid(1, 1) +
+                         QStringLiteral("%1").arg(base, 2, 16, QLatin1Char('0')).toUpper();
+    const qsizetype dataAt = code.size() + (service == QLatin1String("02") ? 2 : 0);
+    if (!message.startsWith(code) || message.size() < dataAt + 8)
+        return false;
+    bool ok = false;
+    const quint32 bits = message.mid(dataAt, 8).toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    for (int k = 0; k < 32; ++k) {
+        if (!(bits >> (31 - k) & 1u))
+            continue;
+        const int pid = base + 1 + k;
+        if (pid <= kLastPid)
+            flags[pid - 1] = true;
+        else if (beyond != nullptr)
+            beyond->append(pid);
+    }
+    return true;
 }
 
 bool IsPidSupported(const TSupportedPids& flags, const QString& pid) {
     const auto n = HexToInt(pid);
-    if (n < 1 || n > 32) {
+    if (n < 1 || n > kLastPid) {
         return false;
     }
     return flags[static_cast<int>(n) - 1];

@@ -11,6 +11,7 @@
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
+#include "text/FileKinds.h"
 #include "text/Windows1252.h"
 
 TTroubleCodeFile* TroubleCodeTexts = nullptr;
@@ -185,6 +186,15 @@ QString damage(const QByteArray& bytes, const TTroubleCodeFile& entries) {
 
 void LoadTroubleCodeFile(const QString& path) {
     TroubleCodeTexts->clear();
+    // A FIFO would hold the start-up until somebody writes to it, and a
+    // directory is no "file not found": the message says what is there. A
+    // link to a delivered file elsewhere is read as that file.
+    const FileKinds::TPathKind kind = FileKinds::classify(path);
+    if (kind.kind != FileKinds::TKind::Regular && (kind.link || kind.kind != FileKinds::TKind::Missing)) {
+        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
+                              .arg(QDir::toNativeSeparators(path), FileKinds::refusal(path))
+                              .toStdString());
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")

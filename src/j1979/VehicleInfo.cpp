@@ -260,6 +260,8 @@ QString ReadItem(const QString& pid, bool (*decode)(const QString&, T&), T& targ
                 return QStringLiteral("not a ") + what + QStringLiteral(" message") +
                        (plain ? QStringLiteral(": ") + line : QString());
             }
+            if (!split.PendingSenders.isEmpty())
+                return strNoAnswerAfterPending;
             return QStringLiteral("no ") + what + QStringLiteral(" message");
         }
     } catch (const EConvertError&) {

@@ -7,10 +7,12 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "link/CommandText.h"
 #include "link/LinkTexts.h"
+#include "text/FileKinds.h"
 #include "text/Windows1252.h"
 
 namespace {
@@ -19,6 +21,15 @@ struct TLogFile {
     std::mutex lock;
     QFile file;
     std::function<QString(const QString&)> filter;
+    // From OpenLogFile to CloseLogFile the log is wanted: a line that cannot
+    // be written is counted and the next one tries again, instead of an
+    // error that would stop whatever was being logged.
+    bool wanted = false;
+    int startLinesOut = 0;  // of the three; a retry goes on with the next
+    qint64 missed = 0;      // lines lost since the last one written
+    QString missedWhy;
+    bool told = false;  // the user heard that the log is not being written
+    std::function<void(const QString&)> notifier;
 };
 
 TLogFile& logFile() {
@@ -156,34 +167,125 @@ QString LogTimestamp() {
     return locale.toString(date, dateFormat) + QLatin1Char(' ') + locale.toString(time, timeFormat);
 }
 
+namespace {
+
+QString logPathIn(const QString& folder) {
+    return folder + QLatin1Char('/') + strLogFileName;
+}
+
+// Opens the file at log.file's name; raises ELogError with the reason. What
+// stands there and is no file of the user's (a directory, a device, a FIFO, a
+// link to elsewhere) is not opened at all.
+void openLocked(TLogFile& log) {
+    const QString path = log.file.fileName();
+    if (const QString why = FileKinds::refusal(path); !why.isEmpty())
+        throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
+                            .arg(QDir::toNativeSeparators(path), why)
+                            .toStdString());
+    if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
+                            .arg(QDir::toNativeSeparators(path), log.file.errorString())
+                            .toStdString());
+}
+
+constexpr int kStartLines = 3;
+
+void writeStartLinesLocked(TLogFile& log) {
+    for (; log.startLinesOut < kStartLines; ++log.startLinesOut) {
+        switch (log.startLinesOut) {
+            case 0:
+                writeLocked(log, QStringLiteral(" "));
+                break;
+            case 1:
+                writeLocked(log, kAsterisks);
+                break;
+            default:
+                writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
+                break;
+        }
+    }
+}
+
+void writeLostLineLocked(TLogFile& log) {
+    if (log.missed == 0)
+        return;
+    const QString lost = log.missed == 1 ? QStringLiteral("1 line of the log")
+                                         : QStringLiteral("%1 lines of the log").arg(log.missed);
+    writeLocked(log,
+                LogTimestamp() + QStringLiteral(" - %1 could not be written (%2)").arg(lost, log.missedWhy));
+    log.missed = 0;
+}
+
+// The message of the first line lost; empty when the user was told already.
+QString noteLostLocked(TLogFile& log, const QString& why) {
+    ++log.missed;
+    log.missedWhy = why;
+    if (log.told)
+        return {};
+    log.told = true;
+    return QStringLiteral(
+               "The log file %1 is not being written (%2). The program goes on and tries again "
+               "with each new line.")
+        .arg(QDir::toNativeSeparators(log.file.fileName()), why);
+}
+
+// The line, after what an earlier failure left undone: the file opened again,
+// the start lines, a line that counts the lines lost. Returns the message
+// for the user when this line is the first that is lost.
+QString writeWantedLocked(TLogFile& log, const QString& line) {
+    try {
+        if (!log.file.isOpen())
+            openLocked(log);
+        writeStartLinesLocked(log);
+        writeLostLineLocked(log);
+        writeLocked(log, line);
+        return {};
+    } catch (const ELogError& e) {
+        return noteLostLocked(log, QString::fromStdString(e.what()));
+    }
+}
+
+void tell(const std::function<void(const QString&)>& notifier, const QString& message) {
+    if (message.isEmpty())
+        return;
+    if (notifier)
+        notifier(message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 void OpenLogFile(const QString& folder) {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
     if (log.file.isOpen())
         log.file.close();
-    log.file.setFileName(folder + QLatin1Char('/') + strLogFileName);
-    if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
-                            .arg(QDir::toNativeSeparators(log.file.fileName()), log.file.errorString())
-                            .toStdString());
-    try {
-        writeLocked(log, QStringLiteral(" "));
-        writeLocked(log, kAsterisks);
-        writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm start"));
-    } catch (const ELogError&) {
-        // A log that takes not even its start lines is not open.
-        log.file.close();
-        throw;
-    }
+    log.file.setFileName(logPathIn(folder));
+    log.wanted = true;
+    log.startLinesOut = 0;
+    log.missed = 0;
+    log.missedWhy.clear();
+    // What this raises is the one message the user gets; the lines after it
+    // try again, as after any write that failed.
+    log.told = true;
+    openLocked(log);
+    writeStartLinesLocked(log);
+    log.told = false;
 }
 
 void CloseLogFile() {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
+    const bool started = log.startLinesOut == kStartLines;
+    log.wanted = false;
     if (!log.file.isOpen())
         return;
     // Closed also when the closing lines cannot be written (a full disk).
     const auto closeAnyway = qScopeGuard([&log] { log.file.close(); });
+    if (!started)
+        return;
+    writeLostLineLocked(log);
     writeLocked(log, LogTimestamp() + QStringLiteral(" - Programm terminated"));
     writeLocked(log, kAsterisks);
 }
@@ -202,8 +304,23 @@ QString LogFilePath() {
 
 void WriteLogLine(const QString& line) {
     TLogFile& log = logFile();
+    QString message;
+    std::function<void(const QString&)> notifier;
+    {
+        std::lock_guard guard(log.lock);
+        if (!log.wanted)
+            throw ELogError("I/O error: the log file is not open");
+        message = writeWantedLocked(log, log.filter ? log.filter(line) : line);
+        notifier = log.notifier;
+    }
+    // Outside the lock: the notifier may log in its turn.
+    tell(notifier, message);
+}
+
+void SetLogFailedNotifier(std::function<void(const QString&)> notifier) {
+    TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
-    writeLocked(log, log.filter ? log.filter(line) : line);
+    log.notifier = std::move(notifier);
 }
 
 void SetLogLineFilter(std::function<QString(const QString&)> filter) {

@@ -13,7 +13,11 @@ class ELogError : public std::runtime_error {
 };
 
 // Opens (appends to) the log in folder and writes the three start lines.
-// Raises ELogError when the file cannot be opened or created.
+// Raises ELogError when the file cannot be opened or created, or the start
+// lines not written (a full disk), and when a directory, a device, a FIFO or
+// a link to anything but a regular file of the user's stands in its place
+// ("LogFile.txt is a directory"). The log is wanted all the same: the lines
+// after it try again, as after any write that fails.
 void OpenLogFile(const QString& folder);
 // Writes the two closing lines and closes the file; nothing when not open.
 void CloseLogFile();
@@ -22,8 +26,16 @@ QString LogFilePath();
 
 // One whole line, CR LF ended; safe from any thread. A control character in
 // line is written as its escape ("\r", "\x1B"), so a line can never be split
-// or forged. Raises ELogError when the log is not open or the write fails.
+// or forged. Raises ELogError when no log was opened (or it was closed). A
+// line that cannot be written (a full disk) is no error of the caller's: it
+// is counted, the log failed notifier hears of the first one, and each later
+// line tries again; the first line that goes out is preceded by one that says
+// how many were lost and why.
 void WriteLogLine(const QString& line);
+// Told once, from the thread that wrote the line, when lines are lost (not at
+// all after a failed OpenLogFile, whose error says so); by default the
+// message goes to standard error.
+void SetLogFailedNotifier(std::function<void(const QString&)> notifier);
 // A rewrite of every line before it is written (--mask-vin hides the VIN's
 // serial in the log as in the capture); none when empty. Called with the log's
 // lock held.

@@ -15,7 +15,7 @@ struct TDemoRow {
 
 // The answers as the chip prints them, irregular spacing and all: callers see
 // exactly what the exchange makes of a real chip's text.
-constexpr std::array<TDemoRow, 31> kDemoTable{{
+constexpr std::array<TDemoRow, 44> kDemoTable{{
     {"ATE0", "OK"},
     {"ATI", "ELM323 v1.1"},
     {"ATZ", "ATZ  ELM323 v1.1"},
@@ -51,6 +51,27 @@ constexpr std::array<TDemoRow, 31> kDemoTable{{
      "49 04 02 4A 4D 42 2A 33 36 37 36 31 35 30 30 00 00 00 00 4A 4D 42 2A 34 37 38 37 32 36 31 31 00 00 00 "
      "00"},
     {"0906", "49 06 02 17 91 BC 82 16 E0 62 BE"},
+    // The rest of what the initialisation asks, so that a demo run ends with
+    // every step read rather than with "DEMO" where a list or a bitmap belongs.
+    // Freeze frame 0 (SAE J1979 service $02 on ISO 9141-2: PID, frame number,
+    // data): the bitmap of "0200" again, its code P0125 (the first stored
+    // code) and the values of the PIDs it names.
+    {"020000", "42 00 00 7E 18 00 00"},
+    {"020200", "42 02 00 01 25"},
+    {"020300", "42 03 00 02 00"},
+    {"020400", "42 04 00 33"},
+    {"020500", "42 05 00 50"},
+    {"020600", "42 06 00 80"},
+    {"020700", "42 07 00 82"},
+    {"020C00", "42 0C 00 11 8C"},
+    {"020D00", "42 0D 00 00"},
+    // No on-board test ($06) and no control test ($08) supported.
+    {"0600", "46 00 00 00 00 00"},
+    // One pending code, laid out as the stored ones (three a message, padded).
+    {"07", "47 01 71 00 00 00 00"},
+    {"0800", "48 00 00 00 00 00"},
+    // The "0100" bitmap lists PID $20, the next bitmap: it lists no PID.
+    {"0120", "41 20 00 00 00 00"},
 }};
 
 // One of six engine speeds, 1123 to 6738 rpm, so the gauges have something

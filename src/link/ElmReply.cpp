@@ -232,6 +232,8 @@ QString ReplyStatusText(TReplyStatus status) {
             return QStringLiteral("not understood");
         case TReplyStatus::NotRecorded:
             return QStringLiteral("not in the recording");
+        case TReplyStatus::OtherRequest:
+            return QStringLiteral("a reply for another request");
     }
     return QString();
 }

@@ -16,6 +16,7 @@ enum class TReplyStatus {
     InterfaceError,  // "STOPPED", "BUS BUSY", "CAN ERROR", "BUFFER FULL", "DATA ERROR", ...
     NotUnderstood,   // "?": the chip did not take the command
     NotRecorded,     // "NOT RECORDED": a replay whose file does not hold the request (docs/capture.md)
+    OtherRequest,    // the prompt came after an answer to another request only; StatusWords say what came
 };
 
 struct TElmReply {

@@ -20,7 +20,8 @@ QVariant TLogList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= items_.size())
         return {};
     const TLogItem& item = items_.at(index.row());
-    if (role == Qt::DisplayRole)
+    // The tooltip holds the whole line where the list's width cuts it.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return item.text;
     if (role == PictureRole)
         return item.picture;

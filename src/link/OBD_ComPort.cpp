@@ -5,6 +5,7 @@
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "link/ActivityLog.h"
@@ -108,6 +109,9 @@ namespace {
 // The command on the line, whose echo a clone may print in front of the reply;
 // guarded by the exchange lock.
 QString sentCommand;
+// The reply the initialisation names when it stops over it; guarded by the
+// exchange lock (the pair runs on the port's thread).
+TLastExchange lastExchange;
 // Once the chip took "ATE0" its replies hold no echo; a clone that echoes on
 // has that echo taken off. Until then (after a reset) an echo is the chip's
 // own, and the reply keeps it as it came.
@@ -209,7 +213,10 @@ void TComPort::StoreSettings(QSettings& key) const {
 void TComPort::LoadSettings(QSettings& key) {
     key.sync();
     checkStatus(key, false);
-    port_ = key.value(QStringLiteral("Port")).toString();
+    // A file without the name keeps the port a first start stores, not an
+    // empty name that opens nothing.
+    port_ = key.contains(QStringLiteral("Port")) ? key.value(QStringLiteral("Port")).toString()
+                                                 : kDefaultPortName;
 
     const QString baud = key.value(QStringLiteral("BaudRate")).toString();
     const auto row = std::find_if(std::begin(kBaudTexts), std::end(kBaudTexts), [&](const TBaudText& r) {
@@ -273,7 +280,9 @@ std::unique_ptr<QSettings> OpenSettingsKey() {
                                        QSettings::NativeFormat);
 #else
     // Where Qt keeps INI files of the user (its path for IniFormat holds for
-    // this format too), read and written as plain texts.
+    // this format too), read and written as plain texts; checked before Qt
+    // reads it.
+    RequireOwnSettingsFile(UserSettingsFilePath());
     return std::make_unique<QSettings>(PlainIniFormat(), QSettings::UserScope, QStringLiteral("Vandrel"),
                                        QStringLiteral("OBDTorqlyn"));
 #endif
@@ -310,8 +319,7 @@ qint64 totalMs() {
 // Reads until the prompt (one already in raw counts), until quietMs pass
 // without a byte, or until the total time since start is up. Returns whether
 // the prompt came.
-bool readUntilPrompt(QByteArray& raw, int quietMs, qint64 start = nowMs()) {
-    const qint64 total = totalMs();
+bool readUntilPrompt(QByteArray& raw, int quietMs, qint64 start = nowMs(), qint64 total = totalMs()) {
     if (raw.indexOf('>') >= 0)
         return true;
     for (;;) {
@@ -363,6 +371,45 @@ void resync() {
         logDiscarded(dropped, QString());
 }
 
+// Whether the line was in step when the request went out: then the first
+// prompt after it is this request's own, and nothing more comes after it.
+bool sentInStep = false;
+
+// The chip gave its prompt while an ECU had only said that it will answer
+// later ("7F 01 78"). Some chips end their wait at that prompt and print what
+// the ECU sends afterwards; so the reading goes on, sending nothing, up to the
+// next prompt while pending still says so, for at most pendingWaitMs.
+// raw holds the reply up to its prompt and whatever came after it.
+void readOnPending(QByteArray& raw, const TReplyCheck& pending) {
+    const qint64 start = nowMs();
+    const qint64 total = std::max(0, ExchangeTiming.pendingWaitMs);
+    WriteLogEvent(QStringLiteral(" - Response pending: reading on for up to %1 ms").arg(total));
+    for (;;) {
+        const qsizetype prompt = raw.indexOf('>');
+        QByteArray rest = raw.mid(prompt + 1);
+        raw.truncate(prompt);
+        raw += '\r';
+        const qint64 left = total - (nowMs() - start);
+        const bool prompted =
+            left > 0 &&
+            readUntilPrompt(rest, static_cast<int>(std::min<qint64>(left, INT_MAX)), start, total);
+        if (!prompted) {
+            // What came without a prompt is kept; the rest of it, if any, is
+            // drained before the next request.
+            if (!rest.trimmed().isEmpty()) {
+                raw += rest;
+                ComPort->OutOfStep = true;
+            }
+            raw += '>';
+            return;
+        }
+        raw += rest;
+        const qsizetype end = raw.indexOf('>') + 1;
+        if (!pending(ParseElmReply(raw.left(end))))
+            return;
+    }
+}
+
 void noteEchoSetting(const QString& command, const TElmReply& reply) {
     const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
     if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"))) {
@@ -373,7 +420,7 @@ void noteEchoSetting(const QString& command, const TElmReply& reply) {
         echoOffTaken = false;
 }
 
-TElmReply receiveLive(const TReplyCheck& belongs) {
+TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
     if (!ComPort)
         throw EComPortError::wait(0);
     // The exchange goes on record when its reply has been taken, also when the
@@ -413,12 +460,28 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
         // the reading goes on (with what came after its prompt) until this
         // request's answer or the end of the wait.
         const qsizetype end = raw.indexOf('>') + 1;
-        if (!belongs || belongs(ParseElmReply(raw.left(end)))) {
+        const TElmReply taken = ParseElmReply(raw.left(end));
+        if (!belongs || belongs(taken)) {
             ComPort->OutOfStep = false;
+            if (pending && pending(taken))
+                readOnPending(raw, pending);
             break;
         }
         logDiscarded(raw.left(end), QStringLiteral(", the answer to another request"));
         raw = raw.mid(end);
+        if (sentInStep && raw.isEmpty() && ComPort->InputCount() == 0) {
+            // The line was in step, so that prompt was this request's: no
+            // other answer is coming, and waiting for one would only end in
+            // "no prompt".
+            ComPort->OutOfStep = false;
+            ComPort->ClearBuffer();
+            TElmReply other;
+            other.Text = QStringLiteral("Error");
+            other.Status = TReplyStatus::OtherRequest;
+            other.StatusWords << strOtherRequestDiscarded + QStringLiteral(": ") +
+                                     taken.Lines.join(QStringLiteral(" / "));
+            return other;
+        }
     }
     ComPort->ClearBuffer();
     stripEcho(raw);
@@ -432,6 +495,8 @@ TElmReply receiveLive(const TReplyCheck& belongs) {
 QString logText(const TElmReply& reply) {
     if (reply.Status == TReplyStatus::NoEcu || reply.Status == TReplyStatus::InterfaceError)
         return reply.Text + QStringLiteral(" (") + ReplyStatusText(reply.Status) + QLatin1Char(')');
+    if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
+        return reply.Text + QStringLiteral(" (") + reply.StatusWords.first() + QLatin1Char(')');
     return reply.Text;
 }
 
@@ -451,6 +516,7 @@ void SendCommand(const QString& command) {
     }
     if (!ComPort)
         throw EComPortError::write(0);
+    sentInStep = !ComPort->OutOfStep;
     if (ComPort->Connected())
         resync();
     // In the code page the log writes it in, so the line carries what the log says was sent.
@@ -461,7 +527,7 @@ QString CleanReply(const QByteArray& raw) {
     return ParseElmReply(raw).Text;
 }
 
-TElmReply ReceiveElmReply(const TReplyCheck& belongs) {
+TElmReply ReceiveElmReply(const TReplyCheck& belongs, const TReplyCheck& pending) {
     TElmReply reply;
     if (DemoMode) {
         QString command;
@@ -478,17 +544,23 @@ TElmReply ReceiveElmReply(const TReplyCheck& belongs) {
                 reply.Text = TrimControls(QString(reply.Text).remove(QLatin1Char(' ')));
         }
     } else {
-        reply = receiveLive(belongs);
+        reply = receiveLive(belongs, pending);
     }
     WriteLogEvent(QStringLiteral(" - R: ") + logText(reply));
+    lastExchange = TLastExchange{sentCommand, logText(reply)};
     return reply;
+}
+
+TLastExchange LastExchange() {
+    std::lock_guard guard(ExchangeLock());
+    return lastExchange;
 }
 
 QString ReceiveReply() {
     return ReceiveElmReply().Text;
 }
 
-TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs) {
+TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const TReplyCheck& pending) {
     std::unique_lock guard(ExchangeLock(), std::try_to_lock);
     if (!guard.owns_lock()) {
         // Another thread's exchange is on the line: the polling thread still
@@ -503,7 +575,7 @@ TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs) {
         TElmReply reply;
         auto pair = [&] {
             SendCommand(command);
-            reply = ReceiveElmReply(belongs);
+            reply = ReceiveElmReply(belongs, pending);
         };
         // The write, every wait and read until the prompt, and the drain before
         // them, in one hand-off to the port rather than one per operation.

@@ -17,6 +17,9 @@
 class QSettings;
 class TCaptureWriter;
 
+// The port of a first start, and of a settings file that names none.
+inline const QString kDefaultPortName = QStringLiteral("COM1");
+
 // The port with its settings, as the rest of the program sees it. The device
 // behind it does the I/O; the settings are applied on open.
 class TComPort {
@@ -72,7 +75,7 @@ class TComPort {
   private:
     std::unique_ptr<IPortDevice> device_;
     std::shared_ptr<TCaptureWriter> capture_;
-    QString port_ = QStringLiteral("COM1");
+    QString port_ = kDefaultPortName;
 };
 
 extern TComPort* ComPort;
@@ -101,6 +104,10 @@ struct TExchangeTiming {
     // Milliseconds of a steady clock; empty: the system's. Tests whose port
     // plays a script in its own time pass that time here.
     std::function<qint64()> clock = nullptr;
+    // How long an ECU that answered "7F xx 78" (response pending) is waited
+    // for once the chip has given its prompt: SAE J1979's extended P2* of up
+    // to five seconds.
+    int pendingWaitMs = 5000;
 };
 extern TExchangeTiming ExchangeTiming;
 
@@ -113,16 +120,32 @@ extern std::atomic<bool> LinkFailed;
 // reading goes on. Empty: every reply is taken.
 using TReplyCheck = std::function<bool(const TElmReply& reply)>;
 
+// The text of a reply whose only answer was for another request and whose
+// prompt had come: Status OtherRequest, this in StatusWords with what came.
+inline const QString strOtherRequestDiscarded = QStringLiteral("a reply for another request was discarded");
+
 void SendCommand(const QString& command);
 // The reply with what the chip's status words said (ReceiveReply: its text).
-TElmReply ReceiveElmReply(const TReplyCheck& belongs = {});
+// When pending says that an ECU of the reply has only said it will answer
+// later (response pending) and the chip has given its prompt, the reading
+// goes on without sending anything until that answer's prompt, or until
+// pendingWaitMs pass without one.
+TElmReply ReceiveElmReply(const TReplyCheck& belongs = {}, const TReplyCheck& pending = {});
 QString ReceiveReply();
+// The last request sent and the reply it got ("0101", "41018307"), so that a
+// step that stops over a reply can name it.
+struct TLastExchange {
+    QString Command;
+    QString Reply;
+};
+TLastExchange LastExchange();
 
 // One whole request/reply pair under the exchange lock, so that the polling
 // thread and the main thread never interleave on the line. A port error
 // (EComPortError) leaves LinkFailed set, tells the notifier and goes on to
 // the caller.
-TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs = {});
+TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs = {},
+                      const TReplyCheck& pending = {});
 QString Exchange(const QString& command);
 // Called in the thread of the failed exchange (the polling thread too).
 void SetPortFailedNotifier(std::function<void()> notifier);

@@ -1,7 +1,12 @@
 #include "link/SettingsFile.h"
 
+#include <QDir>
 #include <QIODevice>
+#include <QStandardPaths>
 #include <QStringDecoder>
+
+#include "link/PortErrors.h"
+#include "text/FileKinds.h"
 
 namespace {
 
@@ -97,6 +102,22 @@ QSettings::Format PlainIniFormat() {
     return format;
 }
 
+void RequireOwnSettingsFile(const QString& path) {
+    if (const QString why = FileKinds::refusal(path); !why.isEmpty())
+        throw ESettingsError(QStringLiteral("Failed to load settings: %1 (\"%2\"); it is left as it is, and "
+                                            "the settings are not stored")
+                                 .arg(why, QDir::toNativeSeparators(path))
+                                 .toStdString());
+}
+
+QString UserSettingsFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Vandrel/OBDTorqlyn.ini");
+}
+
 std::unique_ptr<QSettings> OpenSettingsFile(const QString& path) {
+    // QSettings reads the file as it is made: a FIFO would hold the program
+    // there, and a store through a link renames a new file over its target.
+    RequireOwnSettingsFile(path);
     return std::make_unique<QSettings>(path, PlainIniFormat());
 }

@@ -11,5 +11,13 @@
 
 QSettings::Format PlainIniFormat();
 
-// The settings in the file at path, in that format.
+// Raises ESettingsError naming what stands at path when it is no file the
+// program may read and write as its settings: a directory, a device, a FIFO,
+// a link to anything but a regular file of the user's. Nothing there is fine.
+void RequireOwnSettingsFile(const QString& path);
+
+// Where Qt keeps the user's settings file on a system without a registry.
+QString UserSettingsFilePath();
+
+// The settings in the file at path, in that format, after the check above.
 std::unique_ptr<QSettings> OpenSettingsFile(const QString& path);

@@ -16,6 +16,7 @@
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
+#include "pages/PageTexts.h"
 #include "pages/StatusOverview.h"
 #include "widgets/Dialogs.h"
 
@@ -118,7 +119,11 @@ TCodeList TDtcPage::Fill(QListWidget* list, QPlainTextEdit* memo, const QString&
     // memo says instead that the codes are not known (or not all), and why,
     // until a code is chosen.
     const QString remark = CodeListRemark(codes);
-    if (!remark.isEmpty()) {
+    if (remark.isEmpty() && codes.Codes.isEmpty()) {
+        // A confirmed read with no code: said, so that an empty list never
+        // stands for a read that did not happen.
+        memo->setPlainText(what + QStringLiteral(": ") + strNoneStored);
+    } else if (!remark.isEmpty()) {
         memo->setPlainText(what + QStringLiteral(": ") + remark);
         WriteLogEvent(QStringLiteral(" - ") + what + QStringLiteral(": ") + remark);
     }
@@ -131,6 +136,16 @@ TCodeList TDtcPage::FillStoredDTCList() {
 
 TCodeList TDtcPage::FillPendingDTCList() {
     return pendingOutcome_ = Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, Mode07->ReadPendingDtcs());
+}
+
+void TDtcPage::MarkStoredNotRead(const QString& why) {
+    storedOutcome_ =
+        Fill(DTC_ListBox, DTC_Memo, strStoredCodes, TCodeList::NotRead(TNotReadReason::NotAsked, why));
+}
+
+void TDtcPage::MarkPendingNotRead(const QString& why) {
+    pendingOutcome_ =
+        Fill(PDTC_ListBox, PDTC_Memo, strPendingCodes, TCodeList::NotRead(TNotReadReason::NotAsked, why));
 }
 
 void TDtcPage::ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo) {
@@ -164,13 +179,19 @@ void TDtcPage::ShowFreshStatus() {
     // Shown, not kept: Mode01.Status stays what the initialisation found.
     TMonitorStatus status;
     Mode01->ReadMonitorStatus(status);
-    if (overview_ != nullptr)
+    if (overview_ == nullptr)
+        return;
+    // Without an answer the record is the empty one, which reads as a clean car.
+    if (Mode01->StatusAnswered)
         overview_->UpdateStatusOverview(status);
+    else
+        overview_->ShowStatusNotRead(QStringLiteral("no answer to 0101"));
 }
 
 void TDtcPage::FlatButton2Click() {
+    // The log line is written in ClearTroubleCodes, once the user said Yes:
+    // a clear the user declined (or the guard refused) erased nothing.
     RunAction([this] {
-        WriteLogEvent(QStringLiteral(" - Delete DTC"));
         if (LinkLost())
             return;
         ClearTroubleCodes();
@@ -182,6 +203,14 @@ void TDtcPage::ClearTroubleCodes() {
     if (MessageDlg(strClearWarning, TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No, TMsgButton::Cancel},
                    TMsgButton::No, this) != TMsgButton::Yes)
         return;
+    WriteLogEvent(QStringLiteral(" - Delete DTC"));
+    // From here on the count, the monitors and the frame shown are those of
+    // before the clear: they say so until they have been read again, also when
+    // a request on the way fails.
+    if (overview_ != nullptr)
+        overview_->ShowStatusNotRead(QStringLiteral("codes cleared, not read since"));
+    if (BeforeClear)
+        BeforeClear();
     const bool cleared = ClearDtcs();
     if (cleared) {
         // Every ECU that answered confirmed the clear: it holds no codes now.
@@ -207,4 +236,6 @@ void TDtcPage::ClearTroubleCodes() {
         FillStoredDTCList();
         FillPendingDTCList();
     }
+    if (AfterClear)
+        AfterClear();
 }

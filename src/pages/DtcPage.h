@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "j1979/CodeList.h"
 
@@ -39,6 +40,17 @@ class TDtcPage : public QWidget {
     // Start page. A confirmed clear shows the MIL off and the lists empty; one
     // that was refused or not answered reads the lists again.
     void ClearTroubleCodes();
+    // A list that was not asked for (the initialisation stopped before it):
+    // emptied, and its memo and the report say "not read (why)".
+    void MarkStoredNotRead(const QString& why);
+    void MarkPendingNotRead(const QString& why);
+    // Around the request "04" of a clear the user confirmed: before it, so
+    // that what the other pages show of the old state can be marked, and
+    // after the Start page and the lists were read again, so that it can be
+    // read again too. Plain calls, so that a failed read ends the clear with
+    // its error box as the page's own reads do.
+    std::function<void()> BeforeClear;
+    std::function<void()> AfterClear;
     // Every description of the list's chosen code, one a line, or the notice
     // that the description file has none.
     static void ShowDTCDescription(QListWidget* list, QPlainTextEdit* memo);

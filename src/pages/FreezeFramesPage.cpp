@@ -132,6 +132,15 @@ void TFreezeFramesPage::SetColumnHeads() {
         {QStringLiteral("PID"), QStringLiteral("Sensor"), QStringLiteral("Value"), QString()});
 }
 
+void TFreezeFramesPage::MarkNotRead(const QString& why) {
+    gridFreezeFrames->clearContents();
+    gridFreezeFrames->setRowCount(1);
+    listboxDTCFreezeFrames->clear();
+    LastCode = TCodeList::NotRead(TNotReadReason::NotAsked, why);
+    memoDTCDescriptionFreezeFrames->setPlainText(QStringLiteral("Freeze frame code: ") +
+                                                 NotReadText(LastCode));
+}
+
 void TFreezeFramesPage::FillFreezeFrames() {
     gridFreezeFrames->clearContents();
     gridFreezeFrames->setRowCount(1);

@@ -21,6 +21,10 @@ class TFreezeFramesPage : public QWidget {
     void SetColumnHeads();
     // One request for the code, then one per supported, listed PID $02 to $20.
     void FillFreezeFrames();
+    // The frame shown is not the car's now (the codes were cleared, or the
+    // initialisation stopped before the frame): the page is emptied and says
+    // "not read (why)" until the next fill.
+    void MarkNotRead(const QString& why);
     // The outcome of the last code read of FillFreezeFrames.
     TCodeList LastCode = TCodeList::Of({});
 

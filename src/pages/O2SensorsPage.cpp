@@ -4,8 +4,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,7 +18,6 @@
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
 #include "pages/PageGrid.h"
-#include "widgets/BusyCursor.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PictureItem.h"
 
@@ -111,18 +110,40 @@ TO2SensorsPage::TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent) : QW
     btnO2Read->setObjectName(QStringLiteral("btnO2Read"));
     btnO2Read->setAccessibleName(QStringLiteral("Read"));
     btnO2Read->setAccessibleDescription(QStringLiteral("Reads the oxygen sensors and the monitor tests"));
+    btnO2Read->setToolTip(QStringLiteral("Read the oxygen sensors and the monitor tests"));
+    btnO2Stop = new QPushButton(QStringLiteral("Stop"), strip);
+    btnO2Stop->setObjectName(QStringLiteral("btnO2Stop"));
+    btnO2Stop->setAccessibleName(QStringLiteral("Stop"));
+    btnO2Stop->setAccessibleDescription(QStringLiteral("Ends the read of the monitor tests"));
+    btnO2Stop->setToolTip(QStringLiteral("End the read; the tests read so far stay"));
+    btnO2Stop->setEnabled(false);
+    barO2Busy = new QProgressBar(strip);
+    barO2Busy->setObjectName(QStringLiteral("barO2Busy"));
+    barO2Busy->setAccessibleName(QStringLiteral("Reading the monitor tests"));
+    // No end known: the bar runs to and fro while the read is under way.
+    barO2Busy->setRange(0, 0);
+    barO2Busy->setTextVisible(false);
+    barO2Busy->setFixedWidth(60);
+    barO2Busy->hide();
     labTestSummary = new QLabel(strip);
     labTestSummary->setObjectName(QStringLiteral("labTestSummary"));
     labTestSummary->setAccessibleName(QStringLiteral("Monitor test summary"));
+    // A long reason is cut in the strip; the tooltip holds the whole line.
+    labTestSummary->setMinimumWidth(1);
+    labTestSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(btnO2Read);
+    row->addWidget(btnO2Stop);
+    row->addWidget(barO2Busy);
     row->addWidget(labTestSummary, 1);
     column->addWidget(strip);
 
     connect(btnO2Read, &QPushButton::clicked, this, &TO2SensorsPage::btnO2ReadClick);
+    connect(btnO2Stop, &QPushButton::clicked, this, &TO2SensorsPage::btnO2StopClick);
 
     SensorThread = new TSensorThread(this);
     SensorThread->setObjectName(QStringLiteral("O2SensorThread"));
     SensorThread->OnExecute = [this](TSensorThread& thread) { SensorThreadExecute(thread); };
+    SensorThread->OnTerminate = [this] { RunAction([this] { SensorThreadTerminate(); }); };
 }
 
 TO2SensorsPage::~TO2SensorsPage() {
@@ -182,34 +203,86 @@ void TO2SensorsPage::FillTestGrid(const TMonitorTests& tests) {
         }
     }
     labTestSummary->setText(MonitorTestsLine(tests));
+    labTestSummary->setToolTip(labTestSummary->text());
 }
 
 void TO2SensorsPage::btnO2ReadClick() {
     RunAction([this] {
         WriteLogEvent(QStringLiteral(" - Read O2 sensors"));
-        if (LinkLost())
+        if (reading_ || LinkLost())
             return;
-        // The tests' requests and the polling's would only take turns.
-        SensorThread->Stop();
-        // The read takes a request per test: the page says so until it ends,
-        // and "Read" waits for it.
-        const TBusyCursor busy;
-        btnO2Read->setEnabled(false);
-        const auto enable = qScopeGuard([this] { btnO2Read->setEnabled(true); });
-        labTestSummary->setText(strReadingTests);
-        labTestSummary->repaint();
-        sensors_ = ReadO2Sensors(&sensorReason_);
-        FillSensorGrid();
-        gridO2Sensors->repaint();
-        lastTests_ = ReadMonitorTests(sensors_);
-        FillTestGrid(*lastTests_);
-        StartPolling();
+        readStopped_ = false;
+        readWanted_ = true;
+        ShowReading(true);
+        // The polling thread makes the read in place of its next cycle: the
+        // tests' requests and the polling's would only take turns.
+        if (!SensorThread->Running())
+            SensorThread->Start();
     });
 }
 
+void TO2SensorsPage::btnO2StopClick() {
+    readStopped_ = true;
+}
+
+void TO2SensorsPage::ShowReading(bool reading) {
+    reading_ = reading;
+    btnO2Read->setEnabled(!reading);
+    btnO2Stop->setEnabled(reading);
+    barO2Busy->setVisible(reading);
+    if (reading) {
+        labTestSummary->setText(strReadingTests);
+        labTestSummary->setToolTip(QString());
+    }
+}
+
 void TO2SensorsPage::StartPolling() {
-    if (!sensors_.isEmpty() && isVisible() && !LinkFailed && !SensorThread->Running())
+    if (!reading_ && !sensors_.isEmpty() && isVisible() && !LinkFailed && !SensorThread->Running())
         SensorThread->Start();
+}
+
+void TO2SensorsPage::SensorThreadTerminate() {
+    if (!reading_)
+        return;
+    // The thread was stopped (the page left, "Update", the close) before it
+    // took the read, or the read raised (the port went away): what it had
+    // read stays, the line says why it ended. It never starts again by
+    // itself: whoever stopped it may be waiting for it to end.
+    readWanted_ = false;
+    QString why = QStringLiteral("polling ended before the read began");
+    if (const std::exception_ptr error = SensorThread->Error()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            why = QString::fromStdString(e.what());
+            while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        } catch (...) {
+            why = QStringLiteral("an unexpected error");
+        }
+    }
+    ShowReading(false);
+    TMonitorTests failed;
+    failed.Reason = why;
+    lastTests_ = failed;
+    FillTestGrid(failed);
+}
+
+void TO2SensorsPage::ReadInThread(TSensorThread& thread) {
+    QString reason;
+    const QList<TO2Sensor> sensors = ReadO2Sensors(&reason);
+    // Queued, not waited for: the results reach the page also after a stop.
+    thread.Queue([this, sensors, reason] {
+        sensors_ = sensors;
+        sensorReason_ = reason;
+        FillSensorGrid();
+    });
+    const TMonitorTests tests =
+        ReadMonitorTests(sensors, [this, &thread] { return readStopped_ || thread.Terminated(); });
+    thread.Queue([this, tests] {
+        lastTests_ = tests;
+        FillTestGrid(tests);
+        ShowReading(false);
+    });
 }
 
 void TO2SensorsPage::showEvent(QShowEvent* event) {
@@ -225,12 +298,34 @@ void TO2SensorsPage::hideEvent(QHideEvent* event) {
 
 void TO2SensorsPage::SensorThreadExecute(TSensorThread& thread) {
     QStringList pids;
-    for (const TO2Sensor& s : sensors_)
-        pids.append(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper());
+    // The read when "Read" asked for one, then the PIDs of the sensors as the
+    // page holds them, after the read's hand-overs have run.
+    const auto takeRead = [&](bool first) {
+        if (readWanted_.exchange(false))
+            ReadInThread(thread);
+        else if (!first)
+            return;
+        if (thread.Terminated())
+            return;
+        QList<TO2Sensor> sensors;
+        thread.Synchronize([&] { sensors = sensors_; });
+        pids.clear();
+        for (const TO2Sensor& s : sensors)
+            pids.append(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper());
+    };
+    takeRead(true);
+    if (thread.Terminated() || pids.isEmpty())
+        return;
     RunPollingLoop(
         thread,
         [&] {
-            if (PollSensorPids(*SensorTable, pids) == 0)
+            takeRead(false);
+            if (thread.Terminated())
+                return;
+            // A read that found no sensor leaves nothing to poll.
+            if (pids.isEmpty())
+                thread.Stop();
+            else if (PollSensorPids(*SensorTable, pids) == 0)
                 thread.Pause(kIdleCycleMs);
         },
         [this] { FillSensorGrid(); });

@@ -1,18 +1,21 @@
 // The "O2Sensors" page: the car's oxygen sensors with their live voltage and
 // short term fuel trim, and the results of the on-board monitor tests
 // (services $05 and $06) with the limits the ECU applied. "Read" finds the
-// sensors and runs the tests; while the page is shown afterwards, the polling
-// thread keeps the sensors' values fresh.
+// sensors and runs the tests in the page's polling thread, so the window goes
+// on answering; "Stop" ends the read early. While the page is shown
+// afterwards, the same thread keeps the sensors' values fresh.
 #pragma once
 
 #include <QList>
 #include <QWidget>
+#include <atomic>
 #include <optional>
 
 #include "j1979/MonitorTests.h"
 
 struct TBitmapSet;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class TSensorThread;
@@ -37,7 +40,13 @@ class TO2SensorsPage : public QWidget {
     QLabel* labSensorReason = nullptr;
     QTableWidget* gridMonitorTests = nullptr;
     QPushButton* btnO2Read = nullptr;
+    // Ends a read under way; the tests read so far stay.
+    QPushButton* btnO2Stop = nullptr;
+    // The busy sign, shown while a read is under way.
+    QProgressBar* barO2Busy = nullptr;
     QLabel* labTestSummary = nullptr;
+    // From "Read" until its result (or its failure) is shown.
+    bool Reading() const { return reading_; }
 
     TSensorThread* SensorThread = nullptr;
 
@@ -53,6 +62,7 @@ class TO2SensorsPage : public QWidget {
 
   public Q_SLOTS:
     void btnO2ReadClick();
+    void btnO2StopClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -61,8 +71,16 @@ class TO2SensorsPage : public QWidget {
   private:
     void StartPolling();
     void SensorThreadExecute(TSensorThread& thread);
+    void SensorThreadTerminate();
+    void ReadInThread(TSensorThread& thread);
+    // Shows whether a read is under way: the busy sign, "Read" and "Stop".
+    void ShowReading(bool reading);
 
     QList<TO2Sensor> sensors_;
     QString sensorReason_;
     std::optional<TMonitorTests> lastTests_;
+    bool reading_ = false;
+    // A read the thread makes before it polls; set by "Read", taken by the thread.
+    std::atomic<bool> readWanted_{false};
+    std::atomic<bool> readStopped_{false};
 };

@@ -8,3 +8,5 @@ inline const QString strNotPossible = QStringLiteral("In this version not possib
 
 // The description memo's text for a code the description file does not know.
 inline const QString strNoDescription = QStringLiteral("no description available");
+// The memo beside a code list that a confirmed read left empty.
+inline const QString strNoneStored = QStringLiteral("none stored");

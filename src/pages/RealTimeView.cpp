@@ -1,12 +1,14 @@
 #include "pages/RealTimeView.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <optional>
 
 #include "j1979/Helpers.h"
 #include "j1979/SensorPolling.h"
+#include "j1979/const_str.h"
 #include "pages/TextToNumber.h"
 #include "widgets/Dialogs.h"
 #include "widgets/StripChart.h"
@@ -96,13 +98,69 @@ TRealTimeView::TRealTimeView(QWidget* parent) : QWidget(parent) {
           QStringLiteral("labSD2Unit"), cbSD2, FlatPanel29, labSD2Unit);
     for (int list : {0, 1}) ShowValue(list, QString());
 
+    // A third and a fourth sensor for the chart, none until chosen.
+    auto* more = new QWidget(this);
+    more->setObjectName(QStringLiteral("RealTimeMore"));
+    auto* row = new QHBoxLayout(more);
+    row->setContentsMargins(0, 0, 0, 6);
+    row->setSpacing(6);
+    const auto small = [&](const QString& listName, const QString& spoken, const QString& valueName,
+                           QComboBox*& list, QLabel*& value) {
+        list = new QComboBox(more);
+        list->setObjectName(listName);
+        list->setAccessibleName(spoken);
+        list->setToolTip(spoken + QStringLiteral(" on the chart"));
+        list->setMinimumContentsLength(12);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->addItem(QStringLiteral("(none)"), QString());
+        value = new QLabel(more);
+        value->setObjectName(valueName);
+        value->setAccessibleName(spoken + QStringLiteral(" value"));
+        value->setFont(bold);
+        value->setMinimumWidth(70);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(list, 1);
+        row->addWidget(value);
+    };
+    small(QStringLiteral("cbSD3"), QStringLiteral("Third sensor"), QStringLiteral("labSD3Value"), cbSD3,
+          labSD3Value);
+    small(QStringLiteral("cbSD4"), QStringLiteral("Fourth sensor"), QStringLiteral("labSD4Value"), cbSD4,
+          labSD4Value);
+    column->addWidget(more);
+
     chtRealTime = new TStripChart(this);
     chtRealTime->setObjectName(QStringLiteral("chtRealTime"));
-    chtRealTime->setAccessibleName(QStringLiteral("Chart of both sensors"));
+    chtRealTime->setAccessibleName(QStringLiteral("Chart of the chosen sensors"));
     column->addWidget(chtRealTime, 1);
 
-    connect(cbSD1, &QComboBox::currentIndexChanged, this, [this] { RunAction([this] { SensorChosen(0); }); });
-    connect(cbSD2, &QComboBox::currentIndexChanged, this, [this] { RunAction([this] { SensorChosen(1); }); });
+    for (int list = 0; list < 4; ++list)
+        connect(List(list), &QComboBox::currentIndexChanged, this,
+                [this, list] { RunAction([this, list] { SensorChosen(list); }); });
+}
+
+QComboBox* TRealTimeView::List(int list) const {
+    switch (list) {
+        case 0:
+            return cbSD1;
+        case 1:
+            return cbSD2;
+        case 2:
+            return cbSD3;
+        default:
+            return cbSD4;
+    }
+}
+
+QString TRealTimeView::PidOf(int list) const {
+    return List(list)->currentData().toString();
+}
+
+QStringList TRealTimeView::ShownPids() const {
+    QStringList pids;
+    for (int list = 0; list < 4; ++list)
+        if (const QString pid = PidOf(list); !pid.isEmpty() && !pids.contains(pid))
+            pids << pid;
+    return pids;
 }
 
 void TRealTimeView::FillSensorLists(const TSensorTable& table) {
@@ -138,6 +196,20 @@ void TRealTimeView::FillSensorLists(const TSensorTable& table) {
     for (int i : {0, 1})
         if (after[i] != before[i] || cbSD1->count() == 0)
             SensorChosen(i);
+    // The third and fourth lists keep a choice still offered, else none.
+    for (int i : {2, 3}) {
+        QComboBox* box = List(i);
+        const QString kept = PidOf(i);
+        {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            box->addItem(QStringLiteral("(none)"), QString());
+            for (qsizetype k = 0; k < pids.size(); ++k) box->addItem(names[k], pids[k]);
+            box->setCurrentIndex(std::max(0, box->findData(pids.contains(kept) ? kept : QString())));
+        }
+        if (PidOf(i) != kept)
+            SensorChosen(i);
+    }
 }
 
 QStringList TRealTimeView::ChosenPids() const {
@@ -145,13 +217,18 @@ QStringList TRealTimeView::ChosenPids() const {
 }
 
 void TRealTimeView::SensorChosen(int list) {
-    const QString pid = ChosenPids()[list];
+    const QString pid = PidOf(list);
     const TSensorData* row = table_ != nullptr && !pid.isEmpty() ? RowOf(*table_, pid) : nullptr;
     const QString name = row != nullptr ? row->Name : QString();
     const QString unit = row != nullptr ? row->Unit : QString();
+    chtRealTime->SetSeries(list, name, unit);
+    if (list >= 2) {
+        (list == 2 ? labSD3Value : labSD4Value)->clear();
+        Q_EMIT SensorsChosen();
+        return;
+    }
     QLabel* unitLabel = list == 0 ? labSD1Unit : labSD2Unit;
     unitLabel->setText(unit);
-    chtRealTime->SetSeries(list, name, unit);
     // The new sensor has not been read yet.
     ShowValue(list, QString());
     Q_EMIT SensorsChosen();
@@ -176,13 +253,27 @@ void TRealTimeView::ShowValue(int list, const QString& text) {
 }
 
 void TRealTimeView::UpdateRealTime(const TSensorTable& table, qint64 timeMs) {
-    const QStringList pids = ChosenPids();
-    for (int list : {0, 1}) {
-        const TSensorData* row = pids[list].isEmpty() ? nullptr : RowOf(table, pids[list]);
+    for (int list = 0; list < 4; ++list) {
+        const QString pid = PidOf(list);
+        const TSensorData* row = pid.isEmpty() ? nullptr : RowOf(table, pid);
         if (row == nullptr)
             continue;
         const QString text = RowValue(*row);
+        if (list >= 2) {
+            QLabel* value = list == 2 ? labSD3Value : labSD4Value;
+            const QString shown = text.trimmed();
+            value->setText(shown.isEmpty() || row->Unit.isEmpty() || shown == strError ||
+                                   shown == strNotAvailable
+                               ? shown
+                               : shown + QLatin1Char(' ') + row->Unit);
+            value->setToolTip(shown == strError ? QStringLiteral("Error: ") + RowFailure(*row) : QString());
+            chtRealTime->AddSample(list, timeMs, NumberOf(text));
+            continue;
+        }
         ShowValue(list, text);
+        // Why the panel says "Error", where the cell has no room for it.
+        (list == 0 ? FlatPanel23 : FlatPanel29)
+            ->setToolTip(text == strError ? QStringLiteral("Error: ") + RowFailure(*row) : QString());
         chtRealTime->AddSample(list, timeMs, NumberOf(text));
     }
 }

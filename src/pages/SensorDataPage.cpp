@@ -1,7 +1,10 @@
 #include "pages/SensorDataPage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "j1979/CsvLines.h"
 #include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
 #include "j1979/OBD_J1979.h"
@@ -23,11 +27,13 @@
 #include "j1979/SensorThread.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
+#include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
 #include "pages/LcdReadout.h"
 #include "pages/RealTimeView.h"
 #include "widgets/Dialogs.h"
+#include "widgets/SaveDialog.h"
 
 namespace {
 
@@ -122,7 +128,7 @@ TSensorDataPage::TSensorDataPage(const TBitmapSet& bitmaps, QWidget* parent)
     connect(tcSensordata, &QTabBar::currentChanged, this,
             [this] { RunAction([this] { tcSensordataTabChanged(); }); });
     connect(RealTimeView, &TRealTimeView::SensorsChosen, this, [this] {
-        const QStringList pids = RealTimeView->ChosenPids();
+        const QStringList pids = RealTimeView->ShownPids();
         std::lock_guard lock(realTimeLock_);
         realTimePids_ = pids;
     });
@@ -138,6 +144,9 @@ TSensorDataPage::~TSensorDataPage() {
     // The thread reads this page's tab and the tables; it ends before they go.
     delete SensorThread;
     SensorThread = nullptr;
+    // An open recording keeps every line written so far.
+    if (recordFile_)
+        recordFile_->close();
 }
 
 QWidget* TSensorDataPage::BuildTablePage() {
@@ -240,6 +249,16 @@ QWidget* TSensorDataPage::BuildStrip() {
     btnSensorsStop->setEnabled(false);
     dxButton1 = MakeButton(QStringLiteral("dxButton1"), QStringLiteral("Reset"), Panel9);
     dxButton1->setFixedWidth(41);
+    btnSensorsRecord = MakeButton(QStringLiteral("btnSensorsRecord"), strRecord, Panel9);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    btnSensorsRecord->setToolTip(QStringLiteral(
+        "Record the polled values to a CSV file, a line per cycle (as torqlyn-cli watch --csv)"));
+    labRecording = new QLabel(Panel9);
+    labRecording->setObjectName(QStringLiteral("labRecording"));
+    labRecording->setAccessibleName(QStringLiteral("Recording"));
+    // The file's name; its tooltip has the whole path.
+    labRecording->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    labRecording->setMinimumWidth(1);
     labCounter = new TLcdReadout(6, Panel9);
     labCounter->setObjectName(QStringLiteral("labCounter"));
     labCounter->setAccessibleName(QStringLiteral("Polling cycles"));
@@ -247,13 +266,16 @@ QWidget* TSensorDataPage::BuildStrip() {
     row->addWidget(btnSensorsRead);
     row->addWidget(btnSensorsStop);
     row->addWidget(dxButton1);
-    row->addStretch(1);
+    row->addWidget(btnSensorsRecord);
+    row->addWidget(labRecording, 1);
     row->addWidget(labCounter);
     connect(btnSensorsRead, &QPushButton::clicked, this,
             [this] { RunAction([this] { btnSensorsReadClick(); }); });
     connect(btnSensorsStop, &QPushButton::clicked, this,
             [this] { RunAction([this] { btnSensorsStopClick(); }); });
     connect(dxButton1, &QPushButton::clicked, this, [this] { RunAction([this] { dxButton1Click(); }); });
+    connect(btnSensorsRecord, &QPushButton::clicked, this,
+            [this] { RunAction([this] { btnSensorsRecordClick(); }); });
     return Panel9;
 }
 
@@ -268,8 +290,10 @@ void TSensorDataPage::FillSensorGrid() {
     RealTimeView->FillSensorLists(*SensorTable);
     const bool all = cbShowNotSupported->isChecked();
     std::vector<const TSensorData*> shown;
+    // The rows from $21 on follow only when the car lists them: a hundred and
+    // more PIDs that few cars have would bury the first rows.
     for (const TSensorData& row : *SensorTable)
-        if (row.Listed && (all || row.Supported))
+        if (row.Listed && (row.Supported || (all && row.PID <= 0x20)))
             shown.push_back(&row);
     // One data row stays even when nothing is listed, as a string grid keeps
     // it; it is emptied so that no row of an earlier fill lingers there.
@@ -298,6 +322,9 @@ void TSensorDataPage::FillSensorGrid() {
             else
                 SensorDataGrid->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
+        // "Error" alone does not say what went wrong: the value's tooltip does.
+        const QString failure = enabled && cells[kValueColumn] == strError ? RowFailure(row) : QString();
+        SensorDataGrid->item(r, kValueColumn)->setToolTip(failure);
     }
 }
 
@@ -385,6 +412,127 @@ void TSensorDataPage::btnSensorsStopClick() {
 void TSensorDataPage::dxButton1Click() {
     counter_ = 0;
     labCounter->SetText(QStringLiteral("0"));
+}
+
+namespace {
+
+// The strip has room for the file's name; the tooltip and the log have the path.
+void ShowRecordingLine(QLabel* label, const QString& text, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    label->setText(QString(text).replace(shown, QFileInfo(path).fileName()));
+    label->setToolTip(text);
+}
+
+}  // namespace
+
+void TSensorDataPage::btnSensorsRecordClick() {
+    if (Recording()) {
+        EndRecording(QStringLiteral("Recorded %1 line(s) to %2")
+                         .arg(recordLines_)
+                         .arg(QDir::toNativeSeparators(recordFile_->fileName())));
+        return;
+    }
+    TSaveDialog dialog;
+    dialog.Title = QStringLiteral("Record sensor data to...");
+    dialog.InitialDir = FilesFolder().Path;
+    dialog.FileName =
+        QStringLiteral("SD") + LocalTimeOfDay().toString(QStringLiteral("HHmmss")) + QStringLiteral(".csv");
+    dialog.Filters = {QStringLiteral("csv (*.csv)")};
+    dialog.DefaultExt = QStringLiteral("csv");
+    if (!dialog.Execute(this))
+        return;
+    StartRecording(dialog.FileName);
+}
+
+void TSensorDataPage::StartRecording(const QString& path) {
+    const int tab = tcSensordata->currentIndex();
+    // The columns: what the shown tab polls now.
+    QStringList pids;
+    switch (tab) {
+        case TableTab:
+            for (const TSensorData& row : *SensorTable)
+                if (row.Listed && RowEnabled(row))
+                    pids << row.PIDText;
+            break;
+        case RealTimeTab:
+            pids = RealTimePids();
+            break;
+        default: {
+            const TDashBoardValues v = DashBoard->Values();
+            for (const auto& [on, pid] : {std::pair{v.KmhOn, "0D"}, std::pair{v.RpmOn, "0C"},
+                                          std::pair{v.WaterOn, "05"}, std::pair{v.LoadOn, "04"}})
+                if (on)
+                    pids << QString::fromLatin1(pid);
+            break;
+        }
+    }
+    QList<TCsvColumn> columns;
+    for (const QString& pid : pids)
+        for (const TSensorData& row : *SensorTable)
+            if (row.PIDText == pid)
+                columns.append({row.Name, row.Unit});
+    auto file = std::make_unique<QFile>(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray header = CsvHeader(columns).toUtf8() + '\n';
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate) || file->write(header) != header.size() ||
+        !file->flush()) {
+        const QString line = QStringLiteral("Cannot record to %1: %2").arg(shown, file->errorString());
+        WriteLogEvent(QStringLiteral(" - ") + line);
+        ShowRecordingLine(labRecording, line, path);
+        return;
+    }
+    WriteLogEvent(QStringLiteral(" - Recording to ") + shown);
+    recordFile_ = std::move(file);
+    recordTab_ = tab;
+    recordPids_ = pids;
+    recordLines_ = 0;
+    btnSensorsRecord->setText(strEndRecording);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("End recording"));
+    ShowRecordingLine(labRecording, QStringLiteral("Recording to %1").arg(shown), path);
+}
+
+void TSensorDataPage::WriteRecordLine() {
+    // Only the cycles of the recorded tab read the recorded values; others
+    // would repeat old ones as new.
+    if (!Recording() || tcSensordata->currentIndex() != recordTab_ ||
+        (recordTab_ == RealTimeTab && RealTimePids() != recordPids_))
+        return;
+    QStringList values;
+    if (recordTab_ == DashBoardTab) {
+        const TDashBoardValues v = DashBoard->Values();
+        for (const QString& pid : recordPids_)
+            values << (pid == QLatin1String("0D")   ? v.KmhValue
+                       : pid == QLatin1String("0C") ? v.RpmValue
+                       : pid == QLatin1String("05") ? v.WaterValue
+                                                    : v.LoadValue);
+    } else {
+        for (const QString& pid : recordPids_)
+            for (const TSensorData& row : *SensorTable)
+                if (row.PIDText == pid) {
+                    values << RowValue(row);
+                    break;
+                }
+    }
+    const QByteArray line = CsvLine(LocalTimeOfDay(), values).toUtf8() + '\n';
+    // Flushed at once: a full disk shows at the line it hits, and what was
+    // written is on disk if the program ends.
+    if (recordFile_->write(line) != line.size() || !recordFile_->flush()) {
+        EndRecording(QStringLiteral("Recording stopped after %1 line(s): cannot write %2 (%3)")
+                         .arg(recordLines_)
+                         .arg(QDir::toNativeSeparators(recordFile_->fileName()), recordFile_->errorString()));
+        return;
+    }
+    ++recordLines_;
+}
+
+void TSensorDataPage::EndRecording(const QString& line) {
+    const QString path = recordFile_->fileName();
+    recordFile_->close();
+    recordFile_.reset();
+    WriteLogEvent(QStringLiteral(" - ") + line);
+    btnSensorsRecord->setText(strRecord);
+    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    ShowRecordingLine(labRecording, line, path);
 }
 
 void TSensorDataPage::SensorThreadStart() {
@@ -493,4 +641,5 @@ void TSensorDataPage::NotifyEvent1() {
     }
     ++counter_;
     labCounter->SetText(QString::number(counter_));
+    WriteRecordLine();
 }

@@ -2,7 +2,9 @@
 // "Dashboard" over the notebook nbSensordata, and the strip with "Read",
 // "Stop", "Reset" and the cycle counter that drive live polling, over which a
 // line says why polling ended when it ended by itself. The grid shows what
-// SensorTable holds; requests are made only by the polling thread.
+// SensorTable holds; requests are made only by the polling thread. "Record"
+// writes what the polling reads to a CSV file, a line per cycle, in the format
+// of torqlyn-cli watch --csv.
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,11 +13,13 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "pages/PageBitmaps.h"
 
 class QCheckBox;
+class QFile;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -68,6 +72,10 @@ class TSensorDataPage : public QWidget {
     QPushButton* btnSensorsRead = nullptr;
     QPushButton* btnSensorsStop = nullptr;
     QPushButton* dxButton1 = nullptr;
+    // "Record" and, while recording, "End Recording"; the line beside it names
+    // the file, or says why the recording did not start or ended.
+    QPushButton* btnSensorsRecord = nullptr;
+    QLabel* labRecording = nullptr;
     TLcdReadout* labCounter = nullptr;
 
     TSensorThread* SensorThread = nullptr;
@@ -75,10 +83,15 @@ class TSensorDataPage : public QWidget {
     // that draw minutes of driving in a moment set their own.
     std::function<qint64()> ChartClock;
 
+    bool Recording() const { return recordFile_ != nullptr; }
+    static inline const QString strRecord = QStringLiteral("Record");
+    static inline const QString strEndRecording = QStringLiteral("End Recording");
+
   public Q_SLOTS:
     void btnSensorsReadClick();
     void btnSensorsStopClick();
     void dxButton1Click();
+    void btnSensorsRecordClick();
     void tcSensordataTabChanged();
 
   private:
@@ -95,6 +108,11 @@ class TSensorDataPage : public QWidget {
     void SensorThreadExecute(TSensorThread& thread);
     void SensorThreadTerminate();
     void NotifyEvent1();
+    // Recording: the start after the file was chosen, the cycle's line, the end
+    // (with the line's text, the file's error where writing failed).
+    void StartRecording(const QString& path);
+    void WriteRecordLine();
+    void EndRecording(const QString& line);
 
     const TBitmapSet& bitmaps_;
     // The polling thread follows the tab from one cycle to the next.
@@ -107,4 +125,11 @@ class TSensorDataPage : public QWidget {
     QElapsedTimer clock_;
     // Why the last hand-over failed, where the dashboard could tell.
     QString handOverFailure_;
+
+    // The open recording: its file, the tab whose cycles it records and their
+    // PIDs, in column order.
+    std::unique_ptr<QFile> recordFile_;
+    int recordTab_ = 0;
+    QStringList recordPids_;
+    int recordLines_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "j1979/CodeList.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/const_str.h"
 #include "pages/FlatComboBox.h"
@@ -94,6 +95,8 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     milGrid->addWidget(milFrame, 0, 0, 2, 1);
     milGrid->addWidget(new QLabel(QStringLiteral("MIL Status:"), milPanel), 0, 1);
     labMIL_Status = makeLabel(QStringLiteral("labMIL_Status"), strOff, milPanel);
+    // "not read" and its reason wrap beside the picture rather than widen the page.
+    labMIL_Status->setWordWrap(true);
     milGrid->addWidget(labMIL_Status, 0, 2);
     milGrid->addWidget(new QLabel(QStringLiteral("Number of DTCs:"), milPanel), 1, 1);
     DTCCountLabel = makeLabel(QStringLiteral("DTCCountLabel"), QStringLiteral("0"), milPanel);
@@ -103,6 +106,20 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     column->addWidget(monitorGroup(QStringLiteral("Continuous Monitoring tests"), true, MonitorLabels, this));
     column->addWidget(
         monitorGroup(QStringLiteral("non-Continuous Monitoring tests"), false, MonitorLabels, this));
+    // Six rows, as many as the longer of the two lists has.
+    auto* more = new QGroupBox(QStringLiteral("Further monitors"), this);
+    more->setObjectName(QStringLiteral("grpMoreMonitors"));
+    auto* moreGrid = new QGridLayout(more);
+    moreGrid->setContentsMargins(4, 2, 4, 2);
+    moreGrid->setVerticalSpacing(1);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 3; ++col) {
+            auto* label = makeLabel(QStringLiteral("labMoreMonitor%1_%2").arg(row).arg(col), QString(), more);
+            moreGrid->addWidget(label, row, col);
+            MoreMonitorLabels << label;
+        }
+    grpMoreMonitors = more;
+    column->addWidget(more);
 
     auto* ident = new QFormLayout;
     const QString grey = QStringLiteral("background: #F0F0F0;");
@@ -127,6 +144,25 @@ TStatusOverview::TStatusOverview(QWidget* parent) : QWidget(parent) {
     column->addStretch();
 
     ShowMILStatus(false);
+    UpdateMoreMonitors(nullptr);
+}
+
+void TStatusOverview::UpdateMoreMonitors(const TMonitorStatus* status) {
+    const QList<TMoreMonitor> monitors = MoreMonitors(status != nullptr ? *status : TMonitorStatus{});
+    for (int row = 0; row < 6; ++row) {
+        const bool shown = row < monitors.size();
+        for (int col = 0; col < 3; ++col) {
+            QLabel* label = MoreMonitorLabels[row * 3 + col];
+            label->setVisible(shown);
+            if (!shown)
+                continue;
+            const TMoreMonitor& m = monitors[row];
+            label->setText(col == 0            ? m.Label
+                           : status == nullptr ? strNotAvailable
+                           : col == 1          ? yesNo(m.Supported)
+                                               : yesNo(m.Complete));
+        }
+    }
 }
 
 void TStatusOverview::ShowMILStatus(bool on) {
@@ -136,6 +172,8 @@ void TStatusOverview::ShowMILStatus(bool on) {
 }
 
 void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
+    shown_ = status;
+    notRead_.clear();
     ShowMILStatus(status.MilOn);
     DTCCountLabel->setText(QString::number(status.DtcCount));
     int i = 0;
@@ -143,6 +181,30 @@ void TStatusOverview::UpdateStatusOverview(const TMonitorStatus& status) {
         MonitorLabels[i++]->setText(yesNo(MonitorSupported(status, m)));
         MonitorLabels[i++]->setText(yesNo(MonitorComplete(status, m)));
     }
+    UpdateMoreMonitors(&status);
+    for (QLabel* label : fields()) label->setToolTip(QString());
+}
+
+void TStatusOverview::ShowStatusNotRead(const QString& why) {
+    shown_.reset();
+    notRead_ = why;
+    const QString text = strNotRead + QStringLiteral(" (") + why + QLatin1Char(')');
+    // A dark lamp would say "MIL off"; an empty frame says nothing.
+    MIL_Image->clear();
+    labMIL_Status->setText(text);
+    DTCCountLabel->setText(strNotRead);
+    // Fourteen long reasons would not fit the monitor columns: the word, and
+    // the reason where the pointer or a screen reader asks for it.
+    for (QLabel* label : MonitorLabels) label->setText(strNotRead);
+    UpdateMoreMonitors(nullptr);
+    for (int i = 0; i < MoreMonitorLabels.size(); ++i)
+        if (i % 3 != 0)
+            MoreMonitorLabels[i]->setText(strNotRead);
+    for (QLabel* label : fields()) label->setToolTip(text);
+}
+
+QList<QLabel*> TStatusOverview::fields() const {
+    return QList<QLabel*>{labMIL_Status, DTCCountLabel} + MonitorLabels + MoreMonitorLabels;
 }
 
 void TStatusOverview::ShowObdType(const QString& obdType) {

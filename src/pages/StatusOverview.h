@@ -6,11 +6,13 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
+
+#include "j1979/MonitorStatus.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-struct TMonitorStatus;
 
 class TStatusOverview : public QWidget {
     Q_OBJECT
@@ -19,12 +21,26 @@ class TStatusOverview : public QWidget {
 
     void ShowMILStatus(bool on);
     void UpdateStatusOverview(const TMonitorStatus& status);
+    // The car's status is not known (its read failed, or the run stopped
+    // before it): MIL, count and every monitor say "not read (why)" instead
+    // of the texts of a clean car, and the picture is neither lamp.
+    void ShowStatusNotRead(const QString& why);
+    // What the page shows now: the record last shown, or none when it says
+    // "not read" (NotRead then says why) or nothing was read yet. The report
+    // is written from this, so that it says what the Start page says.
+    const std::optional<TMonitorStatus>& ShownStatus() const { return shown_; }
+    const QString& NotRead() const { return notRead_; }
     // The identification fields filled after the service $09 step.
     void ShowObdType(const QString& obdType);
     void ShowVehicleInformation(const QString& vin, const QStringList& calIds, const QStringList& cvns);
 
     static constexpr QSize kMilPictureSize{48, 32};
 
+  private:
+    // nullptr: nothing read yet, the spark ignition names with "N/A".
+    void UpdateMoreMonitors(const TMonitorStatus* status);
+
+  public:
     QLabel* MIL_Image = nullptr;
     QLabel* labMIL_Status = nullptr;
     QLabel* DTCCountLabel = nullptr;
@@ -32,8 +48,18 @@ class TStatusOverview : public QWidget {
     // misfire, fuel system, components, catalyst, evaporative system, oxygen
     // sensor, oxygen sensor heater.
     QList<QLabel*> MonitorLabels;
+    // The monitors past the seven (MoreMonitors): per row its name, supported
+    // and completed label; rows the engine type has none for are hidden.
+    QWidget* grpMoreMonitors = nullptr;
+    QList<QLabel*> MoreMonitorLabels;
     QLineEdit* edOBDType = nullptr;
     QLineEdit* edVIN = nullptr;
     QComboBox* cbCIN = nullptr;
     QComboBox* cbCVN = nullptr;
+
+  private:
+    QList<QLabel*> fields() const;
+
+    std::optional<TMonitorStatus> shown_;
+    QString notRead_;
 };

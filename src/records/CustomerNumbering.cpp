@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QStringLiteral>
+#include <algorithm>
 #include <limits>
 
 #include "records/DbfErrors.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+const QString kName = QStringLiteral("NAME");
 const QString kNumber = QStringLiteral("CUST_NR");
 const QString kCounter = QStringLiteral("CUSTOMERNR");
 
@@ -26,6 +28,15 @@ std::optional<int> highestNumber(const TDbfTable& customer) {
 
 }  // namespace
 
+bool isBlankName(const QString& name) {
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+void requireCustomerName(TDbfTable& customer) {
+    if (isBlankName(customer.fieldByName(kName).asString()))
+        throw EDbfError::emptyName();
+}
+
 std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     if (!customer.fieldByName(kNumber).asString().isEmpty())
         return std::nullopt;
@@ -35,6 +46,8 @@ std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     // The options table's current record is always its first; on an empty one
     // the counter reads 0.
     int number = options.fieldByName(kCounter).asInteger();
+    if (number < 0)
+        throw EDbfError::counterNegative(kCounter, number);
     const std::optional<int> highest = highestNumber(customer);
     if (highest && *highest >= number)
         number = *highest == std::numeric_limits<int>::max() ? *highest : *highest + 1;

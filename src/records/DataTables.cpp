@@ -16,8 +16,10 @@ TDataTables::TDataTables()
     tCustomer.setObjectName(QStringLiteral("tCustomer"));
     tDTCHead.setObjectName(QStringLiteral("tDTCHead"));
     tDTCMain.setObjectName(QStringLiteral("tDTCMain"));
-    tCustomer.setBeforePost(
-        [this](TDbfTable& customer) { givenNumber_ = numberNewCustomer(customer, tOptions); });
+    tCustomer.setBeforePost([this](TDbfTable& customer) {
+        requireCustomerName(customer);
+        givenNumber_ = numberNewCustomer(customer, tOptions);
+    });
     tCustomer.setAfterPost([this](TDbfTable&) {
         if (const std::optional<int> given = std::exchange(givenNumber_, std::nullopt))
             advanceCustomerCounter(tOptions, *given);

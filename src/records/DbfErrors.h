@@ -33,6 +33,11 @@ class EDbfError : public std::runtime_error {
                 .arg(QDir::toNativeSeparators(path), field,
                      fields.isEmpty() ? QStringLiteral("none") : fields));
     }
+    // A table whose layout no reader can use as it stands.
+    static EDbfError unusableLayout(const QString& path, const QString& why) {
+        return EDbfError(QStringLiteral("Open: \"%1\" is not a table this program can use: %2.")
+                             .arg(QDir::toNativeSeparators(path), why));
+    }
     static EDbfError writeFailed(const QString& path, const QString& why) {
         return EDbfError(
             QStringLiteral("Write: cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why));
@@ -62,17 +67,27 @@ class EDbfError : public std::runtime_error {
             file.isEmpty()
                 ? QStringLiteral("Field '%1'").arg(field)
                 : QStringLiteral("Field '%1' of \"%2\"").arg(field, QDir::toNativeSeparators(file));
+        // One arg call: a path or a value holding "%3" stays as it is.
         return EDbfError(QStringLiteral("%1 holds '%2', which is not a whole number from %3 to %4")
-                             .arg(where, text)
-                             .arg(std::numeric_limits<int>::min())
-                             .arg(std::numeric_limits<int>::max()));
+                             .arg(where, text, QString::number(std::numeric_limits<int>::min()),
+                                  QString::number(std::numeric_limits<int>::max())));
     }
     // The counter of options.dbf has no number after this one to move on to.
     static EDbfError counterAtEnd(const QString& field, int number) {
         return EDbfError(QStringLiteral("The customer counter '%1' has reached %2, the highest number it can "
                                         "hold: no new customer can be numbered, nothing was saved")
-                             .arg(field)
-                             .arg(number));
+                             .arg(field, QString::number(number)));
+    }
+    // A counter below 0 gives no customer number, as one past its end does.
+    static EDbfError counterNegative(const QString& field, int number) {
+        return EDbfError(
+            QStringLiteral("The customer counter '%1' holds %2, which is no customer number: no new "
+                           "customer can be numbered, nothing was saved")
+                .arg(field, QString::number(number)));
+    }
+    // Every post of a customer record, not only "Save", keeps this rule.
+    static EDbfError emptyName() {
+        return EDbfError(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
     }
     static EDbfError invalidDate(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
@@ -81,8 +96,8 @@ class EDbfError : public std::runtime_error {
         return EDbfError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
     }
     static EDbfError tooLong(const QString& field, int width) {
-        return EDbfError(
-            QStringLiteral("Value too long for field '%1' (at most %2 characters)").arg(field).arg(width));
+        return EDbfError(QStringLiteral("Value too long for field '%1' (at most %2 characters)")
+                             .arg(field, QString::number(width)));
     }
     static EDbfError wrongType(const QString& field, const char* as) {
         return EDbfError(QStringLiteral("Field '%1' cannot be used as %2").arg(field, QLatin1String(as)));

@@ -3,13 +3,17 @@
 #include <shapefil.h>
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "records/DbfErrors.h"
+#include "text/FileKinds.h"
 
 namespace {
 
@@ -202,6 +206,46 @@ bool isDeletionFlag(char c) {
     return c == ' ' || c == '*';
 }
 
+// At most this many bytes of what a repair takes away are named in its note.
+constexpr qsizetype kNamedBytes = 48;
+
+QString bytesText(const QByteArray& bytes) {
+    QString text = QString::fromLatin1(bytes.left(kNamedBytes).toHex(' ').toUpper());
+    if (bytes.size() > kNamedBytes)
+        text += QStringLiteral(" ...");
+    return text;
+}
+
+QString recordsText(qint64 n) {
+    return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
+}
+
+// A copy of the table as it is, beside it, before a repair changes it:
+// "customer.dbf.bak-20270104-130512". Empty when none could be made (why
+// then says so).
+QString keepCopy(const QString& path, QString& why) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = path + QStringLiteral(".bak-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = path + QStringLiteral(".bak-%1-%2").arg(stamp).arg(n);
+    QFile from(path);
+    if (!from.copy(copy)) {
+        why = from.errorString();
+        return {};
+    }
+    return copy;
+}
+
+// What the open found about the file before shapelib reads it.
+struct TOpenCheck {
+    QStringList notes;
+    // The header counts records the file does not hold whole: the whole ones
+    // are read, nothing is written.
+    qint64 wholeRecords = -1;
+    bool readOnly = false;
+    QString readOnlyWhy;
+};
+
 // An append (TDbfFile::appendRecord) leaves the new record hidden behind an end
 // mark until all of it is written, then shows it, then counts it in the
 // header. A program killed between the last two steps leaves a whole record
@@ -210,22 +254,47 @@ bool isDeletionFlag(char c) {
 // the next append. Such whole records are counted here, so that every reader
 // sees the same table. Bytes after an end mark are no record for anybody and
 // stay; a record cut short without one (left by a program that writes the
-// record in one go) is taken away. Files that end where their header says are
-// not touched.
-void countRecordsPastTheHeader(const QString& path) {
+// record in one go) is taken away. Each repair keeps a copy of the file as it
+// was and says what it changed. Files that end where their header says are
+// not touched. A file that ends before its header's last record (cut by a
+// copy, a full disk) is read up to its last whole record and not written: no
+// repair can tell what the rest held.
+TOpenCheck checkRecords(const QString& path, bool mayWrite) {
+    TOpenCheck check;
+    const QString name = QFileInfo(path).fileName();
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return;  // the open that follows reports why
+    const bool writable = mayWrite && file.open(QIODevice::ReadWrite);
+    if (!writable && !file.open(QIODevice::ReadOnly))
+        return check;  // the open that follows reports why
     const QByteArray header = file.read(32);
     if (header.size() < 32)
-        return;
+        return check;
     const qint64 counted = littleEndian(header, 4, 4);
     const qint64 headerLength = littleEndian(header, 8, 2);
     const qint64 recordLength = littleEndian(header, 10, 2);
     const qint64 size = file.size();
     const qint64 end = headerLength + counted * recordLength;
-    if (recordLength < 1 || headerLength < 32 || size <= end || !file.seek(end))
-        return;
+    if (recordLength < 1 || headerLength < 32 || size < headerLength)
+        return check;
+    if (size < end) {
+        const qint64 whole = (size - headerLength) / recordLength;
+        check.wholeRecords = whole;
+        check.readOnly = true;
+        check.readOnlyWhy = QStringLiteral(
+            "the file is damaged (it ends inside a record) and opened only for "
+            "reading");
+        const qint64 part = size - headerLength - whole * recordLength;
+        const QString cut = part > 0 ? QStringLiteral("the file ends %1 bytes into record %2")
+                                           .arg(QString::number(part), QString::number(whole + 1))
+                                     : QStringLiteral("the file ends after record %1").arg(whole);
+        check.notes << QStringLiteral(
+                           "%1 is damaged: its header counts %2, %3. The %4 before that are shown; "
+                           "the table is opened only for reading and left as it is.")
+                           .arg(name, recordsText(counted), cut, recordsText(whole));
+        return check;
+    }
+    if (size == end || !file.seek(end))
+        return check;
     const QByteArray tail = file.read(size - end);
     qint64 whole = 0;
     while ((whole + 1) * recordLength <= tail.size() && isDeletionFlag(tail.at(whole * recordLength)))
@@ -233,8 +302,35 @@ void countRecordsPastTheHeader(const QString& path) {
     const qint64 rest = whole * recordLength;
     const bool cutShort = rest < tail.size() && isDeletionFlag(tail.at(rest));
     if (whole == 0 && !cutShort)
-        return;  // the end mark, or bytes of another program's making
+        return check;  // the end mark, or bytes of another program's making
+    if (!writable) {
+        check.notes << QStringLiteral(
+                           "%1 holds what a killed program left after its %2, and cannot be put "
+                           "right while it can only be read: it is read as its header counts it.")
+                           .arg(name, recordsText(counted));
+        return check;
+    }
+    QString why;
+    const QString copy = keepCopy(path, why);
+    if (copy.isEmpty()) {
+        check.readOnly = true;
+        check.readOnlyWhy = QStringLiteral("it needs a repair, and no copy of it could be made");
+        check.notes << QStringLiteral(
+                           "%1 needs a repair, and no copy of it could be made (%2): it is opened "
+                           "only for reading, as its header counts it, and left as it is.")
+                           .arg(name, why);
+        return check;
+    }
+    QStringList done;
+    if (whole > 0)
+        done << QStringLiteral("%1 after the %2 its header counted, whole, now counted")
+                    .arg(recordsText(whole), QString::number(counted));
     if (cutShort) {
+        const QByteArray cut = tail.mid(rest);
+        done << QStringLiteral("a record cut short after them (%1 of its %2 bytes) taken away: %3")
+                    .arg(cut.size())
+                    .arg(recordLength)
+                    .arg(bytesText(cut));
         file.resize(end + rest);
         file.seek(end + rest);
         file.write(&kEndOfFile, 1);
@@ -248,6 +344,9 @@ void countRecordsPastTheHeader(const QString& path) {
         file.write(bytes, 4);
     }
     file.flush();
+    check.notes << QStringLiteral("%1 was repaired: %2. The table as it was is kept in %3.")
+                       .arg(name, done.join(QStringLiteral("; ")), QDir::toNativeSeparators(copy));
+    return check;
 }
 
 void stampToday(DBFHandle handle) {
@@ -292,25 +391,41 @@ void TDbfFile::create(const QString& path, const TDbfFieldDefs& fields) {
 
 void TDbfFile::open(const QString& path) {
     close();
+    notes_.clear();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (!QFileInfo(absolute).isFile())
+    const FileKinds::TPathKind kind = FileKinds::classify(absolute);
+    if (!kind.link && kind.kind == FileKinds::TKind::Missing)
         throw EDbfError::fileNotFound(absolute);
-    countRecordsPastTheHeader(absolute);
+    // A directory, a device or a FIFO is no table, and opening a FIFO would
+    // wait for a writer: the message says what is there.
+    if (kind.kind != FileKinds::TKind::Regular)
+        throw EDbfError::cannotOpen(absolute, FileKinds::refusal(absolute));
+    // A link to somebody else's file is read, never written or repaired
+    // there.
+    const QString refusal = FileKinds::refusal(absolute);
+    if (!refusal.isEmpty())
+        notes_ << refusal + QStringLiteral(": it is opened only for reading.");
+    TOpenCheck check = checkRecords(absolute, refusal.isEmpty());
+    notes_ << check.notes;
     lastLibraryMessage.clear();
     lastOpenError = 0;
     const QByteArray name = QFile::encodeName(absolute);
-    DBFHandle handle = DBFOpenLL(name.constData(), "rb+", hooks());
-    bool readOnly = false;
-    if (handle == nullptr && refusesWrites(lastOpenError)) {
+    bool readOnly = !refusal.isEmpty() || check.readOnly;
+    DBFHandle handle = readOnly ? nullptr : DBFOpenLL(name.constData(), "rb+", hooks());
+    if (!readOnly && handle == nullptr && refusesWrites(lastOpenError)) {
         // What cannot be changed can still be looked at; if it cannot be read
         // either, the second attempt says why.
         lastOpenError = 0;
-        handle = DBFOpenLL(name.constData(), "rb", hooks());
-        readOnly = handle != nullptr;
+        readOnly = true;
     }
+    if (readOnly && handle == nullptr)
+        handle = DBFOpenLL(name.constData(), "rb", hooks());
     if (handle == nullptr)
         throw EDbfError::cannotOpen(absolute, why(lastOpenError));
-    stampToday(handle);
+    if (!readOnly)
+        stampToday(handle);
+    if (check.wholeRecords >= 0 && check.wholeRecords < handle->nRecords)
+        handle->nRecords = static_cast<int>(check.wholeRecords);
 
     TDbfFieldDefs fields;
     for (int i = 0; i < DBFGetFieldCount(handle); ++i) {
@@ -318,6 +433,13 @@ void TDbfFile::open(const QString& path) {
         int width = 0;
         int decimals = 0;
         DBFGetFieldInfo(handle, i, name, &width, &decimals);
+        // A field 0 wide holds nothing, and shapelib's offsets after it are
+        // no longer those of other readers.
+        if (width < 1) {
+            DBFClose(handle);
+            throw EDbfError::unusableLayout(
+                absolute, QStringLiteral("its field %1 is 0 wide").arg(QString::fromLatin1(name)));
+        }
         fields.append({QString::fromLatin1(name), DBFGetNativeFieldType(handle, i), width, decimals,
                        handle->panFieldOffset[i]});
     }
@@ -326,11 +448,14 @@ void TDbfFile::open(const QString& path) {
     fields_ = fields;
     recordLength_ = handle->nRecordLength;
     readOnly_ = readOnly;
+    readOnlyWhy_ = !check.readOnlyWhy.isEmpty() ? check.readOnlyWhy
+                   : !refusal.isEmpty()         ? refusal
+                                                : QStringLiteral("the file is read-only");
 }
 
 void TDbfFile::checkWritable() const {
     if (readOnly_)
-        throw EDbfError::writeFailed(path_, QStringLiteral("the file is read-only"));
+        throw EDbfError::writeFailed(path_, readOnlyWhy_);
 }
 
 void TDbfFile::close() {

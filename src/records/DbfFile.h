@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "records/DbfFieldDef.h"
 
@@ -24,7 +25,15 @@ class TDbfFile {
     // A file the system lets us only read (marked read-only, on a read-only
     // medium, no write permission) is opened for reading: it can be browsed,
     // and every write is refused, naming the file, before anything is touched.
+    // What stands at path and is no regular file (a directory, a device, a
+    // FIFO, a link to one) is refused naming it ("customer.dbf is a
+    // directory"); a link to another user's file is opened only for reading.
+    // A file that ends inside a record its header counts is opened for reading
+    // with the whole records before it. A field 0 wide is no table of ours.
     void open(const QString& path);
+    // What the last open repaired (with where the copy of the file as it was
+    // went) or why it opened the file only for reading; for the log and the user.
+    const QStringList& notes() const { return notes_; }
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     bool isReadOnly() const { return readOnly_; }
@@ -55,4 +64,6 @@ class TDbfFile {
     TDbfFieldDefs fields_;
     int recordLength_ = 0;
     bool readOnly_ = false;
+    QString readOnlyWhy_;
+    QStringList notes_;
 };

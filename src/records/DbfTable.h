@@ -43,6 +43,9 @@ class TDbfTable : public QObject {
     // with the file's write error, so no record is left pending that cannot
     // be stored.
     bool isReadOnly() const { return file_.isReadOnly(); }
+    // What the last open repaired or why it opened the file only for reading
+    // (TDbfFile::notes); empty for a table that opened as it was.
+    const QStringList& openNotes() const { return file_.notes(); }
     // Throws what Insert, Edit and Delete would: a closed table, a read-only file.
     void checkWritable() const;
     State state() const { return state_; }

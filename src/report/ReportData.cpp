@@ -1,5 +1,6 @@
 #include "report/ReportData.h"
 
+#include "j1979/CodeList.h"
 #include "j1979/TroubleCodes.h"
 #include "j1979/const_str.h"
 #include "records/DbfDates.h"
@@ -106,9 +107,12 @@ TReportContent BuildReportContent(const TReportReadings& r) {
                    (ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
     content.Customer.Columns = {customer, vehicle};
 
-    content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
-                                .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
-                                .arg(r.Status.DtcCount)}};
+    if (!r.StatusNotRead.isEmpty())
+        content.Mil.Columns = {{QStringLiteral("MIL: ") + r.StatusNotRead}};
+    else
+        content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
+                                    .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
+                                    .arg(r.Status.DtcCount)}};
     content.Stored = codeBlock(r.StoredDtcs, r.StoredRemark, 3);
     content.Pending = codeBlock(r.PendingDtcs, r.PendingRemark, 2);
 
@@ -130,9 +134,20 @@ TReportContent BuildReportContent(const TReportReadings& r) {
 
     QStringList monitors;
     for (const TMonitorInfo& m : Monitors)
-        monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') + monitorState(r.Status, m);
-    const qsizetype half = (monitors.size() + 1) / 2;
-    content.Readiness.Columns = {monitors.mid(0, half), monitors.mid(half)};
+        monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') +
+                        (r.StatusNotRead.isEmpty() ? monitorState(r.Status, m) : strNotRead);
+    for (const TMoreMonitor& m : MoreMonitors(r.Status))
+        monitors << m.Label + QLatin1Char(' ') +
+                        (!r.StatusNotRead.isEmpty() ? strNotRead
+                         : !m.Supported             ? QStringLiteral("not supported")
+                         : m.Complete               ? QStringLiteral("complete")
+                                                    : QStringLiteral("not complete"));
+    // Four lines a column, as the seven have always stood: the monitors past
+    // them take a column more rather than lines the section has no room for.
+    constexpr qsizetype perColumn = 4;
+    content.Readiness.Columns.clear();
+    for (qsizetype at = 0; at < monitors.size(); at += perColumn)
+        content.Readiness.Columns << monitors.mid(at, perColumn);
 
     // The section's two lines: what the monitors found, and the codes they keep
     // until they find the fault gone, which no clear takes.
@@ -140,6 +155,8 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // Beside them the tests that need a look, each with its ECU: a failure
     // with its value and limits, a test not read with the reason.
     QStringList named;
+    if (!r.MonitorTestsNotRead.isEmpty())
+        results << QStringLiteral("Monitor tests: ") + r.MonitorTestsNotRead;
     if (r.MonitorTests) {
         results << MonitorTestsLine(*r.MonitorTests);
         for (const TMonitorTest& t : r.MonitorTests->Tests) {

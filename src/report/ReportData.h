@@ -28,6 +28,9 @@ struct TReportReadings {
     // empty form, whatever else is set.
     bool VehicleRead = false;
     TMonitorStatus Status;
+    // Empty when Status was read; otherwise "not read (...)", and the MIL and
+    // the readiness say so instead of showing the empty record.
+    QString StatusNotRead;
     QString OBDType;
     QStringList StoredDtcs;
     QStringList PendingDtcs;
@@ -43,6 +46,8 @@ struct TReportReadings {
     QStringList CalIDs;
     // The monitor tests ($05, $06) where they were read; none: the line is left out.
     std::optional<TMonitorTests> MonitorTests;
+    // Instead of MonitorTests: why the results read before are not the car's now.
+    QString MonitorTestsNotRead;
     // Service $0A where it was asked; a car without it leaves the line out.
     std::optional<TCodeList> PermanentDtcs;
     std::optional<TReportCustomer> Customer;

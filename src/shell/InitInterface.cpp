@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <stdexcept>
 
 #include "j1979/BringUp.h"
+#include "j1979/Helpers.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "link/ActivityLog.h"
@@ -36,7 +39,53 @@ QString joined(const QString& step, const QString& result) {
     return step + QStringLiteral(": ") + result;
 }
 
+// The ECU lamp of a run that stopped: off, in red rather than the dark green
+// of a lamp not yet lit, with the reason for the pointer and a screen reader.
+const QColor kLampOffColour(0, 128, 0);
+const QColor kLampFailedColour(255, 0, 0);
+
+// "'$' ist kein gültiger Integerwert" alone does not say what was read: a
+// reply that could not be decoded is named with the request it answered. The
+// pages' fields get the short form, without the conversion's own words.
+struct TStopReason {
+    QString full;
+    QString brief;
+};
+
+TStopReason StopReason(const std::exception& e) {
+    const QString what = QString::fromStdString(e.what());
+    if (dynamic_cast<const EConvertError*>(&e) == nullptr)
+        return {what, what};
+    const TLastExchange last = LastExchange();
+    if (last.Command.isEmpty())
+        return {what, what};
+    QString reply = last.Reply;
+    static const QRegularExpression hexDigits(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    if (hexDigits.match(reply).hasMatch()) {
+        QStringList bytes;
+        for (qsizetype i = 0; i < reply.size(); i += 2) bytes << reply.mid(i, 2);
+        reply = bytes.join(QLatin1Char(' '));
+    }
+    const QString brief = QStringLiteral("reply \"%1\" to %2 not understood").arg(reply, last.Command);
+    return {brief + QStringLiteral(" (") + what + QLatin1Char(')'), brief};
+}
+
 }  // namespace
+
+void TfMain::ShowEcuFailure(const QString& reason) {
+    ECU_Led->SetLedOffColor(kLampFailedColour);
+    ECU_Led->SetLedOn(false);
+    const QString text = QStringLiteral("ECU: ") + reason;
+    ECU_Led->setToolTip(text);
+    ECU_Led->setAccessibleDescription(text);
+}
+
+void TfMain::ClearEcuFailure() {
+    ECU_Led->SetLedOffColor(kLampOffColour);
+    ECU_Led->SetLedOn(false);
+    ECU_Led->setToolTip(QString());
+    ECU_Led->setAccessibleDescription(QString());
+}
 
 void TfMain::NeuInitialisierenBtnClick() {
     RunAction([this] {
@@ -70,33 +119,52 @@ std::vector<TfMain::TServiceStep> TfMain::ServiceSteps() {
              CopySupportedPids(Mode01->SupportedPids, *SensorTable);
              SensorDataPage->FillSensorGrid();
              StartPage->StatusOverview->ShowObdType(Mode01->OBDType);
+             // The MIL and count shown are those of the ECUs whose answers
+             // were read; one that failed is said, not left out in silence.
+             if (!Mode01->StatusFailure.isEmpty())
+                 return QStringLiteral(
+                            "an ECU's answer to 0101 was not read (%1): MIL, codes and monitors are those "
+                            "of the ECUs that answered")
+                     .arg(Mode01->StatusFailure);
              return QString();
-         }},
+         },
+         [this](const QString& why) { StartPage->StatusOverview->ShowStatusNotRead(why); }},
         {QStringLiteral("Mode 02 Init, Freeze Frame Data"),
          [this] {
              Mode02->Init();
              FreezeFramesPage->FillFreezeFrames();
              return QString();
-         }},
+         },
+         [this](const QString& why) { FreezeFramesPage->MarkNotRead(why); }},
         {QStringLiteral("Mode 03 Init, Diagnostic Trouble Codes"),
-         [this] { return CodeListRemark(DtcPage->FillStoredDTCList()); }},
+         [this] { return CodeListRemark(DtcPage->FillStoredDTCList()); },
+         [this](const QString& why) { DtcPage->MarkStoredNotRead(why); }},
         {QStringLiteral("Mode 06 Init, On-Board Monitoring Test Results"),
          [] {
              Mode06->Init();
              return QString();
-         }},
+         },
+         {}},
         {QStringLiteral("Mode 07 Init, Pending Diagnostic Trouble Codes"),
-         [this] { return CodeListRemark(DtcPage->FillPendingDTCList()); }},
+         [this] { return CodeListRemark(DtcPage->FillPendingDTCList()); },
+         [this](const QString& why) { DtcPage->MarkPendingNotRead(why); }},
         {QStringLiteral("Mode 08 Init, Control of On-Board System"),
          [] {
              Mode08->Init();
              return QString();
-         }},
+         },
+         {}},
         {QStringLiteral("Mode 09 Init, Vehicle Information"),
          [this] {
              Mode09->Init();
              StartPage->StatusOverview->ShowVehicleInformation(Mode09->VIN, Mode09->CalIDs, Mode09->CVNs);
              return Mode09->NotReadRemark();
+         },
+         [this](const QString& why) {
+             const QString text = strNotRead + QStringLiteral(" (") + why + QLatin1Char(')');
+             StartPage->StatusOverview->ShowVehicleInformation(text, {}, {});
+             // Its beginning in view: "not read", not the end of the reason.
+             StartPage->StatusOverview->edVIN->setCursorPosition(0);
          }},
     };
 }
@@ -132,7 +200,7 @@ void TfMain::InitInterface() {
         logItems_->Clear();
         COM_Led->SetLedOn(false);
         ELM_Led->SetLedOn(false);
-        ECU_Led->SetLedOn(false);
+        ClearEcuFailure();
         repaint();
         this->repaint();
 
@@ -205,6 +273,8 @@ void TfMain::InitInterface() {
                 case TBringUpStep::Ecu:
                     line(report.Ok ? QStringLiteral("Connection to ECU: OK") : report.Result, report.Ok);
                     ECU_Led->SetLedOn(report.Ok);
+                    if (!report.Ok)
+                        ShowEcuFailure(report.Result);
                     break;
             }
             repaint();
@@ -223,23 +293,56 @@ void TfMain::InitInterface() {
         // not a later request leaves that page empty. A code list that could
         // not be read says so on its line, with a cross: an empty list with a
         // tick would read as a car without codes.
+        //
+        // The status the service $01 step read, or why it is not known: a
+        // record without an answer would read as a clean car.
+        bool statusRead = false;
+        auto showStatus = [&] {
+            if (!statusRead)
+                return;
+            if (Mode01->StatusAnswered)
+                StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
+            else
+                StartPage->StatusOverview->ShowStatusNotRead(QStringLiteral("no answer to 0101"));
+        };
         if (!failed) {
-            for (const TServiceStep& step : ServiceSteps()) {
+            const std::vector<TServiceStep> steps = ServiceSteps();
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const TServiceStep& step = steps[i];
                 QString remark;
                 try {
                     remark = step.run();
                 } catch (const std::exception& e) {
-                    failedAt(step.line, QString::fromStdString(e.what()));
-                    throw;
+                    const TStopReason why = StopReason(e);
+                    const QString reason = why.full;
+                    failedAt(step.line, reason);
+                    // What this step and the ones after it fill was not read:
+                    // the pages say so rather than show the car before or a
+                    // clean one, and the ECU lamp shows that the run stopped.
+                    const QString stoppedAt = QStringLiteral("initialisation stopped at ") + step.line;
+                    for (std::size_t k = i; k < steps.size(); ++k)
+                        if (steps[k].notRead)
+                            steps[k].notRead(k == i ? step.line + QStringLiteral(": ") + why.brief
+                                                    : stoppedAt);
+                    showStatus();
+                    ShowEcuFailure(step.line + QStringLiteral(": ") + reason);
+                    if (dynamic_cast<const EComPortError*>(&e) != nullptr)
+                        throw;
+                    line(step.line + QStringLiteral(": ") + reason, false);
+                    repaint();
+                    throw std::runtime_error((step.line + QStringLiteral(": ") + reason).toStdString());
                 }
                 line(remark.isEmpty() ? step.line : step.line + QStringLiteral(": ") + remark,
                      remark.isEmpty());
                 repaint();
+                // The first step is service $01's, which read the status.
+                if (i == 0)
+                    statusRead = true;
             }
         }
 
         if (!failed)
-            StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
+            showStatus();
         LinkFailed = failed;
     };
     const bool finishedRun = RunAction([&] {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +37,7 @@
 #include "pages/VehiclePage.h"
 #include "records/DataTables.h"
 #include "records/TableLayouts.h"
+#include "shell/Keyboard.h"
 #include "shell/NavigationBar.h"
 #include "shell/StartPage.h"
 #include "shell/TitleBar.h"
@@ -199,6 +201,7 @@ void TfMain::BuildFrame() {
 
     BuildPages();
     BuildNavigation();
+    SetUpKeyboard(*this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -294,7 +297,19 @@ void TfMain::BuildPages() {
     DtcPage->SetStatusOverview(StartPage->StatusOverview);
     SensorDataPage = new TSensorDataPage(bitmaps_, Notebook);
     FreezeFramesPage = new TFreezeFramesPage(bitmaps_, Notebook);
+    // A clear erases the freeze frame with the codes: the page says so until
+    // it has read the car again, also when that read fails.
+    DtcPage->BeforeClear = [this] {
+        FreezeFramesPage->MarkNotRead(QStringLiteral("codes cleared, not read since"));
+        testsBeforeClear_ = testsBeforeClear_ || O2SensorsPage->LastTests().has_value();
+    };
+    DtcPage->AfterClear = [this] {
+        Mode02->Init();
+        FreezeFramesPage->FillFreezeFrames();
+    };
     O2SensorsPage = new TO2SensorsPage(bitmaps_, Notebook);
+    // A "Read" there reads the tests afresh, after any clear.
+    connect(O2SensorsPage->btnO2Read, &QAbstractButton::clicked, this, [this] { testsBeforeClear_ = false; });
     TerminalPage = new TTerminalPage(Notebook);
     TerminalPage->StartFolder = folder_;
     CustomerPage = new TCustomerPage(Tables->tCustomer, Notebook);
@@ -356,6 +371,19 @@ void TfMain::FormCreate() {
     // The failed exchange may have run in the polling thread: the lamps
     // change in the window's own.
     SetPortFailedNotifier([this] { QMetaObject::invokeMethod(this, [this] { ShowPortFailed(); }); });
+    // A log line that cannot be written (a full disk) stops nothing: the user
+    // hears of it once, in a box that does not wait inside the exchange that
+    // wrote the line. Unattended, nothing waits, and the word is out before
+    // the run may end.
+    SetLogFailedNotifier([this](const QString& message) {
+        const auto show = [this, message] {
+            RunAction([&] { MessageDlg(message, TMsgKind::Warning, {TMsgButton::Ok}, this); });
+        };
+        if (Unattended() && QThread::currentThread() == thread())
+            show();
+        else
+            QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+    });
     // A request of the window ("Read" on a page just after leaving the sensor
     // page) may wait up to a polling cycle for the line: the busy cursor says so.
     SetExchangeWaitNotifier([this](bool waiting) {
@@ -382,11 +410,15 @@ void TfMain::FormCreate() {
     // missing can still be browsed, and each failure names its file. The pages
     // find a table that did not open inactive.
     QDir().mkpath(folder_ + QStringLiteral("/data"));
+    // What an open repaired, or why it opened a table only for reading: told
+    // in a box and, once the log is open, logged.
+    QStringList tableNotes;
     for (TDbfTable* table : {&Tables->tOptions, &Tables->tCustomer, &Tables->tDTCHead, &Tables->tDTCMain})
-        StartupStep([this, table] {
+        StartupStep([this, table, &tableNotes] {
             table->close();
             table->setFolder(folder_ + QStringLiteral("/data"));
             table->open();
+            tableNotes << table->openNotes();
             TTableLayouts::requireLayout(*table);
         });
     StartupStep([this] {
@@ -405,7 +437,28 @@ void TfMain::FormCreate() {
         if (!filesNote.isEmpty())
             WriteLogEvent(filesNote);
     });
-    StartupStep([this] { LoadTroubleCodeFile(programFolder_ + QStringLiteral("/dtc-gb.dat")); });
+    StartupStep([this, &tableNotes] {
+        for (const QString& note : tableNotes) {
+            WriteLogEvent(QStringLiteral(" - ") + note);
+            MessageDlg(note, TMsgKind::Warning, {TMsgButton::Ok}, this);
+        }
+    });
+    StartupStep([this] {
+        const QString path = programFolder_ + QStringLiteral("/dtc-gb.dat");
+        try {
+            LoadTroubleCodeFile(path);
+        } catch (const std::exception& e) {
+            // A file that is there but damaged leaves the codes without their
+            // descriptions, and the program whole otherwise: told, and no
+            // failed start-up. A missing one is an install short of a file.
+            const QFileInfo file(path);
+            if (!file.isFile() || !file.isReadable())
+                throw;
+            const QString message = QString::fromUtf8(e.what());
+            startupWarnings_ << message;
+            ShowStandardError(message);
+        }
+    });
     InitResources();
     if (ComPort != nullptr && !options_.port.isEmpty())
         ComPort->SetPort(options_.port);
@@ -560,6 +613,7 @@ void TfMain::FormClose() {
     SetLinkLostNotifier({});
     SetPortFailedNotifier({});
     SetExchangeWaitNotifier({});
+    SetLogFailedNotifier({});
 }
 
 void TfMain::WaitForPollingToEnd(QEventLoop::ProcessEventsFlags flags) {

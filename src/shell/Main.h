@@ -69,6 +69,9 @@ class TfMain : public QWidget {
     // The texts of the start-up steps that failed, in order; empty when all
     // went well.
     const QStringList& StartupFailures() const { return startupFailures_; }
+    // What start-up told and got past: the program works without it (a damaged
+    // trouble code description file).
+    const QStringList& StartupWarnings() const { return startupWarnings_; }
     QString ChipVersion() const { return chipVersion_; }
     // Where the last initialisation stopped and why ("Chip Reset (ATZ)",
     // "no answer to \"ATZ\""); none when it brought the link up.
@@ -162,8 +165,15 @@ class TfMain : public QWidget {
         // Empty when the step read what it asked for; otherwise what the log
         // line adds ("not read (no answer)"), and the line gets a cross.
         std::function<QString()> run;
+        // When the run stops at this step or before it: what the step fills
+        // says "not read (why)" instead of keeping an earlier car's data or
+        // the texts of a clean one.
+        std::function<void(const QString& why)> notRead;
     };
     std::vector<TServiceStep> ServiceSteps();
+    // The ECU lamp of a run that stopped, and back to its plain off state.
+    void ShowEcuFailure(const QString& reason);
+    void ClearEcuFailure();
     // The port failed under an exchange (the interface was unplugged): the
     // lamps go dark until an initialisation brings the link up again.
     void ShowPortFailed();
@@ -180,7 +190,11 @@ class TfMain : public QWidget {
     TLogList* logItems_ = nullptr;
     TBitmapSet bitmaps_;
     QStringList startupFailures_;
+    QStringList startupWarnings_;
     QString chipVersion_;
     std::optional<TInitFailure> initFailure_;
+    // The O2 sensor page's test results were read before a clear, which zeroed
+    // them in the ECU, and not since: the report says so instead of showing them.
+    bool testsBeforeClear_ = false;
     bool closed_ = false;
 };

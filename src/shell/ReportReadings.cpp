@@ -9,9 +9,11 @@
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
 #include "pages/O2SensorsPage.h"
+#include "pages/StatusOverview.h"
 #include "records/DataTables.h"
 #include "report/VehicleReport.h"
 #include "shell/Main.h"
+#include "shell/StartPage.h"
 
 namespace {
 
@@ -36,7 +38,17 @@ TReportReadings TfMain::ReportReadings() const {
     r.VehicleRead = !LinkFailed && Mode01 != nullptr && Mode09 != nullptr;
     if (!r.VehicleRead)
         return r;
-    r.Status = Mode01->Status;
+    // What the Start page shows now: after a "Read" or a clear that is newer
+    // than what the initialisation found, and the code lists beside it are of
+    // the same reading.
+    const TStatusOverview* overview = StartPage->StatusOverview;
+    if (overview->ShownStatus())
+        r.Status = *overview->ShownStatus();
+    else
+        r.StatusNotRead =
+            strNotRead + QStringLiteral(" (") +
+            (overview->NotRead().isEmpty() ? QStringLiteral("no answer") : overview->NotRead()) +
+            QLatin1Char(')');
     r.OBDType = Mode01->OBDType;
     r.VIN = Mode09->VIN;
     r.CalIDs = Mode09->CalIDs;
@@ -55,7 +67,10 @@ TReportReadings TfMain::ReportReadings() const {
         if (!value.PID.isEmpty())
             r.FreezeFrameValues.append(value);
     }
-    r.MonitorTests = O2SensorsPage->LastTests();
+    if (testsBeforeClear_)
+        r.MonitorTestsNotRead = QStringLiteral("not read (codes cleared since they were read)");
+    else
+        r.MonitorTests = O2SensorsPage->LastTests();
     r.Customer = CurrentCustomer(Tables->tCustomer);
     return r;
 }

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -16,7 +15,9 @@
 
 #include <functional>
 
+#include "records/CustomerNumbering.h"
 #include "records/DbfDates.h"
+#include "records/DbfErrors.h"
 #include "records/DbfTable.h"
 #include "records/DbfTableModel.h"
 #include "text/Windows1252.h"
@@ -52,14 +53,6 @@ QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy) {
     return label;
 }
 
-// The longest text a date takes in the short date format.
-int dateTextLength() {
-    int longest = 0;
-    for (const QDate& date : {QDate(2000, 12, 28), QDate(2000, 9, 30), QDate(2000, 5, 17)})
-        longest = qMax(longest, int(TDbfDates::toText(date).size()));
-    return longest;
-}
-
 // The characters of text the code page cannot hold, each once, in their order;
 // a character outside the basic plane counts as one.
 QStringList unstorable(const QString& text) {
@@ -74,24 +67,37 @@ QStringList unstorable(const QString& text) {
     return found;
 }
 
-// Refuses an edit that brings in a character the customer file cannot hold: it
-// would be stored as "?" (the file is Windows-1252). The edit is refused
-// whole, so a pasted name is not quietly cut; refused is told what was not
-// taken.
-class TCodePageValidator : public QValidator {
+// Refuses an edit that brings in a character the customer file cannot hold
+// (it would be stored as "?": the file is Windows-1252) or makes the name
+// longer than its field (the file would keep only its start). The edit is
+// refused whole, so a pasted name is never quietly cut; refused is told why,
+// in a sentence for the user. Every character the validator lets through is
+// one byte in the file, so the length in characters is the length stored.
+class TNameValidator : public QValidator {
   public:
-    TCodePageValidator(std::function<void(const QStringList&)> refused, QObject* parent)
-        : QValidator(parent), refused_(std::move(refused)) {}
+    TNameValidator(std::function<int()> width, std::function<void(const QString&)> refused, QObject* parent)
+        : QValidator(parent), width_(std::move(width)), refused_(std::move(refused)) {}
     State validate(QString& input, int&) const override {
-        const QStringList characters = unstorable(input);
-        if (characters.isEmpty())
-            return Acceptable;
-        refused_(characters);
-        return Invalid;
+        if (const QStringList characters = unstorable(input); !characters.isEmpty()) {
+            refused_(QStringLiteral("Not taken: \"%1\". The customer file can store only the characters of "
+                                    "Windows-1252 (Western European).")
+                         .arg(characters.join(QStringLiteral("\", \""))));
+            return Invalid;
+        }
+        const int width = width_();
+        if (width > 0 && input.size() > width) {
+            refused_(
+                QStringLiteral("Not taken: the name would have %1 characters, and the customer file holds "
+                               "at most %2 for a name.")
+                    .arg(QString::number(input.size()), QString::number(width)));
+            return Invalid;
+        }
+        return Acceptable;
     }
 
   private:
-    std::function<void(const QStringList&)> refused_;
+    std::function<int()> width_;
+    std::function<void(const QString&)> refused_;
 };
 
 // Resumes the table's notifications when Save ends, also by an error.
@@ -121,20 +127,14 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     edCustomerNr = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerNr"));
     edCustomerNr->setReadOnly(true);
     edCustomerDate = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerDate"));
-    edCustomerAddress = makeEdit<QPlainTextEdit>(this, QStringLiteral("edCustomerAddress"));
-    edCustomerAddress->setFixedHeight(64);
-    edCustomerAddress->setTabChangesFocus(true);
     edCustomerName = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerName"));
     panel->addWidget(caption(this, QStringLiteral("Customer-Nr."), edCustomerNr), 0, 0);
     panel->addWidget(edCustomerNr, 0, 1);
     panel->addWidget(caption(this, QStringLiteral("Date"), edCustomerDate), 1, 0);
     panel->addWidget(edCustomerDate, 1, 1);
-    panel->addWidget(caption(this, QStringLiteral("Address"), edCustomerAddress), 0, 2, Qt::AlignTop);
-    panel->addWidget(edCustomerAddress, 0, 3, 3, 1);
     panel->addWidget(caption(this, QStringLiteral("Name"), edCustomerName), 2, 0);
     panel->addWidget(edCustomerName, 2, 1);
     panel->setColumnStretch(1, 1);
-    panel->setColumnStretch(3, 2);
     column->addLayout(panel);
 
     auto* buttons = new QHBoxLayout;
@@ -154,15 +154,13 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     labCustomerNameRefused->setWordWrap(true);
     labCustomerNameRefused->hide();
     column->addWidget(labCustomerNameRefused);
-    edCustomerName->setValidator(new TCodePageValidator(
-        [this](const QStringList& characters) {
-            labCustomerNameRefused->setText(
-                QStringLiteral("Not taken: \"%1\". The customer file can store only the characters of "
-                               "Windows-1252 (Western European).")
-                    .arg(characters.join(QStringLiteral("\", \""))));
-            labCustomerNameRefused->show();
-        },
-        edCustomerName));
+    labCustomerNameRefused->setAccessibleName(QStringLiteral("Name not taken"));
+    edCustomerName->setValidator(new TNameValidator([this] { return NameWidth(); },
+                                                    [this](const QString& why) {
+                                                        labCustomerNameRefused->setText(why);
+                                                        labCustomerNameRefused->show();
+                                                    },
+                                                    edCustomerName));
     connect(edCustomerName, &QLineEdit::textEdited, labCustomerNameRefused, &QWidget::hide);
 
     labCustomerReadOnly = new QLabel(this);
@@ -193,20 +191,17 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     connect(btnCustomerDelete, &QPushButton::clicked, this, &TCustomerPage::btnCustomerDeleteClick);
     connect(customers_, &TDbfTable::dataChange, this, &TCustomerPage::dsCustomerDataChange);
     // The table may have opened before the page was made, or be reopened.
-    connect(customers_, &TDbfTable::stateChange, this, [this] {
-        LimitEditFields();
-        ShowReadOnly();
-    });
-    LimitEditFields();
+    connect(customers_, &TDbfTable::stateChange, this, &TCustomerPage::ShowReadOnly);
     ShowReadOnly();
     dsCustomerDataChange();
 }
 
-void TCustomerPage::LimitEditFields() {
+// No maxLength: a line edit cuts a pasted text to it without a word. The
+// validator refuses the overlong name instead, and a date of the wrong length
+// is refused by Save as no date.
+int TCustomerPage::NameWidth() const {
     const int name = customers_->isActive() ? customers_->fieldIndex(kName) : -1;
-    if (name >= 0)
-        edCustomerName->setMaxLength(customers_->fieldDef(name).width);
-    edCustomerDate->setMaxLength(dateTextLength());
+    return name >= 0 ? customers_->fieldDef(name).width : 0;
 }
 
 // Said at once, not only when a change is refused.
@@ -236,30 +231,42 @@ void TCustomerPage::dsCustomerDataChange() {
     });
 }
 
-void TCustomerPage::PostPending() {
+bool TCustomerPage::PendingHasName() {
+    if (!customers_->isEditing() || !isBlankName(customers_->fieldByName(kName).asString()))
+        return true;
+    MessageDlg(EDbfError::emptyName().message(), TMsgKind::Warning, {TMsgButton::Ok}, this);
+    return false;
+}
+
+bool TCustomerPage::PostPending() {
+    if (!PendingHasName())
+        return false;
     if (customers_->isEditing())
         customers_->post();
+    return true;
 }
 
 void TCustomerPage::btnCustomerAddClick() {
     RunAction([this] {
-        PostPending();
+        // A second Add keeps the first new record pending until it has a
+        // name, as Save would.
+        if (!PostPending())
+            return;
         customers_->insert();
         const QString today = TDbfDates::toText(QDate::currentDate());
         customers_->fieldByName(kDate).setAsString(today);
         edCustomerDate->setText(today);
         edCustomerName->clear();
         edCustomerNr->clear();
-        edCustomerAddress->clear();
     });
 }
 
 void TCustomerPage::btnCustomerSaveClick() {
     RunAction([this] {
-        // Only the empty text is refused; a name of blanks is a name.
-        if (edCustomerName->text().isEmpty()) {
-            MessageDlg(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."), TMsgKind::Warning,
-                       {TMsgButton::Ok}, this);
+        // The rule of every post; blanks count as no name, as the file
+        // stores them so.
+        if (isBlankName(edCustomerName->text())) {
+            MessageDlg(EDbfError::emptyName().message(), TMsgKind::Warning, {TMsgButton::Ok}, this);
             return;
         }
         // Each write would otherwise refresh the edit fields from the record
@@ -284,7 +291,10 @@ void TCustomerPage::btnCustomerCancelClick() {
 
 void TCustomerPage::btnCustomerDeleteClick() {
     RunAction([this] {
-        PostPending();
+        // A pending record without a name cannot be posted; the question
+        // below is about it, and Yes drops it.
+        if (customers_->isEditing() && !isBlankName(customers_->fieldByName(kName).asString()))
+            customers_->post();
         // Nothing to delete, or a file that cannot be changed: the table says
         // why, without asking first.
         if (!customers_->isActive() || customers_->isEmpty() || customers_->isReadOnly()) {

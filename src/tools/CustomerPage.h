@@ -1,7 +1,9 @@
 // The "Customer" page: the customer list of "customer.dbf" in a grid, the
-// current customer in four edit fields that are written to the table only by
+// current customer in three edit fields that are written to the table only by
 // "Save", and the buttons "Add", "Save", "Cancel" and "Delete". New customers
-// are numbered by the customer table's before-post rule.
+// are numbered by the customer table's before-post rule. The table has no
+// field for an address, so the page offers none: what a user typed there
+// would be lost on the next Add.
 #pragma once
 
 #include <QWidget>
@@ -9,7 +11,6 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TDbGrid;
@@ -24,14 +25,13 @@ class TCustomerPage : public QWidget {
     TDbGrid* DBGrid1 = nullptr;
     QLineEdit* edCustomerNr = nullptr;
     QLineEdit* edCustomerDate = nullptr;
-    QPlainTextEdit* edCustomerAddress = nullptr;
     QLineEdit* edCustomerName = nullptr;
     QPushButton* btnCustomerAdd = nullptr;
     QPushButton* btnCustomerSave = nullptr;
     QPushButton* btnCustomerCancel = nullptr;
     QPushButton* btnCustomerDelete = nullptr;
     // Shown after the name field refused characters the customer file cannot
-    // hold, naming them.
+    // hold, naming them, or a name longer than its field.
     QLabel* labCustomerNameRefused = nullptr;
     // Shown while the customer file can only be read, naming it.
     QLabel* labCustomerReadOnly = nullptr;
@@ -46,12 +46,14 @@ class TCustomerPage : public QWidget {
     void btnCustomerDeleteClick();
 
   private:
-    // The edit fields take no more than their fields hold, so the table never
-    // has to refuse an overlong value.
-    void LimitEditFields();
+    // The name field's width in the file, 0 while the table is closed.
+    int NameWidth() const;
     void ShowReadOnly();
-    // Posts a new or changed record before an action that leaves it.
-    void PostPending();
+    // Whether the pending record, if any, has a name; warns when not.
+    bool PendingHasName();
+    // Posts a new or changed record before an action that leaves it; false
+    // (with the warning) when it has no name, which no post takes.
+    bool PostPending();
 
     TDbfTable* customers_;
 };

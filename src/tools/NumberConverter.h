@@ -20,31 +20,38 @@ qsizetype ConverterLimit(TConverterField field);
 // Lower-case hex digits come back upper-case.
 QChar ConverterKey(TConverterField field, QChar key, qsizetype fieldLength);
 
+// Each row reads its input exactly: every character must be a digit of the
+// row's base (a blank is no zero) and the value must fit 64 bits. When it is
+// not, error says why, for the user, and the outputs are empty, so that
+// nothing shows a value the input does not hold.
+
 // "Bin to ->": Integer and Hex of the binary input.
 struct TBinaryRow {
     QString integer;
     QString hex;
+    QString error;
 };
 // "Integer to ->": Hex and Binary of the decimal input.
 struct TIntegerRow {
     QString hex;
     QString binary;
+    QString error;
 };
 // "Hex to ->": Integer and Binary of the hex input, and the bits the 32 boxes show.
 struct THexRow {
     QString integer;
     QString binary;
     std::uint32_t boxes = 0;
+    QString error;
 };
 
-// Every "1" counts, any other character counts 0, so pasted text never fails;
-// of a value wider than 64 bits the low 64 are shown (the value modulo 2^64).
+// The Binary outputs have 32 digits, more when the value is wider (all its
+// digits: a value of 2^32 is never shown as 32 zeros); Hex outputs at least 8.
+// An empty binary input is 0 (Integer "0", Hex 00000000); an empty integer or
+// hex input shows "0" twice.
 TBinaryRow ConvertBinary(const QString& input);
-// Digits, perhaps with blanks around them and a "+" in front, up to
-// 18446744073709551615; anything else raises EConvertError with the text.
 TIntegerRow ConvertInteger(const QString& input);
-// Hex digits only, up to 16 significant ones; anything else raises
-// EConvertError with the "$"-prefixed text.
+// Lower-case digits are hex digits as well.
 THexRow ConvertHex(const QString& input);
 
 // The bit of the hex row's value that box cb<box> (1 to 32) shows: cb1 to cb8

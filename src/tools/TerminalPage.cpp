@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "j1979/TypedRequest.h"
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/OBD_ComPort.h"
 #include "tools/TerminalHistory.h"
 #include "widgets/Dialogs.h"
@@ -100,6 +102,8 @@ QWidget* TTerminalPage::BuildUserCommand() {
     row->addWidget(FlatEdit2, 1);
     row->addWidget(dxButton2);
     connect(dxButton2, &QPushButton::clicked, this, &TTerminalPage::SendenClick);
+    // Enter in the command field sends it, as "Send" does.
+    connect(FlatEdit1, &QLineEdit::returnPressed, dxButton2, &QPushButton::click);
     return FlatGroupBox7;
 }
 
@@ -153,16 +157,22 @@ QWidget* TTerminalPage::BuildRequestPanel() {
     return FlatPanel10;
 }
 
-// Both send buttons go through Exchange, which holds the exchange lock for the
-// whole pair: a request made right after a page change waits there until the
-// polling thread's last request has its reply.
+// Both send buttons go through the exchange, which holds the exchange lock for
+// the whole pair: a request made right after a page change waits there until
+// the polling thread's last request has its reply. A request in OBD form takes
+// only its own answer; a late one to the request before is logged and dropped.
+//
+// A reply's control characters are shown as the log writes them ("\x1B"):
+// what an adapter sends is data, and the history saved from the memo must
+// hold the same text the page showed.
 void TTerminalPage::SendenClick() {
-    RunAction([this] { FlatEdit2->setText(Exchange(FlatEdit1->text())); });
+    RunAction([this] { FlatEdit2->setText(EscapeControls(ExchangeTyped(FlatEdit1->text()).Text)); });
 }
 
 void TTerminalPage::FlatButton1Click() {
     RunAction([this] {
-        FlatEdit3->setText(Exchange(FlatComboBox1->currentText() + FlatComboBox2->currentText()));
+        FlatEdit3->setText(
+            EscapeControls(ExchangeTyped(FlatComboBox1->currentText() + FlatComboBox2->currentText()).Text));
         appendLine(FlatMemo1, QStringLiteral("Mode: ") + FlatComboBox1->currentText() +
                                   QStringLiteral(" PID: ") + FlatComboBox2->currentText());
         appendLine(FlatMemo1, FlatEdit3->text());

@@ -9,11 +9,12 @@
 #include <array>
 #include <functional>
 
-#include "tools/SaveDialog.h"
+#include "widgets/SaveDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +34,10 @@ class TTerminalPage : public QWidget {
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit5 = nullptr;
     QLineEdit* Edit4 = nullptr;
+    // Under each input: why its text is no number of the row; hidden while it is one.
+    QLabel* Edit1Error = nullptr;
+    QLabel* FlatEdit7Error = nullptr;
+    QLabel* Edit3Error = nullptr;
     // "Byte 1-4": cb1 to cb32, that is Boxes[0] to Boxes[31]
     QGroupBox* FlatGroupBox6 = nullptr;
     std::array<QCheckBox*, 32> Boxes{};

@@ -2,17 +2,22 @@
 // change handlers. The conversions themselves are in NumberConverter.
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "tools/NumberConverter.h"
 #include "tools/TerminalPage.h"
 #include "widgets/Dialogs.h"
 
 namespace {
+
+// The type a binary output is made with, before a wide value shrinks it.
+const char* const kBaseFont = "torqlynBaseFont";
 
 QLineEdit* input(const QString& name, const QString& accessibleName, QWidget* parent) {
     auto* ed = new QLineEdit(parent);
@@ -58,6 +63,7 @@ QWidget* TTerminalPage::BuildConverter() {
         const char* caption;
         QLineEdit*& in;
         const char* inName;
+        QLabel*& error;
         const char* out1Caption;
         QLineEdit*& out1;
         const char* out1Name;
@@ -66,10 +72,10 @@ QWidget* TTerminalPage::BuildConverter() {
         const char* out2Name;
     };
     const TRow rows[] = {
-        {"Bin to ->", Edit1, "Edit1", "Integer", Edit2, "Edit2", "Hex", FlatEdit4, "FlatEdit4"},
-        {"Integer to ->", FlatEdit7, "FlatEdit7", "Hex", FlatEdit6, "FlatEdit6", "Binary", FlatEdit5,
-         "FlatEdit5"},
-        {"Hex to ->", Edit3, "Edit3", "Integer", Edit5, "Edit5", "Binary", Edit4, "Edit4"},
+        {"Bin to ->", Edit1, "Edit1", Edit1Error, "Integer", Edit2, "Edit2", "Hex", FlatEdit4, "FlatEdit4"},
+        {"Integer to ->", FlatEdit7, "FlatEdit7", FlatEdit7Error, "Hex", FlatEdit6, "FlatEdit6", "Binary",
+         FlatEdit5, "FlatEdit5"},
+        {"Hex to ->", Edit3, "Edit3", Edit3Error, "Integer", Edit5, "Edit5", "Binary", Edit4, "Edit4"},
     };
     int r = 0;
     for (const TRow& row : rows) {
@@ -92,10 +98,20 @@ QWidget* TTerminalPage::BuildConverter() {
         grid->addWidget(new QLabel(QLatin1String(row.out2Caption), panel), r, 4);
         grid->addWidget(row.out2, r, 5);
         ++r;
+        // Right under the field it speaks of; a box would stand between the
+        // user and the text to put right.
+        row.error = new QLabel(panel);
+        row.error->setObjectName(QLatin1String(row.inName) + QStringLiteral("Error"));
+        row.error->setAccessibleName(caption + QStringLiteral(" error"));
+        // One line that may be cut at a narrow window's edge rather than a
+        // wrapped one that pushes the rows apart; the field's accessible
+        // description has it whole.
+        row.error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row.error->setStyleSheet(QStringLiteral("color: #B00000;"));
+        row.error->hide();
+        grid->addWidget(row.error, r, 1, 1, 5);
+        ++r;
     }
-    // Pasted binary text is cut at the 64 digits the row can show, so the
-    // field never holds digits that count for nothing.
-    Edit1->setMaxLength(64);
     // The binary outputs show all 32 digits; the other fields share what is
     // left (an input longer than its field scrolls).
     // A point smaller, so that they fit beside the rest on the page's width.
@@ -109,6 +125,8 @@ QWidget* TTerminalPage::BuildConverter() {
         out->setMinimumWidth(out->fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 8);
         out->setMaximumWidth(out->minimumWidth());
     }
+    for (QLineEdit* out : {Edit2, FlatEdit4, FlatEdit6, FlatEdit5, Edit5, Edit4})
+        out->setProperty(kBaseFont, out->font());
     grid->setColumnStretch(1, 1);
     connect(Edit1, &QLineEdit::textChanged, this, &TTerminalPage::Edit1Change);
     connect(FlatEdit7, &QLineEdit::textChanged, this, &TTerminalPage::FlatEdit7Change);
@@ -180,27 +198,62 @@ bool TTerminalPage::eventFilter(QObject* watched, QEvent* event) {
     return handled;
 }
 
+namespace {
+
+// A value wider than 32 bits has more digits than an output was made for:
+// they are all shown, in a type made smaller until they fit, and the tooltip
+// has them too. Cutting them, or showing the low 32 bits only, would show
+// another value (2^32 as 32 zeros).
+void showDigits(QLineEdit* out, const QString& digits) {
+    const QFont base = out->property(kBaseFont).value<QFont>();
+    const QFontMetricsF metrics(base);
+    const qreal room = std::max(out->minimumWidth(), out->contentsRect().width()) - 8;
+    const qreal needed = metrics.horizontalAdvance(digits);
+    // A pixel of rounding is no reason to change the type.
+    const bool wide = needed > room + 1;
+    QFont font = base;
+    if (wide)
+        font.setPointSizeF(base.pointSizeF() * room / needed);
+    out->setFont(font);
+    out->setText(digits);
+    out->setCursorPosition(0);
+    out->setToolTip(wide ? digits : QString());
+}
+
+// The error under a field, and the field's description for a screen reader.
+void showError(QLineEdit* field, QLabel* label, const QString& error) {
+    label->setText(error);
+    label->setVisible(!error.isEmpty());
+    field->setAccessibleDescription(error);
+}
+
+}  // namespace
+
 void TTerminalPage::Edit1Change() {
     RunAction([this] {
         const TBinaryRow row = ConvertBinary(Edit1->text());
-        Edit2->setText(row.integer);
-        FlatEdit4->setText(row.hex);
+        showDigits(Edit2, row.integer);
+        showDigits(FlatEdit4, row.hex);
+        showError(Edit1, Edit1Error, row.error);
     });
 }
 
 void TTerminalPage::FlatEdit7Change() {
     RunAction([this] {
         const TIntegerRow row = ConvertInteger(FlatEdit7->text());
-        FlatEdit6->setText(row.hex);
-        FlatEdit5->setText(row.binary);
+        showDigits(FlatEdit6, row.hex);
+        showDigits(FlatEdit5, row.binary);
+        showError(FlatEdit7, FlatEdit7Error, row.error);
     });
 }
 
+// A text that is no number clears the boxes too.
 void TTerminalPage::Edit3Change() {
     RunAction([this] {
         const THexRow row = ConvertHex(Edit3->text());
-        Edit5->setText(row.integer);
-        Edit4->setText(row.binary);
+        showDigits(Edit5, row.integer);
+        showDigits(Edit4, row.binary);
+        showError(Edit3, Edit3Error, row.error);
         for (int box = 1; box <= 32; ++box)
             Boxes[static_cast<std::size_t>(box - 1)]->setChecked((row.boxes >> ConverterBoxBit(box)) & 1u);
     });

@@ -39,6 +39,8 @@ QString Legend(const QString& name, const QString& unit) {
 TStripChart::TStripChart(QWidget* parent) : QWidget(parent) {
     series_[0].color = QColor(0x00, 0x50, 0xC8);
     series_[1].color = QColor(0xC8, 0x28, 0x00);
+    series_[2].color = QColor(0x00, 0x80, 0x30);
+    series_[3].color = QColor(0x80, 0x30, 0xA0);
     setMinimumSize(200, 120);
 }
 
@@ -106,36 +108,53 @@ void TStripChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), kFrameColor);
     const QFontMetrics fm = p.fontMetrics();
-    const TRange ranges[2] = {AxisRange(0), AxisRange(1)};
-    const bool shown[2] = {!series_[0].name.isEmpty(), !series_[1].name.isEmpty()};
-
-    // Room for the widest number of each axis.
-    int labelWidth[2] = {fm.horizontalAdvance(QStringLiteral("000")),
-                         fm.horizontalAdvance(QStringLiteral("000"))};
-    for (int i = 0; i < 2; ++i) {
-        if (!shown[i])
-            continue;
-        const TRange& r = ranges[i];
-        for (double v = r.low; v <= r.high + r.step / 2; v += r.step)
-            labelWidth[i] = std::max(labelWidth[i], fm.horizontalAdvance(TickText(v, r.step)));
+    std::array<TRange, kSeries> ranges;
+    std::array<bool, kSeries> shown{};
+    for (int i = 0; i < kSeries; ++i) {
+        ranges[static_cast<std::size_t>(i)] = AxisRange(i);
+        shown[static_cast<std::size_t>(i)] = !series_[static_cast<std::size_t>(i)].name.isEmpty();
     }
+    // Even series stand at the left, odd ones at the right; the first two
+    // next to the plot, the others outside them.
+    const auto left = [](int i) { return i % 2 == 0; };
+
+    // Room for the widest number of each axis; an axis not shown takes none,
+    // except the first two, which keep their room as the chart always had it.
+    std::array<int, kSeries> labelWidth{};
+    for (int i = 0; i < kSeries; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (i < 2)
+            labelWidth[k] = fm.horizontalAdvance(QStringLiteral("000"));
+        if (!shown[k])
+            continue;
+        const TRange& r = ranges[k];
+        for (double v = r.low; v <= r.high + r.step / 2; v += r.step)
+            labelWidth[k] = std::max(labelWidth[k], fm.horizontalAdvance(TickText(v, r.step)));
+    }
+    const auto room = [&](int i) { return labelWidth[static_cast<std::size_t>(i)] + 6; };
+    const int leftRoom = room(0) + (shown[2] ? room(2) : 0);
+    const int rightRoom = room(1) + (shown[3] ? room(3) : 0);
     const int lineHeight = fm.height();
-    const QRect plot(8 + labelWidth[0] + 6, 8 + lineHeight + 4, 0, 0);
-    const QRect area(plot.left(), plot.top(), width() - plot.left() - (8 + labelWidth[1] + 6),
+    // The legend: the first two names on a line, the third and fourth on a
+    // second line under them, so that no name runs into another.
+    const int legendLines = shown[2] || shown[3] ? 2 : 1;
+    const QRect plot(8 + leftRoom, 8 + legendLines * lineHeight + 4, 0, 0);
+    const QRect area(plot.left(), plot.top(), width() - plot.left() - (8 + rightRoom),
                      height() - plot.top() - (lineHeight + 10));
     if (area.width() < 10 || area.height() < 10)
         return;
     p.fillRect(area, kPlotColor);
 
-    // The legend over the plot, names with their units in the lines' colours.
-    for (int i = 0; i < 2; ++i) {
-        if (!shown[i])
+    // The legend over the plot, names with their units in the lines' colours,
+    // the left axes' at the left, the right axes' at the right.
+    for (int i = 0; i < kSeries; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!shown[k])
             continue;
-        p.setPen(series_[static_cast<std::size_t>(i)].color);
-        const QRect legend(area.left(), 6, area.width(), lineHeight);
-        p.drawText(
-            legend, (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-            Legend(series_[static_cast<std::size_t>(i)].name, series_[static_cast<std::size_t>(i)].unit));
+        p.setPen(series_[k].color);
+        const QRect legend(area.left(), 6 + (i / 2) * lineHeight, area.width(), lineHeight);
+        p.drawText(legend, (left(i) ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                   Legend(series_[k].name, series_[k].unit));
     }
 
     // The time axis: seconds before the latest sample.
@@ -148,31 +167,37 @@ void TStripChart::paintEvent(QPaintEvent*) {
         p.setPen(kAxisColor);
         const QString text = s == 0 ? QStringLiteral("0 s") : QStringLiteral("-%1 s").arg(s);
         const int w = fm.horizontalAdvance(text);
-        const double left = std::clamp(x - w / 2.0, 0.0, static_cast<double>(width() - w));
-        p.drawText(QPointF(left, area.bottom() + 4 + fm.ascent()), text);
+        const double leftEdge = std::clamp(x - w / 2.0, 0.0, static_cast<double>(width() - w));
+        p.drawText(QPointF(leftEdge, area.bottom() + 4 + fm.ascent()), text);
     }
 
-    // The value axes, the first on the left, the second on the right; the
-    // grid follows the first series shown.
-    const int gridSeries = shown[0] ? 0 : 1;
-    for (int i = 0; i < 2; ++i) {
-        if (!shown[i])
+    // The value axes; the grid follows the first series shown.
+    int gridSeries = -1;
+    for (int i = 0; i < kSeries && gridSeries < 0; ++i)
+        if (shown[static_cast<std::size_t>(i)])
+            gridSeries = i;
+    for (int i = 0; i < kSeries; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!shown[k])
             continue;
-        const TRange& r = ranges[i];
+        const TRange& r = ranges[k];
+        // The outer axes stand beyond the inner ones.
+        const bool outer = i >= 2;
         for (double v = r.low; v <= r.high + r.step / 2; v += r.step) {
             const double y = area.bottom() - (v - r.low) / (r.high - r.low) * area.height();
             if (i == gridSeries) {
                 p.setPen(kGridColor);
                 p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
             }
-            p.setPen(series_[static_cast<std::size_t>(i)].color);
+            p.setPen(series_[k].color);
             const QString text = TickText(v, r.step);
             const double top = y - lineHeight / 2.0;
-            if (i == 0)
-                p.drawText(QRectF(area.left() - 6 - labelWidth[0], top, labelWidth[0], lineHeight),
-                           Qt::AlignRight | Qt::AlignVCenter, text);
+            if (left(i))
+                p.drawText(
+                    QRectF(area.left() - room(i) - (outer ? room(0) : 0), top, labelWidth[k], lineHeight),
+                    Qt::AlignRight | Qt::AlignVCenter, text);
             else
-                p.drawText(QRectF(area.right() + 6, top, labelWidth[1], lineHeight),
+                p.drawText(QRectF(area.right() + 6 + (outer ? room(1) : 0), top, labelWidth[k], lineHeight),
                            Qt::AlignLeft | Qt::AlignVCenter, text);
         }
     }
@@ -183,9 +208,9 @@ void TStripChart::paintEvent(QPaintEvent*) {
     // The lines, broken where a value was not read.
     const qint64 latest = LatestTime();
     p.setClipRect(area);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSeries; ++i) {
         const TSeries& s = series_[static_cast<std::size_t>(i)];
-        const TRange& r = ranges[i];
+        const TRange& r = ranges[static_cast<std::size_t>(i)];
         QPainterPath path;
         bool drawing = false;
         for (const TSample& sample : s.samples) {

@@ -1,12 +1,14 @@
-// A strip chart of two values over the last minutes, drawn by QPainter: the
-// first series on the left axis, the second on the right, each in its own
-// colour and scaled to what it shows, under a time axis that ends at the
-// latest sample. A value that could not be read leaves a gap in its line.
+// A strip chart of up to four values over the last minutes, drawn by
+// QPainter: the first and third series on axes at the left, the second and
+// fourth at the right, each in its own colour and scaled to what it shows,
+// under a time axis that ends at the latest sample. A value that could not be
+// read leaves a gap in its line.
 #pragma once
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <optional>
@@ -19,7 +21,8 @@ class TStripChart : public QWidget {
     // How far back the time axis reaches.
     int SpanSeconds = 120;
 
-    // Names series 0 or 1 and its unit ("Engine RPM", "rpm") and forgets its
+    static constexpr int kSeries = 4;
+    // Names series 0 to 3 and its unit ("Engine RPM", "rpm") and forgets its
     // samples; an empty name leaves the series out.
     void SetSeries(int series, const QString& name, const QString& unit);
     // A sample taken at timeMs (a steady clock's milliseconds, rising);
@@ -55,8 +58,10 @@ class TStripChart : public QWidget {
         QColor color;
         std::deque<TSample> samples;
     };
-    static std::size_t Index(int series) { return series == 0 ? 0 : 1; }
+    static std::size_t Index(int series) {
+        return static_cast<std::size_t>(std::clamp(series, 0, kSeries - 1));
+    }
     qint64 LatestTime() const;
 
-    std::array<TSeries, 2> series_;
+    std::array<TSeries, kSeries> series_;
 };

@@ -28,7 +28,8 @@ class TFuzzScratch {
     }
 
     // Millions of requests would fill a disk: the activity log of the link
-    // ("LogFile.txt" in folder()) is a link to /dev/null.
+    // ("LogFile.txt" in folder()) is a link to /dev/null, which the log does
+    // not open, so that its lines go nowhere.
     void discardLog() const {
         if (QFile::exists(QStringLiteral("/dev/null")))
             QFile::link(QStringLiteral("/dev/null"), path(QStringLiteral("LogFile.txt")));

@@ -36,7 +36,12 @@ struct TFuzzLink {
 
     TFuzzLink() {
         scratch.discardLog();
-        OpenLogFile(scratch.folder());
+        // The log refuses to open a device: its lines are then counted and
+        // dropped, which is all a fuzz run needs of it.
+        try {
+            OpenLogFile(scratch.folder());
+        } catch (const ELogError&) {
+        }
         DemoMode = false;
         SetPortFailedNotifier([] {});
         UsePortClock();

@@ -3,6 +3,8 @@
 // numbering read them. A table error (EDbfError) is the answer to a bad file;
 // a crash, another exception or a table that claims more records than the file
 // can hold is a finding.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdint>
 #include <cstdio>
@@ -50,5 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     });
+    // A repair keeps a copy of the file as it was; millions of them would
+    // fill the disk.
+    table.close();
+    const QDir folder(scratch.folder());
+    for (const QString& copy : folder.entryList({QStringLiteral("fuzz.dbf.bak-*")}, QDir::Files))
+        QFile::remove(folder.filePath(copy));
     return 0;
 }

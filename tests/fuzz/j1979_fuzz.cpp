@@ -82,7 +82,15 @@ void DecodeAll(const QString& reply) {
             DecodeSupportedPids(QString::fromLatin1(service), reply, flags);
         });
     }
-    for (int pid = 0; pid <= 33; ++pid) {
+    for (int base = 0x20; base <= 0xC0; base += 0x20) {
+        Guarded([&] {
+            TSupportedPids flags;
+            QList<int> beyond;
+            DecodeSupportedPidsAt(QStringLiteral("01"), base, reply, flags, &beyond);
+            Check(beyond.size() <= 32, "PIDs past the last row");
+        });
+    }
+    for (int pid = 0; pid <= kLastPid + 1; ++pid) {
         for (int pos : {5, 7}) {
             Guarded([&] { Check(!DecodePidValue(pid, reply, pos).isNull(), "value text"); });
         }

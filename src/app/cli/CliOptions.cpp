@@ -128,6 +128,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     const QCommandLineOption timeoutOption(
         QStringLiteral("timeout"), QStringLiteral("Milliseconds to wait for the chip (default 5000)."),
         QStringLiteral("MS"), QStringLiteral("5000"));
+    const QCommandLineOption pendingOption(
+        QStringLiteral("pending-wait"),
+        QStringLiteral("Milliseconds to wait for an ECU that answered \"response pending\" (default 5000)."),
+        QStringLiteral("MS"), QStringLiteral("5000"));
     const QCommandLineOption baudOption(
         QStringLiteral("baud"),
         QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
@@ -136,7 +140,8 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     const QCommandLineOption captureOption = CaptureFileOption();
     const QCommandLineOption maskVinOption = MaskVinOption();
     parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.ReplayOption,
-                       simulator.FastOption, captureOption, maskVinOption, yesOption, timeoutOption});
+                       simulator.FastOption, captureOption, maskVinOption, yesOption, timeoutOption,
+                       pendingOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     std::vector<QCommandLineOption> commandOptions;
@@ -181,6 +186,12 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     options.timeoutMs = parser.value(timeoutOption).toInt(&timeoutOk);
     if (!timeoutOk || options.timeoutMs <= 0) {
         err << "torqlyn-cli: --timeout needs a positive number of milliseconds" << Qt::endl;
+        return std::nullopt;
+    }
+    bool pendingOk = false;
+    options.pendingWaitMs = parser.value(pendingOption).toInt(&pendingOk);
+    if (!pendingOk || options.pendingWaitMs < 0) {
+        err << "torqlyn-cli: --pending-wait needs a number of milliseconds" << Qt::endl;
         return std::nullopt;
     }
     if (parser.isSet(baudOption)) {

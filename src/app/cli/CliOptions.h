@@ -21,9 +21,10 @@ struct TCliOptions {
     // usual speeds.
     qint32 baud = 0;
     int timeoutMs = 5000;
-    bool assumeYes = false;  // clear without asking
-    bool csv = false;        // watch, tests
-    QString captureFile;     // empty: no capture
+    int pendingWaitMs = 5000;  // for an ECU that answered 7F xx 78
+    bool assumeYes = false;    // clear without asking
+    bool csv = false;          // watch, tests
+    QString captureFile;       // empty: no capture
     bool maskVin = false;
     // watch
     long long cycles = -1;  // -1: until Ctrl+C

@@ -37,6 +37,11 @@ int RunReport(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         TDbfTable customers(TTableLayouts::kCustomerFile);
         customers.setFolder(FilesFolder().Path + QStringLiteral("/data"));
         customers.open();
+        // What the open repaired, or why it reads the table only: told and logged.
+        for (const QString& note : customers.openNotes()) {
+            WriteLogEvent(QStringLiteral(" - ") + note);
+            err << "report: " << note << Qt::endl;
+        }
         TTableLayouts::requireLayout(customers);
         customer = FindCustomer(customers, *options.customer);
         if (!customer) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "j1979/BringUp.h"
+#include "j1979/CsvLines.h"
 #include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
@@ -68,7 +69,7 @@ QString YesNo(bool flag) {
     return flag ? strYes : strNo;
 }
 
-// "0C", "c", "0x0C" or "$0C" for PIDs $01 to $20, as two upper-case digits.
+// "0C", "c", "0x0C" or "$0C" for PIDs $01 to $C4, as two upper-case digits.
 bool ParsePid(const QString& word, QString& pid) {
     QString digits = word;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
@@ -78,7 +79,7 @@ bool ParsePid(const QString& word, QString& pid) {
     }
     bool ok = false;
     const int n = digits.toInt(&ok, 16);
-    if (!ok || digits.isEmpty() || digits.size() > 2 || n < 1 || n > 0x20) {
+    if (!ok || digits.isEmpty() || digits.size() > 2 || n < 1 || n > kLastPid) {
         return false;
     }
     pid = QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper();
@@ -139,8 +140,10 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
-        err << "status: the ECU gave no answer to \"0101\": MIL, number of codes and monitors unknown"
-            << Qt::endl;
+        err << "status: the ECU gave no answer to \"0101\""
+            << (Mode01->StatusFailure.isEmpty() ? QString()
+                                                : QStringLiteral(" (") + Mode01->StatusFailure + ')')
+            << ": MIL, number of codes and monitors unknown" << Qt::endl;
         out << "OBD type: " << Mode01->OBDType << Qt::endl;
         return Failed;
     }
@@ -159,7 +162,19 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
                    .arg(YesNo(MonitorComplete(s, m)))
             << Qt::endl;
     }
+    for (const TMoreMonitor& m : MoreMonitors(s)) {
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(m.Label, -22)
+                   .arg(YesNo(m.Supported), -10)
+                   .arg(YesNo(m.Complete))
+            << Qt::endl;
+    }
     out << "OBD type: " << Mode01->OBDType << Qt::endl;
+    if (!Mode01->StatusFailure.isEmpty()) {
+        err << "status: an ECU's answer to \"0101\" was not read (" << Mode01->StatusFailure
+            << "): MIL, codes and monitors are those of the ECUs that answered" << Qt::endl;
+        return Failed;
+    }
     return Ok;
 }
 
@@ -173,14 +188,6 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     const bool permanentOk = !ShowPermanentDtcs(permanent) ||
                              PrintCodes(QStringLiteral("Permanent trouble codes"), permanent, out, err);
     return stored && pending && permanentOk ? Ok : Failed;
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
-        return text;
-    }
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 void PrintTestsTable(const TMonitorTests& tests, QTextStream& out) {
@@ -339,7 +346,7 @@ bool ParsePids(const QStringList& words, QStringList& pids, QTextStream& err) {
     for (const QString& word : words) {
         QString pid;
         if (!ParsePid(word, pid)) {
-            err << "Not a PID of $01 to $20: " << word << Qt::endl;
+            err << "Not a PID of $01 to $C4: " << word << Qt::endl;
             return false;
         }
         pids << pid;
@@ -371,7 +378,10 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
-        if (const QString remark = LastValueRemark(); !remark.isEmpty()) {
+        QString remark = Mode01->ValueFailure;
+        if (remark.isEmpty())
+            remark = LastValueRemark();
+        if (!remark.isEmpty()) {
             err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
             failed = true;
         }
@@ -394,13 +404,12 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     }
     const bool csv = options.csv;
     if (csv) {
-        QStringList header{QStringLiteral("time")};
+        QList<TCsvColumn> columns;
         for (const QString& pid : pids) {
             const TPidInfo& info = PidInfo(pid);
-            header << CsvField(info.Unit->isEmpty() ? *info.Name
-                                                    : *info.Name + QStringLiteral(" [") + *info.Unit + ']');
+            columns.append({*info.Name, *info.Unit});
         }
-        out << header.join(QLatin1Char(',')) << Qt::endl;
+        out << CsvHeader(columns) << Qt::endl;
     }
 
     // The thread's own; read here only once it has ended.
@@ -414,56 +423,59 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
-        RunPollingLoop(
-            t,
-            [&] {
-                if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
-                    return;
-                }
-                first = false;
-                reasons.fill(QString());
-                requests += ReadLiveValues(
-                    pids, [&](qsizetype i, const QString& value) { values[i] = value; },
-                    [&](qsizetype i, const QString& reason) {
-                        reasons[i] = reason;
-                        WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
-                                      reason);
-                    });
-                if (t.Terminated())
-                    return;
-                QString notes;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    if (reasons[i].isEmpty()) {
-                        told.remove(pids[i]);
-                        continue;
-                    }
-                    ++failures;
-                    if (told.value(pids[i]) != reasons[i]) {
-                        told[pids[i]] = reasons[i];
-                        notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
-                                 *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
-                                 QLatin1Char('\n');
-                    }
-                }
-                QStringList fields;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    const TPidInfo& info = PidInfo(pids[i]);
-                    fields << (csv ? CsvField(values[i].trimmed())
-                                   : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
-                }
-                const QString line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                                     (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
-                                     fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
-                t.Queue([&out, &err, notes, line] {
-                    if (!notes.isEmpty())
-                        err << notes << Qt::flush;
-                    out << line << Qt::endl;
-                });
-                if (++shown == options.cycles) {
-                    t.Stop();
-                }
-            },
-            {});
+        RunPollingLoop(t,
+                       [&] {
+                           if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
+                               return;
+                           }
+                           first = false;
+                           reasons.fill(QString());
+                           requests += ReadLiveValues(
+                               pids, [&](qsizetype i, const QString& value) { values[i] = value; },
+                               [&](qsizetype i, const QString& reason) {
+                                   reasons[i] = reason;
+                                   WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] +
+                                                 QStringLiteral(": ") + reason);
+                               });
+                           if (t.Terminated())
+                               return;
+                           QString notes;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               if (reasons[i].isEmpty()) {
+                                   told.remove(pids[i]);
+                                   continue;
+                               }
+                               ++failures;
+                               if (told.value(pids[i]) != reasons[i]) {
+                                   told[pids[i]] = reasons[i];
+                                   notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
+                                            *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
+                                            QLatin1Char('\n');
+                               }
+                           }
+                           QString line;
+                           if (csv) {
+                               line = CsvLine(LocalTimeOfDay(), values);
+                           } else {
+                               QStringList fields;
+                               for (qsizetype i = 0; i < pids.size(); ++i) {
+                                   const TPidInfo& info = PidInfo(pids[i]);
+                                   fields
+                                       << *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit);
+                               }
+                               line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
+                                      QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
+                           }
+                           t.Queue([&out, &err, notes, line] {
+                               if (!notes.isEmpty())
+                                   err << notes << Qt::flush;
+                               out << line << Qt::endl;
+                           });
+                           if (++shown == options.cycles) {
+                               t.Stop();
+                           }
+                       },
+                       {});
     };
     QEventLoop loop;
     thread.OnTerminate = [&loop] { loop.quit(); };
@@ -490,6 +502,9 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         << QString::number(requests / seconds, 'f', 1) << " requests a second";
     if (failures > 0)
         err << ", " << failures << (failures == 1 ? " value" : " values") << " not read";
+    // The chip reset itself and the link was brought up again that often.
+    if (const int resets = LiveInterfaceResets(); resets > 0)
+        err << ", " << resets << (resets == 1 ? " interface reset" : " interface resets");
     err << Qt::endl;
     // A port error ended the thread.
     if (const std::exception_ptr error = thread.Error()) {

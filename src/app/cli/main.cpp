@@ -12,7 +12,9 @@
 #include "cli/Interrupt.h"
 #include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
+#include "j1979/TypedRequest.h"
 #include "link/ActivityLog.h"
+#include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
@@ -21,9 +23,19 @@
 
 namespace {
 
+// Every command is sent, whatever the one before got; a request in OBD form
+// that got no answer of its own makes the run end with 1. A reply's control
+// characters are printed as the log writes them: an adapter's escape
+// sequence must not reach the user's terminal.
 int sendCommands(const QStringList& commands, QTextStream& out) {
-    for (const QString& command : commands) out << Exchange(command) << Qt::endl;
-    return 0;
+    int status = 0;
+    for (const QString& command : commands) {
+        const TElmReply reply = ExchangeTyped(command);
+        out << EscapeControls(TypedReplyLine(command, reply)) << Qt::endl;
+        if (TypedRequestFailed(command, reply))
+            status = 1;
+    }
+    return status;
 }
 
 // Opens the port (unless the demo answers without one) and runs the command.
@@ -65,6 +77,7 @@ int main(int argc, char* argv[]) {
     if (!options)
         return 2;
     ExchangeTiming.waitMs = options->timeoutMs;
+    ExchangeTiming.pendingWaitMs = options->pendingWaitMs;
 
     QString simulatorError;
     switch (simulator.StartIfAsked(parser, options->port, simulatorError)) {

@@ -112,9 +112,29 @@ TEST(CaptureReplay, AHandWrittenCaptureReplaysAsWritten) {
     const TRun run = RunCli({QStringLiteral("--timeout"), QStringLiteral("500"), QStringLiteral("--replay"),
                              path, QStringLiteral("send"), QStringLiteral("0100"), QStringLiteral("0105"),
                              QStringLiteral("0105")});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("4100BE1FE811410080000001\nError\n410551\n")) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << "a request went unanswered\n" << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("4100BE1FE811410080000001\n0105  Error (no answer)\n410551\n"))
+        << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QLatin1String("requests not in"))) << run.err.toStdString();
+}
+
+// A reply's control characters reach standard output as the log writes them:
+// an adapter's "ESC[2J" does not clear the user's terminal.
+TEST(CaptureReplay, SendPrintsControlCharactersOfARelyAsTheirEscapes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("escape.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# torqlyn capture 1\n"
+        "# chip: ELM323 v1.1\n"
+        "0 > 41 54 49 0D |ATI.|\n"
+        "30 < 45 4C 4D 1B 5B 32 4A 33 32 33 0D 0D 3E |ELM.[2J323..>|\n");
+    file.close();
+    const TRun run = RunCli({QStringLiteral("--timeout"), QStringLiteral("500"), QStringLiteral("--replay"),
+                             path, QStringLiteral("send"), QStringLiteral("ATI")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("ELM\\x1B[2J323\n")) << run.err.toStdString();
 }
 
 // A kill at a random moment of a watch: the file holds whole exchanges up to

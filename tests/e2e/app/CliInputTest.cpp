@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,18 +58,42 @@ TEST_F(CliInputTest, ACommandWithAControlCharacterIsRefusedAndNothingIsSent) {
     EXPECT_TRUE(ReadLogEvents(dir.path()).filter(QStringLiteral(" - S: ")).isEmpty());
 }
 
-// A disk with no room left: the system's reason, exit status 1, no reply
-// shown as if all had gone well.
-TEST_F(CliInputTest, AFullDiskForTheLogSaysSoAndEndsWithStatusOne) {
+// A device in place of the log is not written: named, exit status 1, no
+// reply shown as if all had gone well.
+TEST_F(CliInputTest, ALinkToADeviceInPlaceOfTheLogIsNamedAndEndsWithStatusOne) {
     const QString log = dir.filePath(QStringLiteral("LogFile.txt"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
     const TRun r = run({QStringLiteral("--demo"), QStringLiteral("send"), QStringLiteral("ATI")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
-    // (/dev/full stands in for the disk; Qt warns that it cannot seek to its end.)
-    EXPECT_TRUE(r.err.endsWith(QStringLiteral("\ntorqlyn-cli: I/O error writing ") +
-                               QDir::toNativeSeparators(log) + QStringLiteral(": No space left on device\n")))
-        << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("torqlyn-cli: I/O error: cannot open ") + QDir::toNativeSeparators(log) +
+                         QStringLiteral(": LogFile.txt is a link to /dev/full, a device\n"));
+    EXPECT_TRUE(QFileInfo(log).isSymLink());
+}
+
+// A disk with no room left: a small file system filled up, in a mount
+// namespace of the test's own (unshare needs no privileges where user
+// namespaces are allowed). The system's reason, exit status 1, no reply shown
+// as if all had gone well, and no part of a line in the log.
+TEST_F(CliInputTest, AFullDiskForTheLogSaysSoAndEndsWithStatusOne) {
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to make a small file system in";
+    const QString fs = dir.filePath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(fs));
+    const QString script = QStringLiteral(
+        "set -e; fs=$1; program=$2\n"
+        "mount -t tmpfs -o size=64k tmpfs \"$fs\"\n"
+        ": > \"$fs/torqlyn-cli\"; mount --bind \"$program\" \"$fs/torqlyn-cli\"\n"
+        "dd if=/dev/zero of=\"$fs/filler\" bs=1k 2>/dev/null || true\n"
+        "set +e; \"$fs/torqlyn-cli\" --demo send ATI; code=$?\n"
+        "echo \"log bytes: $(wc -c < \"$fs/LogFile.txt\")\" >&2; exit $code\n");
+    const TRun r = RunProgram(QStringLiteral("unshare"),
+                              {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                               QStringLiteral("sh"), fs, program});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("torqlyn-cli: I/O error writing ") + fs +
+                         QStringLiteral("/LogFile.txt: No space left on device\nlog bytes: 0\n"));
 }
 
 // --baud takes only the speeds a serial port offers, and says which; a
@@ -109,8 +134,8 @@ TEST_F(CliInputTest, ADamagedDescriptionFileIsNamedAndTheCodesComeWithout) {
         out.write("P0125 Insufficient coolant temperature for closed loop fuel control\r\nP0133 O2 Sens");
     }
     const TRun r = run({QStringLiteral("--demo"), QStringLiteral("dtc")});
-    // 1 for the demo's pending codes, which its table cannot give ("not read").
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    // The codes were read: a description file that cannot be used is no failure of the reading.
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Trouble code descriptions are not available: The trouble code "
                                               "description file \"") +
                                QDir::toNativeSeparators(file) +

@@ -106,8 +106,8 @@ TEST_F(ReadOnlyInstallTest, BothProgramsKeepTheirFilesInTheUsersFolder) {
         << installed.join('\n').toStdString();
 
     const TRun cli = Run(QDir(prefix).filePath(QStringLiteral("torqlyn-cli")), {"--demo", "dtc"});
-    // 1 for the demo's pending codes, which its table cannot give ("not read").
-    EXPECT_EQ(cli.exitCode, 1) << cli.out.toStdString() << cli.err.toStdString();
+    // The demo's lists are both read.
+    EXPECT_EQ(cli.exitCode, 0) << cli.out.toStdString() << cli.err.toStdString();
     EXPECT_TRUE(cli.out.contains(QStringLiteral("  P0125  "))) << cli.out.toStdString();
     EXPECT_FALSE(cli.err.contains(QStringLiteral("not available")))
         << "the descriptions come from the install";

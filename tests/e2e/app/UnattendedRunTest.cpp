@@ -3,6 +3,8 @@
 // and the first initialisation succeeded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +135,17 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
           "says \""},
          "finished: failed",
          "[drive]\nignition = off\n"},
+        // The status a byte pair short: the box and the line name the step and the reply.
+        {"short status reply",
+         0,
+         {},
+         1,
+         {"[OBD-II Torqlyn] Mode 01 Init, Current Diagnostic Data: reply \"41 01 84 07\" to 0101 not "
+          "understood",
+          "\ntorqlyn: the initialisation failed at Mode 01 Init, Current Diagnostic Data: reply \"41 01 84 "
+          "07\""},
+         "finished: failed",
+         "[faults]\nfault = short,cmd=0101,bytes=11\n"},
         {"missing table",
          0,
          [](const TProgramFolder& f) { QFile::remove(f.path(QStringLiteral("data/customer.dbf"))); },
@@ -152,8 +165,40 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              ASSERT_TRUE(file.resize(file.size() / 2 + 7));
          },
+         0,
+         {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions",
+          "\ntorqlyn: started all the same: The trouble code description file \""},
+         "finished: ok"},
+        {"a directory in place of a table",
+         0,
+         [](const TProgramFolder& f) {
+             QFile::remove(f.path(QStringLiteral("data/customer.dbf")));
+             QDir().mkpath(f.path(QStringLiteral("data/customer.dbf")));
+         },
          1,
-         {"dtc-gb.dat\" is damaged (its last line is cut short): the codes are shown without descriptions"},
+         {"[OBD-II Torqlyn] Open: cannot open \"", "customer.dbf\": customer.dbf is a directory"},
+         "start-up steps failed: 1"},
+        // Left as it is: neither read nor written over with a file of our own.
+        {"a link to a device as OBDTorqlyn.ini",
+         0,
+         [](const TProgramFolder& f) {
+             QDir().mkpath(f.path(QStringLiteral("config/Vandrel")));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), SettingsFileOf(f)));
+         },
+         1,
+         {"[OBD-II Torqlyn] Failed to load settings: OBDTorqlyn.ini is a link to /dev/null, a device (\"",
+          "OBDTorqlyn.ini\"); it is left as it is, and the settings are not stored"},
+         "start-up steps failed: 1"},
+        // Opened as it is, it would hold the start-up until somebody wrote to it.
+        {"a FIFO in place of the description file",
+         0,
+         [](const TProgramFolder& f) {
+             QFile::remove(f.path(QStringLiteral("dtc-gb.dat")));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("dtc-gb.dat"))).constData(), 0600),
+                       0);
+         },
+         1,
+         {"dtc-gb.dat\" kann nicht geöffnet werden: dtc-gb.dat is a FIFO (named pipe)"},
          "start-up steps failed: 1"},
         // A table of another program under the customers' name.
         {"customer table with foreign fields",
@@ -168,13 +213,13 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
           "CUSTOMERNR "
           "N)."},
          "start-up steps failed: 1"},
-        {"log file cannot be opened",
+        // The initialisation goes on without the log.
+        {"a directory in place of the log file",
          0,
          [](const TProgramFolder& f) { QDir().mkpath(f.path(QStringLiteral("LogFile.txt"))); },
          1,
-         {"[OBD-II Torqlyn] ",
-          "\ntorqlyn: the initialisation failed at Chip Reset (ATZ): I/O error: the log file is not open\n"},
-         "finished: failed"},
+         {"[OBD-II Torqlyn] I/O error: cannot open ", "LogFile.txt: LogFile.txt is a directory"},
+         "start-up steps failed: 1"},
         {"settings file of binary garbage",
          0,
          [](const TProgramFolder& f) { WriteGarbageSettings(f); },
@@ -198,6 +243,12 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
             ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
             EXPECT_EQ(settings.readAll(), Garbage()) << "a file that could not be read is left as it is";
         }
+        if (QByteArray(c.name).contains("OBDTorqlyn.ini")) {
+            EXPECT_EQ(QFileInfo(SettingsFileOf(folder)).symLinkTarget(), QStringLiteral("/dev/null"));
+            struct stat st {};
+            ASSERT_EQ(::stat("/dev/null", &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device is still a device";
+        }
         if (c.err.isEmpty()) {
             EXPECT_FALSE(run.err.contains(QLatin1String("[OBD-II Torqlyn]"))) << run.err.toStdString();
         }
@@ -219,6 +270,59 @@ TEST(UnattendedRun, PortThatCannotBeOpenedIsToldAndAnswered) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("\ntorqlyn: the initialisation failed at Port: ") + port +
                                  QStringLiteral(" could not be opened! ")))
         << run.err.toStdString();
+}
+
+// A full disk under the program's folder: a small file system filled up, in
+// a mount namespace of the test's own (unshare needs no privileges where user
+// namespaces are allowed). The log's start lines find no room; start-up says
+// so once, and the initialisation goes on and brings the link up.
+TEST(UnattendedRun, AFullDiskStopsNeitherStartUpNorTheInitialisation) {
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to make a small file system in";
+    TProgramFolder source;
+    QTemporaryDir mount;
+    ASSERT_TRUE(mount.isValid());
+    const QString fs = mount.filePath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(fs));
+    const auto sim = StartSimulator();
+    // The program itself is bound in, not copied: the small file system holds
+    // only its data files and the filler.
+    const QString script = QStringLiteral(
+        "set -e; fs=$1; src=$2; port=$3\n"
+        "mount -t tmpfs -o size=1m tmpfs \"$fs\"\n"
+        "mkdir \"$fs/data\"; cp \"$src\"/dtc-gb.dat \"$fs\"/; cp \"$src\"/data/*.dbf \"$fs\"/data/\n"
+        ": > \"$fs/torqlyn\"; mount --bind \"$src/torqlyn\" \"$fs/torqlyn\"\n"
+        "dd if=/dev/zero of=\"$fs/filler\" bs=1k 2>/dev/null || true\n"
+        "set +e; \"$fs/torqlyn\" --exit-after-init --port \"$port\"; code=$?\n"
+        "echo \"log bytes: $(wc -c < \"$fs/LogFile.txt\")\"; exit $code\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), source.path(QStringLiteral("config")));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), fs, source.path(QString()), PortOf(*sim)});
+    ASSERT_TRUE(process.waitForStarted());
+    const bool finished = process.waitForFinished(60000);
+    EXPECT_TRUE(finished) << "the unattended run is still waiting";
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(out.contains(QStringLiteral("torqlyn: first initialisation finished: ok\n")))
+        << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("torqlyn: start-up steps failed: 1\n"))) << out.toStdString();
+    EXPECT_EQ(process.exitCode(), 1) << "a log that is not written is a start-up step that failed";
+    EXPECT_TRUE(err.contains(QStringLiteral("[OBD-II Torqlyn] I/O error writing ") + fs +
+                             QStringLiteral("/LogFile.txt: No space left on device")))
+        << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("LogFile.txt")), 1) << "told once\n" << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("the initialisation failed at"))) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("log bytes: 0\n"))) << "no part of a line stays\n"
+                                                                << out.toStdString();
 }
 
 // --baud takes only the speeds a serial port offers, and says which; a --port

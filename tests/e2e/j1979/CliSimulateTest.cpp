@@ -25,6 +25,10 @@ TEST(CliSimulate, EveryCommandShowsTheSimulatedCar) {
         // Paced like a real line, as the user gets it without --fast.
         {{"--simulate", "status"},
          {"^MIL: On$", "^Stored trouble codes: 4$", "^Evaporative system:    Yes        No$",
+          // the monitors past the seven, a spark ignition engine's
+          "^Oxygen sensor heater:  Yes        Yes\nHeated catalyst:       No         Yes\nSecondary air:     "
+          "    Yes        "
+          "Yes\nA/C refrigerant:       No         Yes\nEGR/VVT:               No         Yes$",
           "^OBD type: EOBD$"}},
         {{"--simulate", "--fast", "dtc"},
          {"^Stored trouble codes \\(4\\):$",

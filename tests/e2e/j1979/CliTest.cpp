@@ -48,10 +48,9 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
           "Oxygen sensor heater:  Yes        Yes", "OBD type: OBD II (California ARB)"}},
         {{"vin"},
          {"VIN: 1G1JC5444R7252367", "\"JMB*36761500    \"", "\"JMB*47872611    \"", "1791BC82", "16E062BE"}},
-        {{"read", "05", "0E", "12"},
+        {{"read", "05", "0E"},
          {"05  Engine Coolant Temperature: 40 \u00B0C",
-          "0E  Ignition Timing Advance for #1 Cylinder: 11 \u00B0",
-          "12  Commanded Secondary Air Status: Error"}},
+          "0E  Ignition Timing Advance for #1 Cylinder: 11 \u00B0"}},
         {{"clear", "--yes"}, {"Trouble codes cleared successfully"}},
         {{"watch", "--", "05", "0D", "--count", "2"},
          {"Engine Coolant Temperature: 40 \u00B0C | Vehicle Speed: 0 km/h"}},
@@ -62,20 +61,28 @@ TEST(CliDemo, ServiceCommandsShowTheDemoCar) {
     for (const TCommandCase& c : cases) ExpectShows(c, RunCli(QStringList{"--demo"} + c.args));
 }
 
-TEST(CliDemo, CodesTheDemoCannotGiveAreNotReadNotNone) {
-    // The demo table has no answer to "07": the stored codes are shown, the
-    // pending ones are said to be not read, and the run fails.
-    const TRun run = RunCli({"--demo", "dtc"});
+TEST(CliDemo, AValueRefusedIsAnErrorWithItsReason) {
+    const TRun run = RunCli({"--demo", "read", "05", "12"});
     EXPECT_EQ(run.exitCode, 1);
-    for (const char* text : {"Stored trouble codes (15):", "  P0125", "  C1954"})
+    EXPECT_TRUE(run.out.contains("05  Engine Coolant Temperature: 40 \u00B0C")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("12  Commanded Secondary Air Status: Error")) << run.out.toStdString();
+    EXPECT_EQ(run.err, "read: 12 Commanded Secondary Air Status: negative response 7F 01 12\n");
+}
+
+TEST(CliDemo, TheDemoGivesEveryCodeListAndItsFreezeFrame) {
+    // The demo table answers "03", "07" and the freeze frame's requests: every
+    // list is read, and the runs succeed.
+    const TRun run = RunCli({"--demo", "dtc"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const char* text :
+         {"Stored trouble codes (15):", "  P0125", "  C1954", "Pending trouble codes (1):", "  P0171"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(text))) << text << "\n" << run.out.toStdString();
-    EXPECT_FALSE(run.out.contains("Pending trouble codes: none")) << run.out.toStdString();
-    EXPECT_EQ(run.err, "Pending trouble codes: not read (not a code message: DEMO)\n");
-    // Nor has it a freeze frame code: not "none" either.
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     const TRun freeze = RunCli({"--demo", "freeze"});
-    EXPECT_EQ(freeze.exitCode, 1);
-    EXPECT_FALSE(freeze.out.contains("Freeze frame code")) << freeze.out.toStdString();
-    EXPECT_EQ(freeze.err, "Freeze frame code: not read (not a code message: DEMO)\n");
+    EXPECT_EQ(freeze.exitCode, 0) << freeze.err.toStdString();
+    for (const char* text :
+         {"Freeze frame code: P0125", "  0C  Engine RPM: 1123", "  0D  Vehicle Speed: 0 km/h"})
+        EXPECT_TRUE(freeze.out.contains(QString::fromUtf8(text))) << text << "\n" << freeze.out.toStdString();
 }
 
 // The figures of the run go to standard error, so that the values stay a clean table.
@@ -105,7 +112,7 @@ TEST(CliDemo, ClearAsksFirstAndKeepsTheCodesOnNo) {
 // A watch or report option given to another command is refused, not dropped.
 TEST(CliDemo, WrongPidsAndOptionsAreUsageErrors) {
     for (const QStringList& args :
-         {QStringList{"read"}, QStringList{"read", "21"}, QStringList{"read", "XY"},
+         {QStringList{"read"}, QStringList{"read", "C5"}, QStringList{"read", "XY"},
           QStringList{"watch", "0C", "--interval", "soon"}, QStringList{"watch", "--", "0C", "--count", "0"},
           QStringList{"read", "0C", "--count", "2"}, QStringList{"status", "--pdf", "x.pdf"},
           QStringList{"--max-rate", "0", "watch", "0C"}, QStringList{"--max-rate", "fast", "watch", "0C"}}) {
@@ -986,5 +993,113 @@ TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
                 EXPECT_TRUE(run.err.contains("several ECUs answer with different values")) << what;
             }
         }
+    }
+}
+
+// send after a late answer, on both chips with nothing set up: the answer to
+// "0101" comes 2.5 s late, after send's wait of 1 s gave up on it and after
+// the drain before "011C" (as long), in the middle of the wait for "011C"'s
+// answer; it is thrown away there, and every line after it is its own request's
+// answer. The unanswered request is named, and the run ends with 1.
+TEST(CliLink, SendPairsEveryReplyWithItsRequestAfterALateOne) {
+    struct TCase {
+        const char* chip;
+        QStringList lines;  // a pattern per line
+    };
+    const QStringList head{"^ATE0  OK$", "^0101  Error \\(no answer\\)$", "^411C06$"};
+    const TCase cases[] = {
+        {"elm323",
+         head + QStringList{"^4301330300", "^47017104560000$", "^49020100000057", "^4100BFFFF990$"}},
+        // Frames of a long CAN answer, without headers, as the chip prints them.
+        {"elm327", head + QStringList{"^00A  0: 43 04 01 33", "^470201710456$", "^014  0: 49 02 01 57 56",
+                                      "^4100BFFFF990$"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.chip);
+        elmsim::Options options;
+        options.chip = c.chip;
+        options.faults.push_back(
+            {.kind = elmsim::FaultKind::Late, .command = "0101", .count = 1, .delayMs = 2500});
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        const TRun run =
+            traced.Run({"--timeout", "1000", "send", "ATE0", "0101", "011C", "03", "07", "0902", "0100"},
+                       copy.Program());
+        const std::string what = run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << what;
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.lines.size()) << what;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].contains(QRegularExpression(c.lines[i]))) << c.lines[i].toStdString() << "\n"
+                                                                           << what;
+        const QStringList discarded =
+            copy.Log().split(QStringLiteral("\r\n")).filter(QStringLiteral(" - Discarded: "));
+        ASSERT_EQ(discarded.size(), 1) << copy.Log().toStdString();
+        EXPECT_TRUE(discarded[0].contains(QLatin1String("41 01 "))) << discarded[0].toStdString();
+    }
+}
+
+// A chip that resets itself in the middle of watch: the link is brought up
+// again and polling goes on. The values of that reply are "Error" with the
+// reason, every other value is the car's, the log and the closing line say
+// so, and the run ends with 1. On both chips, with and without "LV RESET".
+TEST(CliLink, WatchGoesOnAfterTheChipResetItself) {
+    struct TCase {
+        const char* chip;
+        const char* word;  // in front of the chip's ID; "none": the ID alone
+        const char* line;  // the reason's quote
+    };
+    const TCase cases[] = {
+        {"elm323", "none", "ELM323 v1.1"},
+        {"elm327", "LV RESET", "LV RESET"},
+        {"elm327", "none", "ELM327 v1.5"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.word);
+        elmsim::Options options;
+        options.chip = c.chip;
+        elmsim::FaultRule reset{
+            .kind = elmsim::FaultKind::Reset, .command = "010C*", .count = 1, .word = c.word};
+        reset.after = 2;
+        options.faults.push_back(reset);
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        const TRun run = traced.Run({"watch", "--", "0C", "0D", "--count", "6"}, copy.Program());
+        const std::string what = run.out.toStdString() + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << what;
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 6) << what;
+        EXPECT_TRUE(lines[2].contains(QLatin1String("Engine RPM: Error"))) << what;
+        const double rpm = ValueOf(lines[0], QStringLiteral("Engine RPM"));
+        const double speed = ValueOf(lines[0], QStringLiteral("Vehicle Speed"));
+        ASSERT_GT(rpm, 500) << what;
+        for (const QString& line : lines) {
+            if (line == lines[2])
+                continue;
+            // The car's values, the sensor noise aside, before the reset and after it.
+            EXPECT_NEAR(ValueOf(line, QStringLiteral("Engine RPM")), rpm, rpm * 0.05) << what;
+            EXPECT_EQ(ValueOf(line, QStringLiteral("Vehicle Speed")), speed) << what;
+        }
+        const QString reason =
+            QStringLiteral(
+                "watch: 0C Engine RPM: the interface reset itself (\"%1\"); the link was brought up again\n")
+                .arg(QLatin1String(c.line));
+        EXPECT_TRUE(run.err.contains(reason)) << what;
+        EXPECT_TRUE(run.err.contains(QLatin1String(" not read, 1 interface reset\n"))) << what;
+        const QString log = copy.Log();
+        EXPECT_TRUE(log.contains(QLatin1String(" - The interface reset itself during live polling"))) << what;
+        EXPECT_TRUE(log.contains(QLatin1String(" - The link is up again after the interface's reset")))
+            << what;
+        // The chip set up again, before the next value was asked.
+        const QStringList requests = traced.Requests();
+        const qsizetype again = requests.lastIndexOf(QStringLiteral("ATZ"));
+        ASSERT_GT(again, 0) << requests.join(' ').toStdString();
+        EXPECT_EQ(requests.mid(again, 4), (QStringList{"ATZ", "ATE0", "ATL0", "ATI"}));
     }
 }

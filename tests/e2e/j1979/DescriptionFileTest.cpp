@@ -27,8 +27,8 @@ TEST(DeliveredDescriptionFile, CompanionShowsTheDescriptions) {
     cli.start(QStringLiteral(TORQLYN_CLI_PATH), {"--demo", "dtc"});
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    // 1: the demo's pending codes are not read; the stored ones are shown.
-    EXPECT_EQ(cli.exitCode(), 1);
+    // Both of the demo's lists are read.
+    EXPECT_EQ(cli.exitCode(), 0);
     for (const char* code : {"P0125", "P0736", "P0455"}) {
         const qsizetype at = out.indexOf(QString::fromLatin1(code));
         ASSERT_GE(at, 0) << code;

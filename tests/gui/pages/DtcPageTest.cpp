@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,8 @@
 #include "link/OBD_ComPort.h"
 #include "pages/DtcListDelegate.h"
 #include "pages/DtcPage.h"
+#include "pages/FreezeFramesPage.h"
+#include "pages/O2SensorsPage.h"
 #include "pages/StatusOverview.h"
 #include "report/ReportData.h"
 #include "resources/Bitmaps.h"
@@ -126,15 +129,14 @@ TEST_F(PagesTest, ReadWhileShownSortsTheCodesAndDescribesTheFirst) {
     // B and C before P, P0300 before P0420 by their text.
     EXPECT_EQ(Items(w.DtcPage->DTC_ListBox).first(), QStringLiteral("B1390"));
     EXPECT_EQ(w.DtcPage->DTC_ListBox->currentRow(), 0);
-    EXPECT_EQ(w.focusWidget(), w.DtcPage->DTC_ListBox);
     // A code with two entries shows both, in the file's order.
     EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Door lock circuit\nDriver side"));
-    // The demo table has no answer to "07": no list, and the memo and the log
-    // say that the codes were not read rather than showing a clean car.
-    EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
-    const QString notRead = QStringLiteral("Pending trouble codes: not read (not a code message: DEMO)");
-    EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), notRead);
-    EXPECT_TRUE(LogEvents().contains(QStringLiteral(" - ") + notRead));
+    // The demo's one pending code, chosen as well; the pending list, filled
+    // last, has the focus.
+    EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), QStringList{QStringLiteral("P0171")});
+    EXPECT_EQ(w.DtcPage->PDTC_ListBox->currentRow(), 0);
+    EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), QStringLiteral("no description available"));
+    EXPECT_EQ(w.focusWidget(), w.DtcPage->PDTC_ListBox);
     EXPECT_TRUE(DialogTexts().isEmpty());
 
     // The keyboard moves the choice and the memo follows.
@@ -205,9 +207,10 @@ TEST_F(PagesTest, GuardRefusesReadAndClearBeforeAnyInitialisation) {
     ShowPage("btnFehlercodes");
     for (QPushButton* button : {w.DtcPage->TroubleCodesRead, w.DtcPage->TroubleCodesDelete})
         QTest::mouseClick(button, Qt::LeftButton);
-    // The activity lines are written, then the guard speaks; nothing is sent
-    // and no warning is asked.
-    EXPECT_EQ(LogEvents().mid(LogEvents().size() - 2), (QStringList{" - Read DTC", " - Delete DTC"}));
+    // The read's activity line is written, then the guard speaks; nothing is
+    // sent and no warning is asked, so the log has no "Delete DTC".
+    EXPECT_EQ(LogEvents().last(), QStringLiteral(" - Read DTC"));
+    EXPECT_FALSE(LogEvents().contains(QStringLiteral(" - Delete DTC")));
     EXPECT_TRUE(SentCommands().isEmpty());
     EXPECT_EQ(DialogTexts(), (QStringList{strLinkLostMessage, strLinkLostMessage}));
 }
@@ -297,8 +300,9 @@ TEST_F(PagesTest, ClearWithYesClearsTheEcuEmptiesThePageAndReadsTheStatusAgain) 
     QTest::mouseClick(w.DtcPage->TroubleCodesDelete, Qt::LeftButton);
 
     EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Delete DTC"));
-    // The clear, then the status once more.
-    EXPECT_EQ(SentSince(before), (QStringList{"04", "0101"}));
+    // The clear, then the status once more, then the freeze frame (which the
+    // clear erased) from its bitmap on.
+    EXPECT_EQ(SentSince(before).mid(0, 3), (QStringList{"04", "0101", "020000"}));
     ASSERT_EQ(dialogs_->Dialogs().size(), 2);
     const TRecordedDialog& warning = dialogs_->Dialogs()[0];
     EXPECT_EQ(warning.kind, TMsgKind::Warning);
@@ -327,6 +331,79 @@ TEST_F(PagesTest, ClearWithYesClearsTheEcuEmptiesThePageAndReadsTheStatusAgain) 
     EXPECT_FALSE(car.ecus[0].milOn);
 }
 
+// After a confirmed clear nothing of the old state stays on show: the
+// freeze frame the clear erased is read again (the P0133 frame is gone), and
+// the report is written from the car's latest reading, its MIL line and its
+// lists from the same one. A status read that fails after the clear leaves
+// the Start page and the report saying "not read", never the old count.
+TEST_F(PagesTest, ClearReadsTheFreezeFrameAgainAndTheReportFollowsTheCar) {
+    struct TCase {
+        const char* name;
+        const char* faultAfterClear;  // on the requests after "04"
+        QString mil;                  // the report's MIL line after the clear
+        QString startPageMil;
+    };
+    const TCase cases[] = {
+        {"every read answered", nullptr, "MIL: Off, 0 stored trouble code(s)", "Off"},
+        {"the status not answered", "status,cmd=0101,word=STOPPED", "MIL: not read (no answer to 0101)",
+         "not read (no answer to 0101)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfMain& w = OpenOnSimulator();
+        const TFreezeFramesPage* frame = w.FreezeFramesPage;
+        ASSERT_EQ(Items(frame->listboxDTCFreezeFrames), QStringList{"P0133"});
+        ASSERT_GT(frame->gridFreezeFrames->rowCount(), 1);
+        const TReportContent before = BuildReportContent(w.ReportReadings());
+        ASSERT_EQ(before.Mil.Columns, QList<QStringList>{{"MIL: On, 4 stored trouble code(s)"}});
+        // The monitor tests read before the clear, which zeroes them in the ECU.
+        const bool testsRead = c.faultAfterClear == nullptr;
+        if (testsRead) {
+            ShowPage("btnO2Sensor");
+            QTest::mouseClick(w.O2SensorsPage->btnO2Read, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&w] { return w.O2SensorsPage->LastTests().has_value(); }, 20000));
+            ASSERT_FALSE(BuildReportContent(w.ReportReadings()).Tests.isEmpty());
+        }
+
+        ShowPage("btnFehlercodes");
+        if (c.faultAfterClear != nullptr) {
+            elmsim::FaultRule rule;
+            std::string error;
+            ASSERT_TRUE(elmsim::parseFault(c.faultAfterClear, rule, &error)) << error;
+            sim_->injectFault(rule);
+        }
+        dialogs_->AddAnswer(TMsgButton::Yes);
+        w.DtcPage->TroubleCodesDelete->click();
+        ASSERT_EQ(sim_->carState().ecus[0].clears, 1);
+
+        // The frame was read again: no code froze values any more, and none
+        // of the old values is left.
+        EXPECT_EQ(frame->listboxDTCFreezeFrames->count(), 0);
+        EXPECT_TRUE(frame->LastCode.Read);
+        EXPECT_FALSE(frame->memoDTCDescriptionFreezeFrames->toPlainText().contains(QStringLiteral("P0133")));
+        for (int r = 0; r < frame->gridFreezeFrames->rowCount(); ++r)
+            EXPECT_EQ(frame->gridFreezeFrames->item(r, 2), nullptr) << r;
+        EXPECT_EQ(w.StartPage->StatusOverview->labMIL_Status->text(), c.startPageMil);
+
+        // The report says what the pages say now.
+        const TReportContent after = BuildReportContent(w.ReportReadings());
+        EXPECT_EQ(after.Mil.Columns, QList<QStringList>{{c.mil}});
+        EXPECT_EQ(after.Stored.Columns, QList<QStringList>{{"None"}});
+        EXPECT_EQ(after.FreezeFrame.Lead, (QStringList{"Trouble code: none", "No freeze frame values"}));
+        const QStringList readiness = after.Readiness.Columns.value(0) + after.Readiness.Columns.value(1);
+        for (const QString& line : readiness)
+            EXPECT_EQ(line.endsWith(QStringLiteral(" not read")), c.faultAfterClear != nullptr)
+                << line.toStdString();
+        if (testsRead) {
+            EXPECT_EQ(after.Tests.Columns.value(0),
+                      QStringList{"Monitor tests: not read (codes cleared since they were read)"});
+        }
+        window_.reset();
+        dialogs_.reset();
+        dialogs_ = std::make_unique<TDialogRecorder>();
+    }
+}
+
 TEST_F(PagesTest, EnterOnTheClearWarningKeepsTheCodes) {
     TfMain& w = OpenOnSimulator();
     ShowPage("btnFehlercodes");
@@ -353,7 +430,8 @@ TEST_F(PagesTest, ClearAnsweredNoOrCancelChangesNothingAndSendsNothing) {
         const int before = static_cast<int>(LogEvents().size());
         const qsizetype boxes = dialogs_->Dialogs().size();
         w.DtcPage->TroubleCodesDelete->click();
-        EXPECT_EQ(LogEvents().mid(before), QStringList{" - Delete DTC"});
+        // Nothing was erased: no "Delete DTC" in the log.
+        EXPECT_EQ(LogEvents().mid(before), QStringList{});
         EXPECT_EQ(dialogs_->Dialogs().size(), boxes + 1);
         EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), stored);
         EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), pending);
@@ -397,8 +475,8 @@ TEST_F(PagesTest, RefusedClearReadsTheListsAgainInsteadOfEmptyingThem) {
         EXPECT_EQ(dialogs_->Dialogs()[1].kind, TMsgKind::Error);
         EXPECT_EQ(dialogs_->Dialogs()[1].text, QStringLiteral("Trouble codes could not be cleared!"));
         EXPECT_EQ(dialogs_->Dialogs()[1].buttons, QList<TMsgButton>{TMsgButton::Ok});
-        // The clear, the status, then both lists once more.
-        EXPECT_EQ(SentSince(before), (QStringList{"04", "0101", "03", "07"}));
+        // The clear, the status, both lists once more, then the freeze frame.
+        EXPECT_EQ(SentSince(before).mid(0, 5), (QStringList{"04", "0101", "03", "07", "020000"}));
         EXPECT_EQ(Items(w.DtcPage->DTC_ListBox), c.stored);
         EXPECT_EQ(Items(w.DtcPage->PDTC_ListBox), c.pending);
         EXPECT_TRUE(CodeListRemark(w.DtcPage->StoredOutcome()).isEmpty());
@@ -481,5 +559,21 @@ TEST_F(PagesTest, WordInPlaceOfACodeListIsNotReadNeverAnEmptyList) {
             EXPECT_TRUE((stored ? report.StoredDtcs : report.PendingDtcs).isEmpty());
             window_.reset();
         }
+    }
+}
+
+// A confirmed read that finds no code says so beside the empty list; a failed
+// one says "not read" with its reason (above), never the same empty face.
+TEST_F(PagesTest, AConfirmedEmptyListSaysNoneStored) {
+    for (const char* chip : {"elm323", "elm327"}) {
+        SCOPED_TRACE(chip);
+        TfMain& w = OpenOnSimulator("[ecu engine]\nstored = none\npending = none\n", chip);
+        ShowPage("btnFehlercodes");
+        QTest::mouseClick(w.DtcPage->TroubleCodesRead, Qt::LeftButton);
+        EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 0);
+        EXPECT_EQ(w.DtcPage->PDTC_ListBox->count(), 0);
+        EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), strStoredCodes + QStringLiteral(": none stored"));
+        EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), strPendingCodes + QStringLiteral(": none stored"));
+        TearDown();
     }
 }

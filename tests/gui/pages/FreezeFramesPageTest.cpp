@@ -91,6 +91,23 @@ TEST_F(PagesTest, FreezeFramesPageIsFilledFromTheSimulatorsFrame) {
     EXPECT_EQ(grid->item(speedRow, 3)->text(), (*FreezeSensorTable)[12].Unit);
 }
 
+// A frame that keeps PIDs above $20: they follow the others, read with
+// service $02 from the frame's own bitmaps.
+TEST_F(PagesTest, FreezeFramesPageShowsThePidsAboveTheFirstBitmap) {
+    TfMain& w = OpenOnSimulator(
+        "[ecu engine]\npids = 01 03-15 18 19 1C 1F 24 2F 31 34 42 45 46 5C\nfreeze-pids = 03-09 0B-11 2F 46 "
+        "5C\n");
+    const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
+    const QStringList pids = column(grid, 0);
+    ASSERT_EQ(pids.mid(pids.size() - 3), (QStringList{"2F", "46", "5C"}));
+    const int fuel = static_cast<int>(pids.indexOf(QStringLiteral("2F")));
+    EXPECT_EQ(grid->item(fuel, 1)->text(), QStringLiteral("Fuel Tank Level Input"));
+    EXPECT_TRUE(grid->item(fuel, 2)->text().contains(QLatin1Char('.')))
+        << grid->item(fuel, 2)->text().toStdString();
+    EXPECT_EQ(grid->item(fuel, 3)->text(), QStringLiteral("%"));
+    EXPECT_EQ(grid->item(fuel + 1, 2)->text(), QStringLiteral("20"));
+}
+
 TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionSaysSo) {
     WriteDescriptions({"P0300 Random misfire"});
     TfMain& w = OpenOnSimulator();
@@ -109,16 +126,16 @@ TEST_F(PagesTest, FreezeFramesPageSaysTheCodeWasNotRead) {
     EXPECT_GT(w.FreezeFramesPage->gridFreezeFrames->rowCount(), 1);
 }
 
-// The demo table has no freeze frame: no values, and the memo says that the
-// code is not known rather than leaving an empty list to say "none".
-TEST_F(PagesTest, FreezeFramesPageInDemoModeHasNoValuesAndNoCodeRead) {
+// The demo table's freeze frame: the code and the values of the PIDs of its
+// bitmap, each read.
+TEST_F(PagesTest, FreezeFramesPageInDemoModeShowsTheDemosFrame) {
     TfMain& w = OpenDemo();
     const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
-    EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(column(grid, 0), QStringList{QString()});
-    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 0);
-    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
-              QStringLiteral("Freeze frame code: not read (not a code message: DEMO)"));
+    EXPECT_EQ(column(grid, 0), (QStringList{"03", "04", "05", "06", "07", "0C", "0D"}));
+    QStringList values;
+    for (const QString& value : column(grid, 2)) values << value.trimmed();
+    EXPECT_EQ(values, (QStringList{"closed loop", "20.0", "40", "0.0", "1.6", "1123", "0"}));
+    EXPECT_EQ(Items(w.FreezeFramesPage->listboxDTCFreezeFrames), QStringList{"P0125"});
 }
 
 TEST_F(PagesTest, FreezeFrameGridDrawsValuesRightAlignedOnItsColours) {

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "PagesFixture.h"
 #include "j1979/OBD_J1979.h"
@@ -36,7 +38,7 @@ std::string ScenarioFile(const char* name) {
 }
 
 // What the page shows each time its summary is painted during a read: the
-// text, whether "Read" can be clicked, whether the cursor says busy.
+// text, whether "Read" and "Stop" can be clicked, whether the busy sign shows.
 class TPaintWatch : public QObject {
   public:
     explicit TPaintWatch(TO2SensorsPage* page) : page_(page) {
@@ -47,16 +49,23 @@ class TPaintWatch : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
-            seen << QStringLiteral("%1|%2|%3")
+            seen << QStringLiteral("%1|%2|%3|%4")
                         .arg(page_->labTestSummary->text())
-                        .arg(page_->btnO2Read->isEnabled() ? "enabled" : "disabled")
-                        .arg(QApplication::overrideCursor() != nullptr ? "busy" : "idle");
+                        .arg(page_->btnO2Read->isEnabled() ? "read" : "-")
+                        .arg(page_->btnO2Stop->isEnabled() ? "stop" : "-")
+                        .arg(page_->barO2Busy->isVisible() ? "busy" : "idle");
         return QObject::eventFilter(watched, event);
     }
 
   private:
     TO2SensorsPage* page_;
 };
+
+// Clicks "Read" and waits, answering events, until the read has ended.
+bool ReadAndWait(TO2SensorsPage* page) {
+    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return !page->Reading(); }, 30000);
+}
 
 }  // namespace
 
@@ -85,14 +94,16 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     const int before = static_cast<int>(LogEvents().size());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const TPaintWatch watch(page);
-    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    ASSERT_TRUE(ReadAndWait(page));
     EXPECT_EQ(LogEvents().value(before), QStringLiteral(" - Read O2 sensors"));
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
-    // While the tests are read the page says so, "Read" waits and the cursor is busy; after it, not.
-    EXPECT_TRUE(watch.seen.contains(TO2SensorsPage::strReadingTests + QStringLiteral("|disabled|busy")))
+    // While the tests are read the page says so, "Read" waits, "Stop" can end
+    // it and the busy sign runs; after it, not.
+    EXPECT_TRUE(watch.seen.contains(TO2SensorsPage::strReadingTests + QStringLiteral("|-|stop|busy")))
         << "seen: " << watch.seen.join(QLatin1Char(10)).toStdString();
     EXPECT_TRUE(page->btnO2Read->isEnabled());
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(page->btnO2Stop->isEnabled());
+    EXPECT_FALSE(page->barO2Busy->isVisible());
 
     // PID $13 = $33: two banks of two sensors.
     EXPECT_EQ(Column(page->gridO2Sensors, 0),
@@ -101,9 +112,10 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
     EXPECT_EQ(Column(page->gridO2Sensors, 1), (QStringList{"14", "15", "18", "19"}));
     EXPECT_FALSE(page->labSensorReason->isVisible());
     // The polling thread fills the live values while the page is shown: each
-    // number with its unit, a negative trim as "-0.8 %".
+    // number with its unit, a negative trim as "-0.8 %", a sensor that is not
+    // used for fuel trim (its trim byte $FF) as such.
     const QRegularExpression voltage(QStringLiteral("^\\d\\.\\d{3} V$"));
-    const QRegularExpression trim(QStringLiteral("^-?\\d+\\.\\d %$"));
+    const QRegularExpression trim(QStringLiteral("^(-?\\d+\\.\\d %|not used)$"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return Column(page->gridO2Sensors, 2).filter(voltage).size() == 4 &&
@@ -178,7 +190,7 @@ TEST_F(PagesTest, O2SensorsWithoutTheirLocationsSayWhy) {
     TfMain& w = OpenOnSimulator("[faults]\nfault = status,cmd=0113,word=NO DATA\n");
     ShowPage("btnO2Sensor");
     TO2SensorsPage* page = w.O2SensorsPage;
-    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    ASSERT_TRUE(ReadAndWait(page));
     EXPECT_EQ(page->gridO2Sensors->rowCount(), 0);
     EXPECT_TRUE(page->labSensorReason->isVisible());
     EXPECT_EQ(page->labSensorReason->text(), "Oxygen sensors not read (no answer to 0113)");
@@ -198,13 +210,69 @@ TEST_F(PagesTest, O2SensorsReadIsGuardedBeforeAnyInitialisation) {
 TEST_F(PagesTest, O2SensorsPageNamesItsControlsForScreenReaders) {
     TfMain& w = Open();
     const TO2SensorsPage* page = w.O2SensorsPage;
-    for (const QWidget* control :
-         std::initializer_list<const QWidget*>{page->gridO2Sensors, page->labSensorReason,
-                                               page->gridMonitorTests, page->btnO2Read, page->labTestSummary})
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
+             page->gridO2Sensors, page->labSensorReason, page->gridMonitorTests, page->btnO2Read,
+             page->btnO2Stop, page->barO2Busy, page->labTestSummary})
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     QStringList headings;
     for (const QLabel* l : page->findChildren<QLabel*>())
         if (l != page->labTestSummary && l != page->labSensorReason)
             headings << l->text();
     EXPECT_EQ(headings, (QStringList{"Oxygen Sensors", "On-Board Monitor Tests"}));
+}
+
+// The read runs in the page's polling thread: the window answers while it is
+// under way (a timer fires, a click on "Stop" is taken), and "Stop" ends it
+// early with the tests read so far and a line that says it was stopped. A
+// second "Read" then reads everything again.
+TEST_F(PagesTest, O2ReadLeavesTheWindowAnsweringAndStopEndsIt) {
+    // Each service $06 answer comes late, so the read lasts long enough to watch.
+    TfMain& w = OpenOnSimulator("[faults]\nfault = split,cmd=06*,chunk=4,gap=25\n");
+    ShowPage("btnO2Sensor");
+    TO2SensorsPage* page = w.O2SensorsPage;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    ASSERT_TRUE(page->Reading());
+    EXPECT_TRUE(page->barO2Busy->isVisible());
+    // The timer goes on firing while the read is under way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 5; }, 10000));
+    EXPECT_TRUE(page->Reading()) << "the read ended before the window was seen answering";
+    // Once the sensors are in, Stop.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->gridO2Sensors->rowCount() > 0 || !page->Reading(); }, 10000));
+    if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty() && page->Reading()) {
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/o2-sensors-reading.png")));
+    }
+    QTest::mouseClick(page->btnO2Stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->Reading(); }, 30000));
+    EXPECT_EQ(page->labTestSummary->text(),
+              QStringLiteral("Monitor tests: not read (%1)").arg(strTestsStopped));
+    ASSERT_TRUE(page->LastTests().has_value());
+    EXPECT_FALSE(page->LastTests()->Read);
+    EXPECT_LT(page->gridMonitorTests->rowCount(), 23);
+    EXPECT_TRUE(page->btnO2Read->isEnabled());
+    EXPECT_FALSE(page->barO2Busy->isVisible());
+
+    // Read again while the sensors are polled: the whole read, then polling again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->SensorThread->Running(); }, 10000));
+    ASSERT_TRUE(ReadAndWait(page));
+    EXPECT_EQ(page->labTestSummary->text(), QStringLiteral("Monitor tests: 18 passed, 1 failed"));
+    EXPECT_EQ(page->gridMonitorTests->rowCount(), 23);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->SensorThread->Running(); }, 10000));
+
+    // Leaving the page ends a read as "Stop" does, and "Update" then finds no
+    // thread that starts again by itself.
+    QTest::mouseClick(page->btnO2Read, Qt::LeftButton);
+    ASSERT_TRUE(page->Reading());
+    ShowPage("btnStart");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->SensorThread->Running(); }, 30000));
+    EXPECT_FALSE(page->Reading());
+    EXPECT_TRUE(page->labTestSummary->text().startsWith(QStringLiteral("Monitor tests: not read (")))
+        << page->labTestSummary->text().toStdString();
+    PressUpdate();
+    EXPECT_FALSE(page->SensorThread->Running());
+    EXPECT_FALSE(LinkFailed);
 }

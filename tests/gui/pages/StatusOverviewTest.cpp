@@ -96,6 +96,27 @@ TEST(StatusOverviewTest, EachMonitorLabelShowsItsOwnFlag) {
     }
 }
 
+// The monitors past the seven follow them, their names by the engine type.
+TEST(StatusOverviewTest, FurtherMonitorsFollowTheEngineType) {
+    TStatusOverview page;
+    const auto rows = [&page] {
+        QStringList texts;
+        for (qsizetype i = 0; i < page.MoreMonitorLabels.size(); i += 3)
+            if (!page.MoreMonitorLabels[i]->isHidden())
+                texts << page.MoreMonitorLabels[i]->text() + ' ' + page.MoreMonitorLabels[i + 1]->text() +
+                             ' ' + page.MoreMonitorLabels[i + 2]->text();
+        return texts;
+    };
+    EXPECT_EQ(rows(), (QStringList{"Heated catalyst: N/A N/A", "Secondary air: N/A N/A",
+                                   "A/C refrigerant: N/A N/A", "EGR/VVT: N/A N/A"}));
+    page.UpdateStatusOverview(DecodeMonitorStatus(QStringLiteral("4101000FE3A1")));
+    EXPECT_EQ(rows(), (QStringList{"NMHC catalyst: Yes No", "NOx/SCR: Yes Yes", "Boost pressure: No Yes",
+                                   "Exhaust gas sensor: Yes No", "PM filter: Yes Yes", "EGR/VVT: Yes No"}));
+    page.UpdateStatusOverview(DecodeMonitorStatus(QStringLiteral("410100076D00")));
+    EXPECT_EQ(rows().size(), 4);
+    EXPECT_EQ(rows().at(1), QStringLiteral("Secondary air: Yes Yes"));
+}
+
 TEST(StatusOverviewTest, MilAndCountFollowTheRecord) {
     TStatusOverview page;
     TMonitorStatus status;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <cmath>
@@ -410,3 +411,112 @@ INSTANTIATE_TEST_SUITE_P(
         TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true,
                    "is no longer there"}),
     [](const ::testing::TestParamInfo<TLineFault>& info) { return std::string(info.param.name); });
+
+// A car with PIDs above $20: the grid lists them after the first rows, in PID
+// order, polls them like the others, and the "Real Time Data" view offers them.
+TEST_F(SensorPageTest, PidsAboveTheFirstBitmapInTheGridAndTheRealTimeView) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/more-pids.ini";
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    QTableWidget& grid = *page_->SensorDataGrid;
+    QStringList pids;
+    for (int r = 0; r < grid.rowCount(); ++r) pids << grid.item(r, 2)->text();
+    const qsizetype first = pids.indexOf(QStringLiteral("24"));
+    ASSERT_GE(first, 0) << pids.join(' ').toStdString();
+    EXPECT_EQ(pids.mid(first), (QStringList{"24", "2F", "31", "34", "42", "45", "46", "5C"}));
+    EXPECT_EQ(pids.at(first - 1), QStringLiteral("19"));
+
+    StartPolling();
+    const auto valueOf = [&](const QString& pid) {
+        const int r = static_cast<int>(pids.indexOf(pid));
+        return grid.item(r, 4)->text().trimmed();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return valueOf("2F").contains(QLatin1Char('.')); }, 30000))
+        << valueOf("2F").toStdString();
+    EXPECT_EQ(grid.item(static_cast<int>(pids.indexOf("2F")), 5)->text(), QStringLiteral("%"));
+    EXPECT_EQ(valueOf("46"), QStringLiteral("20"));
+    EXPECT_EQ(valueOf("42"), QStringLiteral("14.200"));
+    EXPECT_TRUE(valueOf("24").startsWith(QStringLiteral("lambda "))) << valueOf("24").toStdString();
+    // The grid scrolls to its last rows.
+    grid.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.verticalScrollBar()->value(), 0);
+
+    // The view offers the PIDs above $20 and shows the one chosen.
+    TRealTimeView& view = *page_->RealTimeView;
+    const int fuel = view.cbSD1->findData(QStringLiteral("2F"));
+    ASSERT_GE(fuel, 0);
+    view.cbSD1->setCurrentIndex(fuel);
+    page_->tcSensordata->setCurrentIndex(1);
+    ASSERT_TRUE(WaitUntil([&] { return view.FlatPanel23->text().contains(QLatin1Char('.')); }, 30000))
+        << view.FlatPanel23->text().toStdString();
+    EXPECT_EQ(view.labSD1Unit->text(), QStringLiteral("%"));
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+// The chip resets itself in the middle of "Read", on both chips: the polling
+// thread brings the link up again and goes on, the log says so, and the grid
+// shows the car's engine speed again, with no message box in the way.
+class SensorPageResetTest : public SensorPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SensorPageResetTest, PollingGoesOnAfterTheChipResetItself) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.chip = GetParam();
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    // In the second cycle: a current-data request of the table, plain or several PIDs at once.
+    elmsim::FaultRule reset{.kind = elmsim::FaultKind::Reset, .command = "01*", .count = 1};
+    reset.word = "LV RESET";
+    reset.after = 30;
+    sim.injectFault(reset);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    QTableWidget& grid = *page_->SensorDataGrid;
+    int engineRow = -1;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.item(r, 2)->text() == QLatin1String("0C"))
+            engineRow = r;
+    ASSERT_GE(engineRow, 0);
+
+    StartPolling();
+    const QString upAgain = QStringLiteral(" - The link is up again after the interface's reset");
+    ASSERT_TRUE(WaitUntil([&] { return LogEvents().contains(upAgain); }, 30000))
+        << LogEvents().join('\n').toStdString();
+    ASSERT_TRUE(WaitCycles(2, 30000)) << "polling goes on";
+    EXPECT_TRUE(page_->SensorThread->Running());
+    bool ok = false;
+    const int rpm = grid.item(engineRow, 4)->text().trimmed().toInt(&ok);
+    const double carRpm = sim.carState().rpm;
+    EXPECT_TRUE(ok && std::abs(rpm - carRpm) < 0.05 * carRpm)
+        << grid.item(engineRow, 4)->text().toStdString() << ", the car " << carRpm;
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    // The reset told once, then the chip set up again as the initialisation does.
+    const QStringList events = LogEvents();
+    const QString told = QStringLiteral(
+        " - The interface reset itself during live polling (\"LV RESET\"): bringing the link up again");
+    EXPECT_EQ(events.count(told), 1);
+    const QStringList between =
+        events.mid(events.indexOf(told), events.indexOf(upAgain) - events.indexOf(told));
+    for (const char* step : {" - S: ATZ", " - S: ATE0", " - S: ATL0", " - S: ATI", " - S: 0100"})
+        EXPECT_TRUE(between.contains(QLatin1String(step))) << step << "\n"
+                                                           << between.join('\n').toStdString();
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, SensorPageResetTest, ::testing::Values("elm323", "elm327"));

@@ -102,3 +102,32 @@ TEST(TStripChart, DrawsBothLinesInTheirColoursWithAGapWhereNothingWasRead) {
     EXPECT_EQ(PixelsOf(image, middle, first), 0);
     EXPECT_EQ(PixelsOf(image, middle, second), 0);
 }
+
+// Up to four values: each line in its own colour on its own axis (the third at
+// the left beyond the first, the fourth at the right beyond the second), and
+// each axis follows its line as it leaves the range it had.
+TEST(TStripChart, DrawsFourLinesEachOnAnAxisThatFollowsIt) {
+    TStripChart chart;
+    chart.resize(520, 240);
+    chart.SpanSeconds = 100;
+    const QStringList names{"Engine RPM", "Vehicle Speed", "Coolant", "Load"};
+    for (int i = 0; i < TStripChart::kSeries; ++i) chart.SetSeries(i, names[i], QString());
+    for (int s = 0; s <= 50; ++s) {
+        chart.AddSample(0, s * 1000LL, 800.0 + 20 * s);
+        chart.AddSample(1, s * 1000LL, s < 40 ? 10.0 + s / 2.0 : 48.0);
+        chart.AddSample(2, s * 1000LL, 40.0 + s);
+        chart.AddSample(3, s * 1000LL, 20.0 + (s % 10));
+    }
+    // The speed line rose to 48: its axis reaches it.
+    EXPECT_GE(chart.AxisRange(1).high, 48);
+    EXPECT_LE(chart.AxisRange(1).low, 10);
+    EXPECT_GE(chart.AxisRange(2).high, 90);
+    EXPECT_EQ(chart.SampleCount(3), 51);
+    QImage image(chart.size(), QImage::Format_RGB32);
+    chart.render(&image);
+    const QColor colours[] = {QColor(0x00, 0x50, 0xC8), QColor(0xC8, 0x28, 0x00), QColor(0x00, 0x80, 0x30),
+                              QColor(0x80, 0x30, 0xA0)};
+    // A column at three quarters of the width crosses every line.
+    for (int i = 0; i < TStripChart::kSeries; ++i)
+        EXPECT_GT(PixelsOf(image, chart.width() * 3 / 4, colours[i]), 0) << names[i].toStdString();
+}

@@ -18,10 +18,12 @@
 
 #include "ChipScript.h"
 #include "ShellFixture.h"
+#include "j1979/CodeList.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
 #include "pages/DtcPage.h"
+#include "pages/FreezeFramesPage.h"
 #include "pages/SensorDataPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/LogListBox.h"
@@ -177,20 +179,30 @@ TEST_F(ShellTest, DemoModeRunsTheWholeWorkflowInItsOrder) {
     EXPECT_TRUE(w.StartPage->cbDemoMode->isChecked());
     PressUpdate();
 
-    // The demo table has no answer to "07": its "DEMO" is no list of codes.
-    const QString demoPending = QStringLiteral("not read (not a code message: DEMO)");
-    EXPECT_EQ(LogListTexts(), codesNotReadLines(QStringLiteral("COM5"), QString(), demoPending));
-    EXPECT_EQ(LogListPictures(), codesNotReadPictures(true));
+    // The demo table answers every request of the run: every line a tick.
+    EXPECT_EQ(LogListTexts(), fullRunLines(QStringLiteral("COM5")));
+    EXPECT_EQ(LogListPictures(), QStringList(14, kOk));
     expectStatusBar(w, {true, true, true, "COM5", "Interface: ELM323 v1.1", false});
     EXPECT_EQ(w.ChipVersion(), QStringLiteral("ELM323 v1.1"));
 
-    // The requests of every step, in the workflow's order. The demo answers no
-    // service $02 PID, so the freeze frame reads only its code.
-    EXPECT_EQ(SentCommands(),
-              (QStringList{"ATZ", "ATE0", "ATL0", "ATI", "0100", "0100", "0101", "011C", "020000", "020200",
-                           "03", "0600", "07", "0800", "0900", "0902", "0904", "0906"}));
+    // The requests of every step, in the workflow's order, the freeze frame's
+    // code and the values of the PIDs its bitmap names among them.
+    EXPECT_EQ(
+        SentCommands(),
+        (QStringList{"ATZ",    "ATE0",   "ATL0",   "ATI",    "0100",   "0100",   "0120",   "0101",   "011C",
+                     "020000", "020200", "020300", "020400", "020500", "020600", "020700", "020C00", "020D00",
+                     "03",     "0600",   "07",     "0800",   "0900",   "0902",   "0904",   "0906"}));
     const QStringList events = LogEvents();
     EXPECT_TRUE(events.contains(QStringLiteral(" - Demo-Mode ON")));
+    // Each of them had its answer in the table, none the word for a request it does not know.
+    EXPECT_FALSE(events.contains(QStringLiteral(" - R: DEMO"))) << events.join('\n').toStdString();
+    // Nothing the run filled says "not read" or "Error".
+    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 1);
+    EXPECT_TRUE(NotReadText(w.FreezeFramesPage->LastCode).isEmpty());
+    EXPECT_EQ(w.FreezeFramesPage->gridFreezeFrames->rowCount(), 7);
+    for (int r = 0; r < w.FreezeFramesPage->gridFreezeFrames->rowCount(); ++r)
+        EXPECT_NE(w.FreezeFramesPage->gridFreezeFrames->item(r, 2)->text(), QStringLiteral("Error")) << r;
+    EXPECT_TRUE(CodeListRemark(w.DtcPage->PendingOutcome()).isEmpty());
 
     // The fills reached their pages.
     TStatusOverview* overview = w.StartPage->StatusOverview;

@@ -2,8 +2,10 @@
 // picture at (3, 3) with its fuchsia left out, and the selection colours.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "link/LogList.h"
 #include "pages/PageBitmaps.h"
@@ -64,3 +66,16 @@ TEST_F(LogListBoxTest, SelectedItemIsFilledWithTheSelectionColour) {
 }
 
 }  // namespace
+
+// A line wider than the list is cut on screen; its tooltip holds it whole and
+// the list scrolls sideways to it.
+TEST_F(LogListBoxTest, ALongLineIsReadableInFull) {
+    const QString line = QStringLiteral(
+        "Mode 01 Init, Monitor Status: not read (the answer \"41 01 83 07\" is cut short or garbled)");
+    items_.AddLogLine(line, QStringLiteral("BMP_ERROR"));
+    QApplication::processEvents();
+    const QModelIndex index = items_.index(2);
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), line);
+    ASSERT_GT(box_.fontMetrics().horizontalAdvance(line), box_.viewport()->width());
+    EXPECT_GT(box_.horizontalScrollBar()->maximum(), 0);
+}

@@ -6,15 +6,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include "ShellFixture.h"
 #include "SimulatorWindow.h"
+#include "j1979/CodeList.h"
 #include "j1979/TroubleCodes.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DtcPage.h"
+#include "pages/FreezeFramesPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
 #include "support/QtPrinters.h"
@@ -207,6 +210,36 @@ INSTANTIATE_TEST_SUITE_P(Ecus, CanInitTest, ::testing::Values(false, true),
                              return info.param ? std::string("EngineAndTransmission") : std::string("Engine");
                          });
 
+// The engine's answer to 0101 garbled beside the transmission's whole one:
+// the Start page shows what the transmission said, and the step's cross says
+// that an ECU's answer is missing from it.
+TEST_F(ShellTest, AGarbledEngineStatusBesideAWholeOneIsSaid) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.chip = "elm327";
+    simOptions.scenarioText =
+        "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01 03 04 07\npids = 01\n"
+        "continuous = components\nstored = P0700\npending = P0715\n"
+        "[faults]\nfault = cut-line,cmd=0101,ecu=10,count=1\n";
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    const QString step =
+        QStringLiteral("Mode 01 Init, Current Diagnostic Data: an ECU's answer to 0101 was not read (");
+    const qsizetype at =
+        texts.indexOf(QRegularExpression(QRegularExpression::escape(step) + QStringLiteral(".*")));
+    ASSERT_GE(at, 0) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[at].contains(QStringLiteral("7E8"))) << texts[at].toStdString();
+    EXPECT_EQ(LogListPictures()[at], QStringLiteral("BMP_ERROR"));
+    // The transmission's own status: its one code, not the engine's four.
+    EXPECT_EQ(w.StartPage->StatusOverview->DTCCountLabel->text(), QStringLiteral("1"));
+    EXPECT_FALSE(LinkFailed);
+    sim.stop();
+}
+
 // Ignition off behind an ELM327: the search finds no car, the chip itself is
 // fine, and the ECU step says what the chip said.
 TEST_F(ShellTest, Elm327WithoutACarSaysUnableToConnect) {
@@ -227,4 +260,84 @@ TEST_F(ShellTest, Elm327WithoutACarSaysUnableToConnect) {
     EXPECT_TRUE(w.ELM_Led->LedOn());
     EXPECT_FALSE(w.ECU_Led->LedOn());
     EXPECT_TRUE(LinkFailed);
+}
+
+// A start-up that stops at a reply it cannot read, over the real port: the
+// car's "0101" a byte pair short ("41 01 84 07": MIL on, 4 codes, but no
+// monitor bytes). Nothing the run did not read may look like a clean car: the
+// Start page, the code lists and the freeze frame say "not read" and why, the
+// ECU lamp shows the failure, and the box names the step and the reply. The
+// next run, with the reply whole, shows the car and a plain lamp again.
+TEST_F(ShellTest, StartUpThatStopsAtAShortStatusReplySaysNotReadAndShowsTheFailure) {
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.scenarioText = "[faults]\nfault = short,cmd=0101,bytes=11,count=1\n";
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QString step = QStringLiteral("Mode 01 Init, Current Diagnostic Data");
+    EXPECT_TRUE(LinkFailed);
+    ASSERT_EQ(DialogTexts().size(), 1);
+    const QString box = DialogTexts()[0];
+    EXPECT_TRUE(box.startsWith(step + QStringLiteral(": ")) &&
+                box.contains(QStringLiteral("\"41 01 84 07\"")) && box.contains(QStringLiteral("0101")))
+        << box.toStdString();
+    // The log list ends with the step's cross.
+    ASSERT_FALSE(LogListTexts().isEmpty());
+    EXPECT_TRUE(LogListTexts().last().startsWith(step + QStringLiteral(": reply \"41 01 84 07\"")))
+        << LogListTexts().last().toStdString();
+    EXPECT_EQ(LogListPictures().last(), QStringLiteral("BMP_ERROR"));
+
+    TStatusOverview* overview = w.StartPage->StatusOverview;
+    EXPECT_TRUE(overview->labMIL_Status->text().startsWith(QStringLiteral("not read (") + step))
+        << overview->labMIL_Status->text().toStdString();
+    EXPECT_NE(overview->labMIL_Status->text(), QStringLiteral("Off"));
+    EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("not read"));
+    for (QLabel* label : overview->MonitorLabels) {
+        EXPECT_EQ(label->text(), QStringLiteral("not read")) << label->objectName().toStdString();
+        EXPECT_TRUE(label->toolTip().contains(QStringLiteral("41 01 84 07")))
+            << label->toolTip().toStdString();
+    }
+    EXPECT_FALSE(overview->ShownStatus().has_value());
+
+    // The steps the run never reached say where it stopped.
+    const QString stopped = QStringLiteral("not read (initialisation stopped at ") + step + QLatin1Char(')');
+    EXPECT_EQ(w.DtcPage->DTC_Memo->toPlainText(), QStringLiteral("Stored trouble codes: ") + stopped);
+    EXPECT_EQ(w.DtcPage->PDTC_Memo->toPlainText(), QStringLiteral("Pending trouble codes: ") + stopped);
+    EXPECT_EQ(CodeListRemark(w.DtcPage->StoredOutcome()), stopped);
+    EXPECT_EQ(w.FreezeFramesPage->memoDTCDescriptionFreezeFrames->toPlainText(),
+              QStringLiteral("Freeze frame code: ") + stopped);
+    EXPECT_EQ(overview->edVIN->text(), stopped);
+
+    // The chip answered, the ECU's reply could not be used: the ECU lamp is
+    // off in red, with the reason for the pointer and a screen reader.
+    EXPECT_TRUE(w.COM_Led->LedOn());
+    EXPECT_TRUE(w.ELM_Led->LedOn());
+    EXPECT_FALSE(w.ECU_Led->LedOn());
+    EXPECT_EQ(w.ECU_Led->ShownColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(w.ECU_Led->toolTip().startsWith(QStringLiteral("ECU: ") + step))
+        << w.ECU_Led->toolTip().toStdString();
+    EXPECT_EQ(w.ECU_Led->accessibleDescription(), w.ECU_Led->toolTip());
+    // The picture of the Start page after such a run, for the documentation.
+    if (const QByteArray dir = qgetenv("TORQLYN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/start-page-stopped.png")));
+    }
+
+    // The fault was for one request: the next run reads the car whole.
+    PressUpdate();
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_EQ(DialogTexts().size(), 1);
+    EXPECT_EQ(overview->labMIL_Status->text(), QStringLiteral("On"));
+    EXPECT_EQ(overview->DTCCountLabel->text(), QStringLiteral("4"));
+    for (QLabel* label : overview->MonitorLabels) {
+        EXPECT_NE(label->text(), QStringLiteral("not read"));
+        EXPECT_TRUE(label->toolTip().isEmpty());
+    }
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_TRUE(w.ECU_Led->toolTip().isEmpty());
+    EXPECT_EQ(w.DtcPage->DTC_ListBox->count(), 4);
+    EXPECT_EQ(w.FreezeFramesPage->listboxDTCFreezeFrames->count(), 1);
 }

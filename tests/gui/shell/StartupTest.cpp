@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,6 +16,10 @@
 
 #include <csignal>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "ShellFixture.h"
 #include "j1979/DashBoard.h"
 #include "j1979/OBD_J1979.h"
@@ -22,6 +27,7 @@
 #include "link/OBD_ComPort.h"
 #include "pages/SensorDataPage.h"
 #include "records/DataTables.h"
+#include "records/DbfField.h"
 #include "shell/NavigationBar.h"
 #include "shell/SignalClose.h"
 #include "tools/GeneralOptionsPage.h"
@@ -206,3 +212,107 @@ TEST_F(ShellTest, StartTimerRunsTheFirstInitialisationOnce) {
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(finished.count(), 1);
 }
+
+// A table cut inside a record opens for reading with its whole records, one a
+// killed program left a record uncounted in is repaired with a copy kept: the
+// user is told of each in a box, and the log says what was done.
+TEST_F(ShellTest, DamagedTablesOpenAndWhatWasDoneIsToldAndLogged) {
+    const QString customers = Folder() + QStringLiteral("/data/customer.dbf");
+    const QString options = Folder() + QStringLiteral("/data/options.dbf");
+    {
+        TDbfTable t(customers);
+        t.open();
+        for (const char* name : {"Ida", "Jan"}) {
+            t.insert();
+            t.fieldByName(QStringLiteral("NAME")).setAsString(QLatin1String(name));
+            t.post();
+        }
+        TDbfTable o(options);
+        o.open();
+        o.insert();
+        o.fieldByName(QStringLiteral("CUSTOMERNR")).setAsInteger(3);
+        o.post();
+    }
+    QFile cut(customers);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(cut.size() - 10));
+    cut.close();
+    QFile uncounted(options);
+    ASSERT_TRUE(uncounted.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(uncounted.seek(4));
+    ASSERT_EQ(uncounted.write(QByteArray(4, '\0')), 4);
+    uncounted.close();
+
+    TfMain& w = Open();
+    EXPECT_TRUE(w.StartupFailures().isEmpty()) << w.StartupFailures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.Tables->tCustomer.isActive());
+    EXPECT_TRUE(w.Tables->tCustomer.isReadOnly());
+    EXPECT_EQ(w.Tables->tCustomer.recordCount(), 1);
+    EXPECT_FALSE(w.Tables->tOptions.isReadOnly());
+    EXPECT_EQ(w.Tables->tOptions.recordCount(), 1);
+    const QStringList copies = QDir(Folder() + QStringLiteral("/data")).entryList({"options.dbf.bak-*"});
+    ASSERT_EQ(copies.size(), 1);
+
+    ASSERT_EQ(dialogs_->Dialogs().size(), 2) << DialogTexts().join('\n').toStdString();
+    for (const TRecordedDialog& box : dialogs_->Dialogs()) EXPECT_EQ(box.kind, TMsgKind::Warning);
+    EXPECT_TRUE(dialogs_->Dialogs()[0].text.startsWith(
+        QStringLiteral("options.dbf was repaired: 1 record after "
+                       "the 0 its header counted, whole, now counted")))
+        << dialogs_->Dialogs()[0].text.toStdString();
+    EXPECT_TRUE(dialogs_->Dialogs()[0].text.endsWith(copies[0] + QLatin1Char('.')));
+    EXPECT_TRUE(dialogs_->Dialogs()[1].text.startsWith(
+        QStringLiteral("customer.dbf is damaged: its header counts 2 records, the file ends ")))
+        << dialogs_->Dialogs()[1].text.toStdString();
+    const QStringList events = LogEvents();
+    for (const TRecordedDialog& box : dialogs_->Dialogs())
+        EXPECT_TRUE(events.contains(QStringLiteral(" - ") + box.text)) << box.text.toStdString();
+}
+
+// A directory in place of the log: named in the start-up's box, and the
+// window goes on; a line written later is no error.
+TEST_F(ShellTest, ADirectoryInPlaceOfTheLogIsNamedAndTheWindowGoesOn) {
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("LogFile.txt")));
+    TfMain& w = Open();
+    ASSERT_EQ(w.StartupFailures().size(), 1);
+    EXPECT_EQ(w.StartupFailures()[0], QStringLiteral("I/O error: cannot open ") +
+                                          QDir::toNativeSeparators(Folder()) +
+                                          QStringLiteral("/LogFile.txt: LogFile.txt is a directory"));
+    EXPECT_NO_THROW(WriteLogEvent(QStringLiteral(" - S: ATZ")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs_->Dialogs().size(), 1) << "told once";
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(QFileInfo(Folder() + QStringLiteral("/LogFile.txt")).isDir());
+}
+
+#ifndef _WIN32
+// The disk fills up while the window runs: the user is told once, in a box
+// that waits for the event loop, and the log goes on once there is room.
+TEST_F(ShellTest, ALogLineThatCannotBeWrittenIsToldOnceInABox) {
+    Open();
+    const QString path = Folder() + QStringLiteral("/LogFile.txt");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    WriteLogEvent(QStringLiteral(" - S: ATZ"));
+    WriteLogEvent(QStringLiteral(" - S: ATE0"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs_->Dialogs().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs_->Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_->Dialogs()[0].kind, TMsgKind::Warning);
+    EXPECT_TRUE(dialogs_->Dialogs()[0].text.startsWith(QStringLiteral("The log file ") +
+                                                       QDir::toNativeSeparators(path) +
+                                                       QStringLiteral(" is not being written (")))
+        << dialogs_->Dialogs()[0].text.toStdString();
+    WriteLogEvent(QStringLiteral(" - S: ATL0"));
+    const QStringList events = LogEvents();
+    ASSERT_GE(events.size(), 2);
+    EXPECT_TRUE(
+        events[events.size() - 2].startsWith(QStringLiteral(" - 2 lines of the log could not be written")));
+    EXPECT_EQ(events.last(), QStringLiteral(" - S: ATL0"));
+}
+#endif

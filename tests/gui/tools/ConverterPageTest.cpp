@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -78,9 +79,12 @@ TEST_F(TerminalTest, TypedNumbersShowInTheOtherBases) {
         {"integer 255", &P::FlatEdit7, QStringLiteral("255"), QStringLiteral("255"), &P::FlatEdit6,
          QStringLiteral("000000FF"), &P::FlatEdit5,
          QString(24, QLatin1Char('0')) + QString(8, QLatin1Char('1'))},
+        // Past 32 bits the binary output has every digit, not the low 32 only.
         {"ten nines and an eleventh", &P::FlatEdit7, QStringLiteral("99999999999"),
          QStringLiteral("9999999999"), &P::FlatEdit6, QStringLiteral("2540BE3FF"), &P::FlatEdit5,
-         QStringLiteral("01010100000010111110001111111111")},
+         QStringLiteral("1001010100000010111110001111111111")},
+        {"integer 4294967296", &P::FlatEdit7, QStringLiteral("4294967296"), QStringLiteral("4294967296"),
+         &P::FlatEdit6, QStringLiteral("100000000"), &P::FlatEdit5, QLatin1Char('1') + k32Zeros},
         {"integer with leading zeros", &P::FlatEdit7, QStringLiteral("007"), QStringLiteral("007"),
          &P::FlatEdit6, QStringLiteral("00000007"), &P::FlatEdit5,
          QString(29, QLatin1Char('0')) + QStringLiteral("111")},
@@ -180,91 +184,176 @@ TEST_F(TerminalTest, TheHexRowSetsTheBoxesByteOneBeingTheLowByte) {
     EXPECT_EQ(ticked(*page_), QList<int>{4});
 }
 
+// What a field's error label shows, empty when it is hidden.
+QString errorShown(const QLabel* label) {
+    return label->isVisible() ? label->text() : QString();
+}
+
+void paste(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
 struct TPasteCase {
     const char* name;
     QLineEdit* TTerminalPage::*field;
     QString pasted;
-    QString box;  // the error box's text, empty when none
+    QString error;  // shown under the field, empty when none
+    QStringList outputs;
 };
 
-TEST_F(TerminalTest, PastedTextThatIsNoNumberShowsTheErrorBoxAndKeepsTheOutputs) {
+// Pasted text is read exactly: what is no number of the row is said under the
+// field, its outputs are empty and no box opens.
+TEST_F(TerminalTest, PastedTextIsReadExactlyAndWhatIsNoNumberIsSaidUnderTheField) {
     using P = TTerminalPage;
-    type(page_->FlatEdit7, QStringLiteral("255"));
-    type(page_->Edit3, QStringLiteral("A5"));
-    type(page_->Edit1, QStringLiteral("11"));
+    page_->show();
+    const qreal basePoints = page_->FlatEdit5->font().pointSizeF();
+    const QString k64Max = QStringLiteral(
+        "More than 64 bits: the converter holds at most 18446744073709551615 (FFFFFFFFFFFFFFFF).");
+    const auto notA = [](const char* base, int place, const char* what, const char* digits) {
+        return QStringLiteral("Not a %1 number: character %2 is %3; only %4 are %1 digits.")
+            .arg(QLatin1String(base), QString::number(place), QString::fromUtf8(what), QLatin1String(digits));
+    };
+    const QString ones64 = QString(64, QLatin1Char('1'));
     const TPasteCase cases[] = {
-        {"integer", &P::FlatEdit7, QStringLiteral("12a"),
-         QStringLiteral("'12a' ist kein gültiger Integerwert.")},
-        {"integer with a minus", &P::FlatEdit7, QStringLiteral("-5"),
-         QStringLiteral("'-5' ist kein gültiger Integerwert.")},
-        {"hex", &P::Edit3, QStringLiteral("xyz"), QStringLiteral("'$xyz' ist kein gültiger Integerwert.")},
-        {"hex with a blank", &P::Edit3, QStringLiteral("A 5"),
-         QStringLiteral("'$A 5' ist kein gültiger Integerwert.")},
+        {"binary with a blank",
+         &P::Edit1,
+         QStringLiteral("1 1"),
+         notA("binary", 2, "a blank", "0 and 1"),
+         {QString(), QString()}},
+        {"binary with a two",
+         &P::Edit1,
+         QStringLiteral("12x1"),
+         notA("binary", 2, "\"2\"", "0 and 1"),
+         {QString(), QString()}},
+        {"binary of 64 ones",
+         &P::Edit1,
+         ones64,
+         {},
+         {QStringLiteral("18446744073709551615"), QStringLiteral("FFFFFFFFFFFFFFFF")}},
+        {"binary of 65 digits",
+         &P::Edit1,
+         QLatin1Char('1') + QString(64, QLatin1Char('0')),
+         k64Max,
+         {QString(), QString()}},
+        {"40 binary ones",
+         &P::Edit1,
+         QString(40, QLatin1Char('1')),
+         {},
+         {QStringLiteral("1099511627775"), QStringLiteral("FFFFFFFFFF")}},
+        {"integer with a letter",
+         &P::FlatEdit7,
+         QStringLiteral("12a"),
+         notA("decimal", 3, "\"a\"", "0 to 9"),
+         {QString(), QString()}},
+        {"integer with a minus",
+         &P::FlatEdit7,
+         QStringLiteral("-5"),
+         notA("decimal", 1, "\"-\"", "0 to 9"),
+         {QString(), QString()}},
+        {"integer with blanks",
+         &P::FlatEdit7,
+         QStringLiteral(" 255 "),
+         notA("decimal", 1, "a blank", "0 to 9"),
+         {QString(), QString()}},
+        {"integer percent signs",
+         &P::FlatEdit7,
+         QStringLiteral("%1 %3"),
+         notA("decimal", 1, "\"%\"", "0 to 9"),
+         {QString(), QString()}},
+        {"the widest integer",
+         &P::FlatEdit7,
+         QStringLiteral("18446744073709551615"),
+         {},
+         {QStringLiteral("FFFFFFFFFFFFFFFF"), ones64}},
+        {"an integer past 64 bits",
+         &P::FlatEdit7,
+         QStringLiteral("18446744073709551616"),
+         k64Max,
+         {QString(), QString()}},
+        {"hex xyz",
+         &P::Edit3,
+         QStringLiteral("xyz"),
+         notA("hex", 1, "\"x\"", "0 to 9 and A to F"),
+         {QString(), QString()}},
+        {"hex with a blank",
+         &P::Edit3,
+         QStringLiteral("A 5"),
+         notA("hex", 2, "a blank", "0 to 9 and A to F"),
+         {QString(), QString()}},
+        {"hex of 16 digits",
+         &P::Edit3,
+         QStringLiteral("ffffffff00000001"),
+         {},
+         {QStringLiteral("18446744069414584321"),
+          QString(32, QLatin1Char('1')) + QString(31, QLatin1Char('0')) + QLatin1Char('1')}},
+        {"hex of 17 digits", &P::Edit3, QStringLiteral("10000000000000000"), k64Max, {QString(), QString()}},
     };
     for (const TPasteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList before = {page_->Edit2->text(),     page_->FlatEdit4->text(),
-                                    page_->FlatEdit6->text(), page_->FlatEdit5->text(),
-                                    page_->Edit5->text(),     page_->Edit4->text()};
-        const QList<int> boxes = ticked(*page_);
-        const auto shown = dialogs_->Dialogs().size();
         QLineEdit* field = (*page_).*c.field;
-        field->selectAll();
-        QApplication::clipboard()->setText(c.pasted);
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(field->text(), c.pasted);
-        ASSERT_EQ(dialogs_->Dialogs().size(), shown + 1);
-        EXPECT_EQ(dialogs_->Dialogs().last().kind, TMsgKind::Error);
-        EXPECT_EQ(dialogs_->Dialogs().last().text, c.box);
-        const QStringList after = {page_->Edit2->text(),     page_->FlatEdit4->text(),
-                                   page_->FlatEdit6->text(), page_->FlatEdit5->text(),
-                                   page_->Edit5->text(),     page_->Edit4->text()};
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(ticked(*page_), boxes);
+        paste(field, c.pasted);
+        EXPECT_EQ(field->text(), c.pasted) << "the field holds what was pasted, whole";
+        QLabel* label = field == page_->Edit1       ? page_->Edit1Error
+                        : field == page_->FlatEdit7 ? page_->FlatEdit7Error
+                                                    : page_->Edit3Error;
+        EXPECT_EQ(errorShown(label), c.error);
+        EXPECT_EQ(field->accessibleDescription(), c.error);
+        const QStringList outputs =
+            field == page_->Edit1       ? QStringList{page_->Edit2->text(), page_->FlatEdit4->text()}
+            : field == page_->FlatEdit7 ? QStringList{page_->FlatEdit6->text(), page_->FlatEdit5->text()}
+                                        : QStringList{page_->Edit5->text(), page_->Edit4->text()};
+        EXPECT_EQ(outputs, c.outputs);
     }
+    // The rows are apart: each label speaks only of its own field.
+    EXPECT_EQ(errorShown(page_->Edit1Error), QString());
+    EXPECT_EQ(errorShown(page_->FlatEdit7Error), k64Max);
+    EXPECT_EQ(errorShown(page_->Edit3Error), k64Max);
+    EXPECT_EQ(ticked(*page_), QList<int>{}) << "a hex text that is no number ticks no box";
+    // More digits than an output was made for are all shown, in a smaller
+    // type, and in its tooltip; a narrow value gets the type back.
+    paste(page_->FlatEdit7, QStringLiteral("4294967296"));
+    EXPECT_EQ(page_->FlatEdit5->toolTip(), page_->FlatEdit5->text());
+    EXPECT_LT(page_->FlatEdit5->font().pointSizeF(), basePoints);
+    paste(page_->FlatEdit7, QStringLiteral("255"));
+    EXPECT_TRUE(page_->FlatEdit5->toolTip().isEmpty());
+    EXPECT_EQ(page_->FlatEdit5->font().pointSizeF(), basePoints);
+    paste(page_->FlatEdit7, QStringLiteral("18446744073709551616"));
+    // Put right by hand, the error goes.
+    page_->Edit3->setFocus();
+    page_->Edit3->setCursorPosition(1);
+    QTest::keyClick(page_->Edit3, Qt::Key_Backspace);
+    EXPECT_EQ(errorShown(page_->Edit3Error), QString());
+    EXPECT_EQ(page_->Edit5->text(), QStringLiteral("0"));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    for (const QLabel* label : {page_->Edit1Error, page_->FlatEdit7Error, page_->Edit3Error})
+        EXPECT_FALSE(label->accessibleName().isEmpty()) << label->objectName().toStdString();
 }
 
-TEST_F(TerminalTest, PastedBinaryTextKeepsAtMost64DigitsAndNeverShowsABox) {
-    // 65 and more digits: the field takes the first 64, whose value it shows,
-    // and each Backspace after it converts again without a box.
-    const QString pasted = QString(64, QLatin1Char('1')) + QStringLiteral("0101");
-    page_->Edit1->selectAll();
-    QApplication::clipboard()->setText(pasted);
-    QTest::keyClick(page_->Edit1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(page_->Edit1->text(), pasted.left(64));
-    EXPECT_EQ(page_->Edit2->text(), QStringLiteral("18446744073709551615"));
-    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("FFFFFFFFFFFFFFFF"));
+// A field holds what was pasted, however long: Backspace takes digits away and
+// each change converts again without a box.
+TEST_F(TerminalTest, APastedBinaryTextIsKeptWholeAndConvertsAgainOnEachChange) {
+    page_->show();
+    const QString pasted = QString(64, QLatin1Char('1')) + QStringLiteral("0");
+    paste(page_->Edit1, pasted);
+    EXPECT_EQ(page_->Edit1->text(), pasted);
+    EXPECT_TRUE(page_->Edit1Error->isVisible());
+    EXPECT_TRUE(page_->Edit2->text().isEmpty());
     QTest::keyClick(page_->Edit1, Qt::Key_End);
     QTest::keyClick(page_->Edit1, Qt::Key_Backspace);
-    EXPECT_EQ(page_->Edit1->text(), QString(63, QLatin1Char('1')));
+    EXPECT_FALSE(page_->Edit1Error->isVisible());
+    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("FFFFFFFFFFFFFFFF"));
+    QTest::keyClick(page_->Edit1, Qt::Key_Backspace);
     EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("7FFFFFFFFFFFFFFF"));
-    // Text set by other means than the keyboard is held to the same length.
+    // Text set by other means than the keyboard is read the same way.
     page_->Edit1->setText(QLatin1Char('1') + QString(70, QLatin1Char('0')));
-    EXPECT_EQ(page_->Edit1->text().size(), 64);
-    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("8000000000000000"));
-    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
-}
-
-TEST_F(TerminalTest, PastedNumbersOutsideTheTypedRangeShowWholeValues) {
-    QApplication::clipboard()->setText(QStringLiteral("12x1"));
-    page_->Edit1->paste();
-    EXPECT_EQ(page_->Edit2->text(), QStringLiteral("9"));
-    page_->Edit1->selectAll();
-    QApplication::clipboard()->setText(QString(40, QLatin1Char('1')));
-    page_->Edit1->paste();
-    EXPECT_EQ(page_->Edit2->text(), QStringLiteral("1099511627775"));
-    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("FFFFFFFFFF"));
-
-    QApplication::clipboard()->setText(QStringLiteral(" +18446744073709551615 "));
-    page_->FlatEdit7->paste();
-    EXPECT_EQ(page_->FlatEdit6->text(), QStringLiteral("FFFFFFFFFFFFFFFF"));
-    EXPECT_EQ(page_->FlatEdit5->text(), QString(32, QLatin1Char('1')));
-
-    QApplication::clipboard()->setText(QStringLiteral("ffffffff00000001"));
-    page_->Edit3->paste();
-    EXPECT_EQ(page_->Edit5->text(), QStringLiteral("18446744069414584321"));
-    EXPECT_EQ(page_->Edit4->text(), QString(31, QLatin1Char('0')) + QLatin1Char('1'));
-    EXPECT_EQ(ticked(*page_), QList<int>{8});
+    EXPECT_EQ(page_->Edit1->text().size(), 71);
+    EXPECT_TRUE(page_->Edit1Error->isVisible());
+    page_->Edit1->setText(QString(70, QLatin1Char('0')) + QLatin1Char('1'));
+    EXPECT_FALSE(page_->Edit1Error->isVisible());
+    EXPECT_EQ(page_->FlatEdit4->text(), QStringLiteral("00000001"));
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -203,13 +203,18 @@ TEST_F(CustomerPageTest, GridColumnsFitTheGridWithTheirTitlesWhole) {
 TEST_F(CustomerPageTest, EveryControlHasANameForScreenReaders) {
     TCustomerPage& p = Start();
     const QWidget* controls[] = {
-        p.DBGrid1,        p.edCustomerNr,    p.edCustomerDate,    p.edCustomerAddress, p.edCustomerName,
-        p.btnCustomerAdd, p.btnCustomerSave, p.btnCustomerCancel, p.btnCustomerDelete, p.DBGrid2};
+        p.DBGrid1,        p.edCustomerNr,          p.edCustomerDate,    p.edCustomerName,
+        p.btnCustomerAdd, p.btnCustomerSave,       p.btnCustomerCancel, p.btnCustomerDelete,
+        p.DBGrid2,        p.labCustomerNameRefused};
     for (const QWidget* control : controls) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control));
         ASSERT_NE(a, nullptr) << control->objectName().toStdString();
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
     }
+    // The table has no field for an address: none is offered, so nothing
+    // typed is lost without a word.
+    EXPECT_EQ(p.findChild<QPlainTextEdit*>(), nullptr);
+    for (const QLabel* label : p.findChildren<QLabel*>()) EXPECT_NE(label->text(), QStringLiteral("Address"));
 }
 
 TEST_F(CustomerPageTest, NumbersFollowTheCounterAcrossAddSaveDeleteCancelAndARestart) {
@@ -220,44 +225,62 @@ TEST_F(CustomerPageTest, NumbersFollowTheCounterAcrossAddSaveDeleteCancelAndARes
     EXPECT_EQ(p.edCustomerDate->text(), Today());
     EXPECT_TRUE(p.edCustomerNr->text().isEmpty());
     Type(p.edCustomerName, QStringLiteral("Anna Alt"));
-    p.edCustomerAddress->setPlainText(QStringLiteral("Hauptstr. 1"));
     Click(p.btnCustomerSave);
     EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("1"));
     EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Anna Alt"));
     EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}}));
     EXPECT_EQ(CounterOnDisk(), 2);
 
-    // Add twice: the first new record is stored with its date and a number only.
+    // Add twice: the first new record has no name, so it is not posted; it
+    // stays pending, as after Save with no name, and nothing reaches the file.
     Click(p.btnCustomerAdd);
-    EXPECT_TRUE(p.edCustomerAddress->toPlainText().isEmpty()) << "the address goes with Add";
     Click(p.btnCustomerAdd);
-    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}, {"", 2, TodayIso()}}));
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Warning);
+    EXPECT_EQ(dialogs_.Dialogs()[0].text, QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+    EXPECT_EQ(Customers().rowCount(), 2);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 2);
+    // Named, it is saved with the next number.
+    Type(p.edCustomerName, QStringLiteral("Berta"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk(),
+              (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}, {"Berta", 2, TodayIso()}}));
     EXPECT_EQ(CounterOnDisk(), 3);
 
-    // The second one typed over with a date of its own, then dropped by Cancel.
+    // A new one typed over, then dropped by Cancel.
+    Click(p.btnCustomerAdd);
     Type(p.edCustomerName, QStringLiteral("Nobody"));
     Click(p.btnCustomerCancel);
     EXPECT_EQ(Customers().rowCount(), 2);
     EXPECT_EQ(p.edCustomerNr->text(), QStringLiteral("2"));
     EXPECT_EQ(CounterOnDisk(), 3);
 
-    // Add, then Delete with No: the new record has been stored and stays.
+    // Add, then Delete: the question is about the new record, which has no
+    // name and so is not stored first; No keeps it pending, Yes drops it.
     dialogs_.AddAnswer(TMsgButton::No);
     Click(p.btnCustomerAdd);
     Click(p.btnCustomerDelete);
-    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
-    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Warning);
-    EXPECT_EQ(dialogs_.Dialogs()[0].caption, kWarning);
-    EXPECT_EQ(dialogs_.Dialogs()[0].text, kAskDelete);
-    EXPECT_EQ(dialogs_.Dialogs()[0].buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
-    EXPECT_EQ(CustomersOnDisk().size(), 3);
-    EXPECT_EQ(CustomersOnDisk().last(), (TCustomerRow{"", 3, TodayIso()}));
-
-    // Delete with Yes: gone, and the counter does not go back.
+    ASSERT_EQ(dialogs_.Dialogs().size(), 2);
+    EXPECT_EQ(dialogs_.Dialogs()[1].kind, TMsgKind::Warning);
+    EXPECT_EQ(dialogs_.Dialogs()[1].caption, kWarning);
+    EXPECT_EQ(dialogs_.Dialogs()[1].text, kAskDelete);
+    EXPECT_EQ(dialogs_.Dialogs()[1].buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+    EXPECT_EQ(CustomersOnDisk().size(), 2);
     dialogs_.AddAnswer(TMsgButton::Yes);
     Click(p.btnCustomerDelete);
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Browse);
+    EXPECT_EQ(Customers().rowCount(), 2);
     EXPECT_EQ(CustomersOnDisk().size(), 2);
-    EXPECT_EQ(CounterOnDisk(), 4);
+
+    // Delete with Yes on a stored customer: gone, and the counter does not go back.
+    ClickRow(1);
+    dialogs_.AddAnswer(TMsgButton::Yes);
+    Click(p.btnCustomerDelete);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Anna Alt", 1, TodayIso()}}));
+    EXPECT_EQ(CounterOnDisk(), 3);
 
     // Saving an existing customer keeps its number.
     ClickRow(0);
@@ -273,13 +296,13 @@ TEST_F(CustomerPageTest, NumbersFollowTheCounterAcrossAddSaveDeleteCancelAndARes
     Click(again.btnCustomerAdd);
     Type(again.edCustomerName, QStringLiteral("Bert"));
     Click(again.btnCustomerSave);
-    EXPECT_EQ(again.edCustomerNr->text(), QStringLiteral("4"));
-    EXPECT_EQ(CustomersOnDisk().last(), (TCustomerRow{"Bert", 4, TodayIso()}));
-    EXPECT_EQ(CounterOnDisk(), 5);
-    EXPECT_EQ(dialogs_.Dialogs().size(), 2);
+    EXPECT_EQ(again.edCustomerNr->text(), QStringLiteral("3"));
+    EXPECT_EQ(CustomersOnDisk().last(), (TCustomerRow{"Bert", 3, TodayIso()}));
+    EXPECT_EQ(CounterOnDisk(), 4);
+    EXPECT_EQ(dialogs_.Dialogs().size(), 4);
 }
 
-TEST_F(CustomerPageTest, AnEmptyNameIsRefusedAndBlanksAreAName) {
+TEST_F(CustomerPageTest, AnEmptyOrBlankNameIsRefused) {
     TCustomerPage& p = Start();
     Click(p.btnCustomerAdd);
     Click(p.btnCustomerSave);
@@ -292,11 +315,18 @@ TEST_F(CustomerPageTest, AnEmptyNameIsRefusedAndBlanksAreAName) {
     EXPECT_TRUE(CustomersOnDisk().isEmpty());
     EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
 
-    // dBase pads text with blanks, so a name of blanks is stored as one.
+    // dBase pads text with blanks, so a name of blanks would be stored as
+    // none: refused the same way. Blanks in front of a name are kept.
     Type(p.edCustomerName, QStringLiteral("   "));
     Click(p.btnCustomerSave);
-    EXPECT_EQ(dialogs_.Dialogs().size(), 1);
-    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"", 1, TodayIso()}}));
+    ASSERT_EQ(dialogs_.Dialogs().size(), 2);
+    EXPECT_EQ(dialogs_.Dialogs()[1].kind, TMsgKind::Warning);
+    EXPECT_EQ(dialogs_.Dialogs()[1].text, dialogs_.Dialogs()[0].text);
+    EXPECT_TRUE(CustomersOnDisk().isEmpty());
+    Type(p.edCustomerName, QStringLiteral("  Ida"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(dialogs_.Dialogs().size(), 2);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"  Ida", 1, TodayIso()}}));
 }
 
 // The file is Windows-1252: "Łódź" would be stored as "?ód?". The field
@@ -402,12 +432,23 @@ TEST_F(CustomerPageTest, PickingAnotherRowPostsANewRecordOrDropsAnUntouchedOne) 
     Click(p.btnCustomerAdd);
     Type(p.edCustomerName, QStringLiteral("Dora"));
     Click(p.btnCustomerSave);
-    // Add writes the date, so leaving the new record stores it, numbered.
+    // Add writes the date, so leaving the new record would post it; it has
+    // no name (the field's text is not in it until Save), so the post is
+    // refused, the record stays pending and the grid stays on it.
     Click(p.btnCustomerAdd);
     Type(p.edCustomerName, QStringLiteral("typed, not saved"));
     ClickRow(0);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].text, QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert);
+    EXPECT_EQ(p.DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Dora", 1, TodayIso()}}));
+    // Saved, it is a customer like any other; then a move is a plain move.
+    Click(p.btnCustomerSave);
+    ClickRow(0);
     EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Dora"));
-    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{"Dora", 1, TodayIso()}, {"", 2, TodayIso()}}));
+    EXPECT_EQ(CustomersOnDisk(),
+              (QList<TCustomerRow>{{"Dora", 1, TodayIso()}, {"typed, not saved", 2, TodayIso()}}));
     EXPECT_EQ(p.DBGrid1->currentIndex().row(), 0);
 
     // A new record nobody wrote to is dropped.
@@ -447,16 +488,65 @@ TEST_F(CustomerPageTest, CtrlDeleteAsksAndOnlyOkDeletes) {
     EXPECT_EQ(CustomersOnDisk().size(), 1);
 }
 
-TEST_F(CustomerPageTest, EditFieldsTakeNoMoreThanTheirFieldsHold) {
+// A name longer than its field is refused with a word, typed or pasted,
+// never cut; a date of the wrong length is not cut either but refused by Save.
+TEST_F(CustomerPageTest, ANameLongerThanItsFieldIsRefusedWithAWordNeverCut) {
     TCustomerPage& p = Start();
     Click(p.btnCustomerAdd);
     Type(p.edCustomerName, QString(80, QLatin1Char('x')));
-    EXPECT_EQ(p.edCustomerName->text().size(), 60);
+    EXPECT_EQ(p.edCustomerName->text(), QString(60, QLatin1Char('x')));
+    EXPECT_TRUE(p.labCustomerNameRefused->isVisible());
+    EXPECT_EQ(
+        p.labCustomerNameRefused->text(),
+        QStringLiteral("Not taken: the name would have 61 characters, and the customer file holds at most "
+                       "60 for a name."));
+    // A paste that would make it too long is refused whole.
+    const QString pasted =
+        QStringLiteral("Maximilian Alexander von und zu Hohenlohe-Langenburg-Schillingsfürst");
+    ASSERT_GT(pasted.size(), 60);
+    Type(p.edCustomerName, QStringLiteral("Max"));
+    EXPECT_FALSE(p.labCustomerNameRefused->isVisible());
+    p.edCustomerName->selectAll();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(p.edCustomerName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.edCustomerName->text(), QStringLiteral("Max"));
+    EXPECT_TRUE(p.labCustomerNameRefused->isVisible());
+    EXPECT_TRUE(p.labCustomerNameRefused->text().contains(QString::number(pasted.size())));
+    // Exactly the field's width passes and is stored whole.
+    p.edCustomerName->selectAll();
+    QApplication::clipboard()->setText(pasted.left(60));
+    QTest::keyClick(p.edCustomerName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.edCustomerName->text(), pasted.left(60));
+
     Type(p.edCustomerDate, QStringLiteral("01.01.20260000"));
-    EXPECT_EQ(p.edCustomerDate->text().size(), 10);
+    EXPECT_EQ(p.edCustomerDate->text(), QStringLiteral("01.01.20260000"));
     Click(p.btnCustomerSave);
-    EXPECT_EQ(CustomersOnDisk().first().name, QString(60, QLatin1Char('x')));
-    EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].text, QStringLiteral("'01.01.20260000' ist kein gültiges Datum."));
+    EXPECT_TRUE(CustomersOnDisk().isEmpty());
+    Type(p.edCustomerName, pasted.left(60));
+    Type(p.edCustomerDate, QStringLiteral("01.01.2026"));
+    Click(p.btnCustomerSave);
+    EXPECT_EQ(CustomersOnDisk(), (QList<TCustomerRow>{{pasted.left(60), 1, "2026-01-01"}}));
+    EXPECT_EQ(dialogs_.Dialogs().size(), 1);
+}
+
+// A counter below 0 is refused before anything is written, as one at its end.
+TEST_F(CustomerPageTest, ANegativeCounterRefusesTheNewCustomerAndSaysSo) {
+    SetCounter(-5);
+    TCustomerPage& p = Start();
+    Click(p.btnCustomerAdd);
+    Type(p.edCustomerName, QStringLiteral("Minus"));
+    Click(p.btnCustomerSave);
+    ASSERT_EQ(dialogs_.Dialogs().size(), 1);
+    EXPECT_EQ(dialogs_.Dialogs()[0].kind, TMsgKind::Error);
+    EXPECT_EQ(
+        dialogs_.Dialogs()[0].text,
+        QStringLiteral("The customer counter 'CUSTOMERNR' holds -5, which is no customer number: no new "
+                       "customer can be numbered, nothing was saved."));
+    EXPECT_EQ(Customers().state(), TDbfTable::State::Insert) << "the customer stays pending";
+    EXPECT_TRUE(CustomersOnDisk().isEmpty());
+    EXPECT_EQ(CounterOnDisk(), -5);
 }
 
 struct TBadFile {
@@ -473,11 +563,12 @@ const TBadFile kBadFiles[] = {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          f.write("Name;Nr\nAnna;1\n");
      }},
+    // Inside its header: a file cut inside a record opens, for reading.
     {"cut short",
      [](const QString& path) {
          QFile f(path);
          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-         ASSERT_TRUE(f.resize(f.size() - 20));
+         ASSERT_TRUE(f.resize(40));
      }},
     {"read-only", nullptr, true},
 };

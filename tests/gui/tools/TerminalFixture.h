@@ -14,9 +14,9 @@
 
 #include "link/LinkState.h"
 #include "support/QtPrinters.h"
-#include "tools/SaveDialog.h"
 #include "tools/TerminalPage.h"
 #include "widgets/Dialogs.h"
+#include "widgets/SaveDialog.h"
 
 // What the chip behind the port heard and how it answers.
 struct TChipLine {

@@ -365,4 +365,18 @@ TEST_F(TerminalTest, TheRealDialogProposesTheNameAndAddsTheExtension) {
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 
+// An adapter's escape sequence in a reply is shown, kept in the history and
+// saved as the log writes it, never handed on as a control character.
+TEST_F(TerminalTest, ControlCharactersOfAReplyAreShownAsTheirEscapes) {
+    chip_->answer = [](const QByteArray&) -> QByteArray { return "AB\x1B[2JC\aD\r\r>"; };
+    const QString shown = QStringLiteral("AB\\x1B[2JC\\x07D");
+    page_->FlatEdit1->setText(QStringLiteral("ATI"));
+    page_->dxButton2->click();
+    EXPECT_EQ(page_->FlatEdit2->text(), shown);
+    page_->dxButton3->click();
+    EXPECT_EQ(page_->FlatEdit3->text(), shown);
+    EXPECT_EQ(MemoLines(), (QStringList{QStringLiteral("Mode: 01 PID: 00"), shown, QString()}));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -18,9 +19,9 @@
 #include "link/OBD_ComPort.h"
 #include "pages/LcdReadout.h"
 #include "pages/SensorDataPage.h"
-#include "tools/SaveDialog.h"
 #include "tools/TerminalHistory.h"
 #include "tools/TerminalPage.h"
+#include "widgets/SaveDialog.h"
 
 namespace {
 
@@ -93,6 +94,13 @@ TEST_F(ShellTest, TheTerminalTalksToTheSimulatedChipAfterTheInitialisation) {
                            QStringLiteral("0100"), QStringLiteral("010C")}));
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 
+    // Enter in the command field sends it, as "Send" does.
+    typeInto(t.FlatEdit1, QStringLiteral("ATRV"));
+    t.FlatEdit2->clear();
+    QTest::keyClick(t.FlatEdit1, Qt::Key_Return);
+    EXPECT_EQ(SentCommands().last(), QStringLiteral("ATRV"));
+    EXPECT_FALSE(t.FlatEdit2->text().isEmpty());
+
     // The picture of the page for the documentation.
     if (const QByteArray shot = qgetenv("TORQLYN_TERMINAL_SCREENSHOT"); !shot.isEmpty()) {
         t.FlatComboBox2->setCurrentIndex(0x05);
@@ -145,6 +153,51 @@ TEST_F(ShellTest, ARequestRightAfterLeavingLivePollingWaitsForItsLastRequest) {
         }
     }
     EXPECT_TRUE(pairs.contains(QStringLiteral(" - S: 010C")));
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A late answer on the simulated chip: the answer to "0101" comes after the
+// request panel gave up on it and after the drain before the next request.
+// Each request that follows shows its own answer, in the result field and the
+// history, the user command's too, and the late one is logged as thrown away.
+TEST_F(ShellTest, AfterALateAnswerEachTerminalRequestShowsItsOwn) {
+    elmsim::Simulator sim(FastSimulator());
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    // A wait of 1 s, and the drain before the next request as long: the answer
+    // 2.5 s late comes in the middle of the next request's wait.
+    ExchangeTiming.waitMs = 1000;
+    sim.injectFault({.kind = elmsim::FaultKind::Late, .command = "0101", .count = 1, .delayMs = 2500});
+    w.findChild<QAbstractButton*>(QStringLiteral("btnTerminal"))->click();
+    TTerminalPage& t = *w.TerminalPage;
+
+    struct TRequest {
+        int pid;
+        QString result;  // a pattern
+    };
+    const TRequest requests[] = {{0x01, QStringLiteral("^Error$")},
+                                 {0x1C, QStringLiteral("^411C06$")},
+                                 {0x0D, QStringLiteral("^410D[0-9A-F]{2}$")}};
+    QStringList expected;
+    for (const TRequest& r : requests) {
+        t.FlatComboBox2->setCurrentIndex(r.pid);
+        t.dxButton3->click();
+        EXPECT_TRUE(t.FlatEdit3->text().contains(QRegularExpression(r.result)))
+            << r.pid << ": " << t.FlatEdit3->text().toStdString();
+        expected << QStringLiteral("Mode: 01 PID: ") + t.FlatComboBox2->currentText() << t.FlatEdit3->text()
+                 << QString();
+    }
+    EXPECT_EQ(HistoryLines(t.FlatMemo1->toPlainText()), expected);
+    typeInto(t.FlatEdit1, QStringLiteral("03"));
+    t.dxButton2->click();
+    EXPECT_TRUE(t.FlatEdit2->text().startsWith(QStringLiteral("43"))) << t.FlatEdit2->text().toStdString();
+    const QStringList discarded = LogEvents().filter(QStringLiteral(" - Discarded: "));
+    ASSERT_EQ(discarded.size(), 1) << LogEvents().join('\n').toStdString();
+    EXPECT_TRUE(discarded[0].startsWith(QStringLiteral(" - Discarded: 41 01 ")))
+        << discarded[0].toStdString();
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -96,7 +96,9 @@ TEST_F(ShellTest, PictureButtonsHaveATipAndANameForScreenReaders) {
     for (const auto& [button, name] : buttons) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
-        EXPECT_EQ(button->toolTip(), QLatin1String(name));
+        // The tip names the button and, where it has one, its shortcut.
+        EXPECT_EQ(button->toolTip(),
+                  button == w.btnPrint ? QStringLiteral("Print (Ctrl+P)") : QLatin1String(name));
         EXPECT_EQ(button->accessibleName(), QLatin1String(name));
     }
 }

@@ -2,39 +2,105 @@
 
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 
 #include "EcuFixture.h"
 #include "j1979/const_str.h"
 
-TEST(PidTable, HoldsPids01To20InOrderWithTheirConstants) {
+TEST(PidTable, HoldsEveryPidTo_C4InOrderWithItsTexts) {
     const auto& table = PidTable();
+    ASSERT_EQ(table.size(), 0xC4u);
+    QSet<QString> names;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].Pid, static_cast<int>(i) + 1);
-        ASSERT_NE(table[i].Name, nullptr);
-        ASSERT_NE(table[i].Unit, nullptr);
-        EXPECT_FALSE(table[i].Name->isEmpty()) << i;
-        EXPECT_LE(table[i].Unit->size(), 10) << i;
+        const TPidInfo& row = table[i];
+        EXPECT_EQ(row.Pid, static_cast<int>(i) + 1);
+        ASSERT_NE(row.Name, nullptr);
+        ASSERT_NE(row.Unit, nullptr);
+        EXPECT_FALSE(row.Name->isEmpty()) << row.Pid;
+        EXPECT_LE(row.Name->size(), 127) << row.Pid;
+        EXPECT_LE(row.Unit->size(), 10) << row.Pid;
+        names.insert(*row.Name);
+        // Every PID from $1E on has a decoding, if only its raw bytes.
+        if (row.Pid >= 0x1E) {
+            EXPECT_NE(row.Decode, nullptr) << row.Pid;
+        }
+        // The bitmaps are no value to poll; every other PID from $21 on is listed.
+        if (row.Pid > 0x20) {
+            EXPECT_EQ(row.Listed, row.Pid % 0x20 != 0) << row.Pid;
+        }
     }
     // The two location items share a name; every other name is its own.
-    QSet<QString> names;
-    for (const TPidInfo& row : table) {
-        names.insert(*row.Name);
-    }
-    EXPECT_EQ(names.size(), 31);
+    EXPECT_EQ(names.size(), static_cast<qsizetype>(table.size()) - 1);
 }
 
 TEST(PidTable, EveryDecoderNeedsNoMoreThanItsDataBytes) {
     for (const TPidInfo& row : PidTable()) {
-        EXPECT_GE(row.DataBytes, 1) << row.Pid;
-        EXPECT_LE(row.DataBytes, 4) << row.Pid;
-        if (row.Decode == nullptr)
+        if (row.Pid <= 0x20) {
+            EXPECT_GE(row.DataBytes, 1) << row.Pid;
+            EXPECT_LE(row.DataBytes, 4) << row.Pid;
+        }
+        if (row.Decode == nullptr || row.DataBytes == 0)
             continue;
         // "41" + PID + exactly the row's data bytes: the decoder must not run
         // past them.
         const QString reply = QStringLiteral("41%1").arg(row.Pid, 2, 16, QLatin1Char('0')).toUpper() +
                               QString(2 * row.DataBytes, QLatin1Char('8'));
         EXPECT_NO_THROW(DecodePidValue(row.Pid, reply, 5)) << row.Pid;
+        if (row.Pid > 0x20) {
+            EXPECT_NE(DecodePidValue(row.Pid, reply, 5), "Error") << row.Pid;
+        }
     }
+}
+
+// Each number of a PID lies inside the row's bytes, no two share a byte, a
+// support bit is a bit of A that no other part uses, and its formula's range
+// is the one the standard gives: its lowest and highest raw numbers decode to
+// the ends, and the row's text shows them.
+TEST(PidTable, TheNumbersOfEachPidFitItsBytesAndTheirRanges) {
+    int parts = 0;
+    for (const TPidInfo& row : PidTable()) {
+        QSet<int> bytes;
+        QSet<int> bits;
+        const bool supportByte = std::any_of(row.Parts.begin(), row.Parts.end(),
+                                             [](const TValuePart& p) { return p.SupportBit >= 0; });
+        if (supportByte)
+            bytes.insert(0);
+        for (const TValuePart& part : row.Parts) {
+            ++parts;
+            EXPECT_GE(part.Byte, 0) << row.Pid;
+            EXPECT_LE(part.Byte + part.Size, row.DataBytes) << row.Pid;
+            for (int b = part.Byte; b < part.Byte + part.Size; ++b)
+                EXPECT_FALSE(bytes.contains(b)) << row.Pid;
+            for (int b = part.Byte; b < part.Byte + part.Size; ++b) bytes.insert(b);
+            if (part.SupportBit >= 0) {
+                EXPECT_LE(part.SupportBit, 7) << row.Pid;
+                EXPECT_FALSE(bits.contains(part.SupportBit)) << row.Pid;
+                bits.insert(part.SupportBit);
+            }
+            EXPECT_LT(part.Value(part.RawMin()), part.Value(part.RawMax())) << row.Pid;
+            EXPECT_EQ(row.Parts.size() > 1 || supportByte, !part.Caption.isEmpty()) << row.Pid;
+        }
+        if (row.Parts.size() != 1 || supportByte)
+            continue;
+        // A single number: its raw ends decode to the ends of its range.
+        const TValuePart& part = row.Parts.front();
+        for (const long long raw : {part.RawMin(), part.RawMax()}) {
+            QString data = QStringLiteral("%1")
+                               .arg(static_cast<qulonglong>(raw) & ((1ULL << (8 * part.Size)) - 1),
+                                    2 * part.Size, 16, QLatin1Char('0'))
+                               .toUpper();
+            data = QString(2 * part.Byte, QLatin1Char('0')) + data;
+            data += QString(2 * row.DataBytes - data.size(), QLatin1Char('0'));
+            const QString reply =
+                QStringLiteral("41%1").arg(row.Pid, 2, 16, QLatin1Char('0')).toUpper() + data;
+            const QString text = DecodePidValue(row.Pid, reply, 5);
+            const double expected = part.Value(raw);
+            EXPECT_NEAR(QLocale::c().toDouble(text), expected, std::pow(10.0, -part.Decimals) / 2 + 1e-9)
+                << row.Pid << " " << text.toStdString();
+        }
+    }
+    EXPECT_GT(parts, 100);
 }
 
 TEST(InitSensorTable, FillsBothTablesWithTheInitialRows) {
@@ -58,7 +124,7 @@ TEST(InitSensorTable, FillsBothTablesWithTheInitialRows) {
                 unlisted += row.PIDText + ' ';
             }
         }
-        EXPECT_EQ(unlisted, "01 02 1C 1F 20 ");
+        EXPECT_EQ(unlisted, "01 02 1C 1F 20 40 60 80 A0 C0 ");
     }
     ReleaseServiceObjects();
 }
@@ -88,7 +154,8 @@ const ValueCase kCurrentDataCases[] = {
     {"11", "411100", "0.0"},
     {"13", "411303", "O2 location 1-2"},
     {"14", "41140780", "0.035V - 0.0%"},
-    {"15", "411508FF", "0.040V - 99.2%"},
+    {"15", "411508FF", "0.040V - not used"},
+    {"15", "411508FE", "0.040V - 98.4%"},
     {"1C", "411C01", "OBD II (California ARB)"},
     // formulas and formats at their edges
     {"0C", "410C1AF8", " 1726"},
@@ -135,6 +202,99 @@ const ValueCase kCurrentDataCases[] = {
     {"0C", "010C 41 0C 1A F8", "Error"},
     {"0C", "", "Error"},
     {"0C", "410D1AF8", "Error"},
+    // $1E to $20, and the PIDs from $21 on, by the formulas of SAE J1979:
+    // 0, the highest raw number, signed ones at both ends
+    {"1E", "411E01", "on"},
+    {"1E", "411E00", "off"},
+    {"1F", "411F0E10", "3600 s"},
+    {"1F", "411FFFFF", "65535 s"},
+    {"20", "412080018001", "21 30 31 40"},
+    {"20", "412000000000", "none"},
+    {"21", "4121FFFF", "65535"},
+    {"22", "4122FFFF", "5177.265"},
+    {"23", "41230000", "0"},
+    {"23", "4123FFFF", "655350"},
+    {"2D", "412D00", "-100.0"},
+    {"2D", "412D80", "0.0"},
+    {"2D", "412DFF", "99.2"},
+    {"2F", "412F80", "50.2"},
+    {"2F", "412FFF", "100.0"},
+    {"32", "41328000", "-8192.00"},
+    {"32", "41327FFF", "8191.75"},
+    {"32", "4132FFFF", "-0.25"},
+    {"33", "413365", "101"},
+    {"3C", "413C0000", "-40.0"},
+    {"3C", "413CFFFF", "6513.5"},
+    {"42", "41423039", "12.345"},
+    {"43", "4143FFFF", "25700.0"},
+    {"44", "41448000", "1.000"},
+    {"45", "414500", "0.0"},
+    {"46", "41460A", "-30"},
+    {"4D", "414DFFFF", "65535"},
+    {"50", "4150FF000000", "2550"},
+    {"53", "4153FFFF", "327.675"},
+    {"54", "41548000", "-32768"},
+    {"54", "41547FFF", "32767"},
+    {"5C", "415CFF", "215"},
+    {"5D", "415D0000", "-210.00"},
+    {"5D", "415DFFFF", "301.99"},
+    {"5E", "415EFFFF", "3276.75"},
+    {"61", "416100", "-125"},
+    {"62", "4162FF", "130"},
+    {"63", "4163FFFF", "65535"},
+    {"8E", "418E7D", "0"},
+    {"A2", "41A2FFFF", "2047.97"},
+    {"A6", "41A6000186A0", "10000.0"},
+    {"A6", "41A6FFFFFFFF", "429496729.5"},
+    // several numbers, each with its caption and unit
+    {"24", "412480000000", "lambda 1.000, voltage 0.000 V"},
+    {"24", "4124FFFFFFFF", "lambda 2.000, voltage 8.000 V"},
+    {"2B", "412B40001000", "lambda 0.500, voltage 0.500 V"},
+    {"34", "413480008000", "lambda 1.000, current 0.000 mA"},
+    {"34", "413400000000", "lambda 0.000, current -128.000 mA"},
+    {"3B", "413B8000FFFF", "lambda 1.000, current 127.996 mA"},
+    {"4F", "414F01020304",
+     "equivalence ratio 1 ratio, O2 sensor voltage 2 V, O2 sensor current 3 mA, "
+     "intake manifold pressure 40 kPa"},
+    {"55", "41550080", "bank 1 -100.0 %, bank 3 0.0 %"},
+    {"64", "41647D7E7F8081", "idle 0 %, point 1 1 %, point 2 2 %, point 3 3 %, point 4 4 %"},
+    {"7F", "417F0100000E100000000000000000", "total 3600 s"},
+    {"7F", "417F07FFFFFFFF0000000100000002", "total 4294967295 s, idle 1 s, with PTO 2 s"},
+    // only the parts the PID's byte A lists
+    {"66", "41660200000320", "sensor B 25.00 g/s"},
+    {"66", "41660300200320", "sensor A 1.00 g/s, sensor B 25.00 g/s"},
+    {"66", "41660000000000", "none reported"},
+    {"67",
+     "416703"
+     "00"
+     "FF",
+     "sensor 1 -40 \u00B0C, sensor 2 215 \u00B0C"},
+    {"6F", "416F016400", "sensor A 100 kPa"},
+    {"A5", "41A501C80000", "dosing 100.0 %"},
+    // bit fields and texts
+    {"41",
+     "41410007650"
+     "4",
+     "misfire complete, fuel system complete, components complete, catalyst complete, "
+     "evaporative system not complete, oxygen sensor complete, oxygen sensor heater complete"},
+    {"41", "4141000F0302",
+     "misfire complete, fuel system complete, components complete, NMHC catalyst complete, "
+     "NOx/SCR not complete"},
+    {"51", "415104", "diesel"},
+    {"51", "415117", "bifuel diesel"},
+    {"51", "415118", "reserved (24)"},
+    {"65", "41650501", "power take-off on, manual transmission in gear off"},
+    {"A4", "41A402300C80", "gear 3, ratio 3.200"},
+    {"A4", "41A400300C80", "none reported"},
+    // no layout known: the bytes as they came
+    {"5F", "415F0E", "raw: 0E"},
+    {"95", "41950102", "raw: 01 02"},
+    // an answer of another length than the PID's
+    {"2F", "412F", "Error"},
+    {"2F", "412F0102", "Error"},
+    {"24", "412480", "Error"},
+    {"66", "416603000A", "Error"},
+    {"1F", "411F0E", "Error"},
 };
 
 class CurrentData : public ServiceTest, public ::testing::WithParamInterface<ValueCase> {};
@@ -149,6 +309,33 @@ TEST_P(CurrentData, DecodesTheReplyOfOnePid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pids, CurrentData, ::testing::ValuesIn(kCurrentDataCases));
+
+// An answer that has not the PID's length says why its value is "Error",
+// and so does a freeze frame's; one of the right length says nothing.
+TEST_F(ServiceTest, AnAnswerOfAnotherLengthSaysWhyItGivesNoValue) {
+    answer("0166", "416603000A");
+    QString value;
+    Mode01->ReadCurrentData("01", "66", value);
+    EXPECT_EQ(value, "Error");
+    EXPECT_EQ(LastValueRemark(), "the answer carries 3 data bytes, PID 66 has 5");
+    answer("022F00", "422F00");
+    Mode02->ReadFreezeFrameData("02", "2F", "00", value);
+    EXPECT_EQ(value, "Error");
+    EXPECT_EQ(LastValueRemark(), "the answer carries 0 data bytes, PID 2F has 1");
+    // Nothing after the PID of one whose length is not known, or digits that are no bytes.
+    for (const char* reply : {"415F", "415F0"}) {
+        answer("015F", reply);
+        Mode01->ReadCurrentData("01", "5F", value);
+        EXPECT_EQ(value, QString::fromLatin1(reply).size() == 4 ? "raw: no data bytes" : "Error") << reply;
+    }
+    EXPECT_EQ(DecodePidValue(0x5F, "415F", 7), "Error");
+    EXPECT_EQ(DecodePidValue(0x5F, "415F0G", 5), "Error");
+    EXPECT_EQ(DecodeFailure(), "the answer \"415F0G\" is not whole hex bytes");
+    answer("012F", "412F80");
+    Mode01->ReadCurrentData("01", "2F", value);
+    EXPECT_EQ(value, "50.2");
+    EXPECT_TRUE(LastValueRemark().isEmpty());
+}
 
 TEST_F(ServiceTest, ReadCurrentDataRaisesForDigitsMissingOrNotHex) {
     struct Case {
@@ -189,9 +376,8 @@ TEST_F(ServiceTest, ReadCurrentDataSendsNothingForPidsWithoutDecoding) {
         const char* pid;
         const char* value;
     };
-    const Case cases[] = {{"01", "00", "N/A"},   {"01", "1E", "Error"}, {"01", "1F", "Error"},
-                          {"01", "20", "Error"}, {"01", "FF", "Error"}, {"02", "0C", "Error"},
-                          {"01", "01", "Error"}, {"01", "02", "Error"}};
+    const Case cases[] = {{"01", "00", "N/A"},   {"01", "C5", "Error"}, {"01", "FF", "Error"},
+                          {"02", "0C", "Error"}, {"01", "01", "Error"}, {"01", "02", "Error"}};
     for (const Case& c : cases) {
         QString value = "stale";
         Mode01->ReadCurrentData(c.service, c.pid, value);

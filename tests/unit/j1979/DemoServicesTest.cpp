@@ -38,16 +38,22 @@ TEST_F(DemoServices, InitialisationReadsWhatTheDemoTableHolds) {
     EXPECT_EQ(Mode01->OBDType, "OBD II (California ARB)");
 
     EXPECT_TRUE(Mode02->Init());
-    EXPECT_EQ(Mode02->SupportedPids, TSupportedPids{});  // "020000" is not in the table
-    EXPECT_TRUE(Mode02->ReadFreezeFrameDtc().Codes.isEmpty());
+    // Frame 0 holds the PIDs of the bitmap "0200" answers and the code P0125.
+    QString frozen;
+    for (int i = 0; i < 32; ++i)
+        if (Mode02->SupportedPids[i])
+            frozen += QStringLiteral("%1 ").arg(i + 1, 2, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(frozen, "02 03 04 05 06 07 0C 0D ");
+    EXPECT_EQ(Mode02->ReadFreezeFrameDtc().Codes, QStringList{"P0125"});
 
     EXPECT_EQ(Mode03->ReadStoredDtcs().Codes,
               QStringList({"P0125", "P0736", "P0455", "P1107", "P1299", "P1198", "B1491", "B1992", "B2427",
                            "B1390", "U1451", "U2500", "C1141", "C1184", "C1954"}));
     EXPECT_TRUE(Mode06->Init());
-    // The demo table has no "07": its "DEMO" is no code message.
-    EXPECT_EQ(NotReadText(Mode07->ReadPendingDtcs()), "not read (not a code message: DEMO)");
+    EXPECT_EQ(Mode06->SupportedPids, TSupportedPids{});
+    EXPECT_EQ(Mode07->ReadPendingDtcs().Codes, QStringList{"P0171"});
     EXPECT_TRUE(Mode08->Init());
+    EXPECT_EQ(Mode08->SupportedPids, TSupportedPids{});
 
     ASSERT_TRUE(Mode09->Init());
     EXPECT_EQ(Mode09->VIN, "1G1JC5444R7252367");
@@ -74,7 +80,7 @@ TEST_F(DemoServices, CurrentDataOfTheDemoTable) {
                           {"12", "Error"},
                           {"13", "O2 location 1-2"},
                           {"14", "0.035V - 0.0%"},
-                          {"15", "0.040V - 99.2%"},
+                          {"15", "0.040V - not used"},
                           {"1C", "OBD II (California ARB)"},
                           {"16", "Error"}};
     for (const Case& c : cases) {

@@ -41,7 +41,7 @@ TEST_F(ServiceTest, FreezeFrameDataRefusesPidsAndOtherServicesWithoutARequest) {
     QString value;
     Mode02->ReadFreezeFrameData("02", "00", "00", value);
     EXPECT_EQ(value, "N/A");
-    Mode02->ReadFreezeFrameData("02", "1E", "00", value);
+    Mode02->ReadFreezeFrameData("02", "C5", "00", value);
     EXPECT_EQ(value, "Error");
     Mode02->ReadFreezeFrameData("01", "0C", "00", value);
     EXPECT_EQ(value, "Error");

@@ -80,3 +80,29 @@ TEST_F(ServiceTest, ReadMonitorStatusSends0101AndEmptiesTheRecordFirst) {
     EXPECT_THROW(Mode01->ReadMonitorStatus(status), EConvertError);
     EXPECT_EQ(status, TMonitorStatus{});
 }
+
+// The monitors past the seven: byte B bit 3 chooses the spark or the
+// compression ignition names; several ECUs' replies joined.
+TEST(MoreMonitors, FollowTheEngineTypeOfByteB) {
+    struct Case {
+        const char* reply;
+        const char* monitors;  // label, then S/- supported and C/- complete
+    };
+    const Case cases[] = {
+        {"410100076D00", "Heated catalyst: -C|Secondary air: SC|A/C refrigerant: -C|EGR/VVT: -C"},
+        {"41010007FF9A", "Heated catalyst: S-|Secondary air: S-|A/C refrigerant: S-|EGR/VVT: S-"},
+        {"4101000FE3A1",
+         "NMHC catalyst: S-|NOx/SCR: SC|Boost pressure: -C|Exhaust gas sensor: S-|PM filter: SC|EGR/VVT: S-"},
+        // an ECU that does not have a monitor reports it complete; one that runs it holds it back
+        {"410100070200\r410100070202",
+         "Heated catalyst: S-|Secondary air: -C|A/C refrigerant: -C|EGR/VVT: -C"},
+        {"7F0112", "Heated catalyst: -C|Secondary air: -C|A/C refrigerant: -C|EGR/VVT: -C"},
+    };
+    for (const Case& c : cases) {
+        const TMonitorStatus s = DecodeMonitorStatus(QString::fromLatin1(c.reply).split('\r'));
+        QStringList shown;
+        for (const TMoreMonitor& m : MoreMonitors(s))
+            shown << m.Label + ' ' + (m.Supported ? 'S' : '-') + (m.Complete ? 'C' : '-');
+        EXPECT_EQ(shown.join('|'), c.monitors) << c.reply;
+    }
+}

@@ -76,11 +76,31 @@ TEST_F(ServiceTest, ALateAnswerToAnotherRequestIsDiscardedAndTheRightOneTaken) {
 }
 
 TEST_F(ServiceTest, OnlyAnAnswerToAnotherRequestEndsAsNoAnswer) {
-    ExchangeTiming = {.waitMs = 50, .maxWaits = 2};
+    // The line was in step, so the prompt after the wrong answer was this
+    // request's own: nothing is waited for after it, and the reason says what came.
+    ExchangeTiming = {.waitMs = 5000, .maxWaits = 2};
     answer("0105", "41 0C 1A F8");
     QString coolant;
     Mode01->ReadCurrentData("01", "05", coolant);
     EXPECT_EQ(coolant, "Error");
+    EXPECT_EQ(Mode01->ValueFailure, "no answer: a reply for another request was discarded: 41 0C 1A F8");
     answer("03", "47 01 01 33");
-    EXPECT_EQ(NotReadText(Mode03->ReadStoredDtcs()), "not read (interface error: no prompt)");
+    EXPECT_EQ(NotReadText(Mode03->ReadStoredDtcs()),
+              "not read (no answer: a reply for another request was discarded: 47 01 01 33)");
+    QFile log(dir.filePath(QStringLiteral("LogFile.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                    .contains(" - R: Error (a reply for another request was discarded: 47 01 01 33)"));
+}
+
+// "0600" answered at once with a bitmap of another request: the monitor
+// tests say what came instead of "no prompt".
+TEST_F(ServiceTest, AMonitorTestBitmapAnsweredForAnotherRequestSaysWhatCame) {
+    ChipFamily = TChipFamily::Elm327;
+    ObdProtocol = 6;
+    answer("0600", "46 C0 00 00 01");
+    const TMonitorTests tests = ReadMonitorTests();
+    EXPECT_FALSE(tests.Read);
+    EXPECT_EQ(tests.Reason, "no answer to 0600 (a reply for another request was discarded: 46 C0 00 00 01)");
+    EXPECT_EQ(ecu->requests, QStringList({"0600"}));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EcuFixture.h"
+#include "support/LogFile.h"
 
 namespace {
 
@@ -116,4 +117,49 @@ TEST_F(ServiceTest, InitOperationsReadTheirBitmapsAndReturnTrueEvenWithoutAnswer
     EXPECT_EQ(ecu->requests, QStringList({"020000", "0600", "0800"}));
     EXPECT_EQ(Mode02->SupportedPids, TSupportedPids{});
     EXPECT_EQ(Mode08->SupportedPids, PidsOf({0x01}));
+}
+
+// The bitmaps at $20 to $C0 of services $01 and $02, each asked for only when
+// the one before lists it: several ECUs' joined, one cut short or claiming
+// PIDs past $C4 said in the log, and none asked for past $C0.
+TEST_F(ServiceTest, ReadSupportedPidsFollowsTheBitmapsAsFarAsEachSaysTheNextExists) {
+    answer("0100", "41 00 80 00 00 01");
+    answer("0120", "41 20 80 00 00 01\r41 20 00 01 00 00");
+    answer("0140", "41 40 00 00 00 01");
+    answer("0160", "41 60 00 00 00 01");
+    answer("0180", "41 80 00 00 00 01");
+    answer("01A0", "41 A0 00 00 00 01");
+    answer("01C0", "41 C0 F8 00 00 01");
+    ReadSupportedPids("01", "00", Mode01->SupportedPids);
+    EXPECT_EQ(ecu->requests, QStringList({"0100", "0120", "0140", "0160", "0180", "01A0", "01C0"}));
+    EXPECT_EQ(Mode01->SupportedPids,
+              PidsOf({0x01, 0x20, 0x21, 0x30, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4}));
+    EXPECT_TRUE(
+        ReadLogEvents(dir.path()).contains(" - 01C0: PIDs past C4 are listed but not read here: C5 E0"))
+        << ReadLogEvents(dir.path()).join('\n').toStdString();
+
+    // Freeze frame 0: the frame byte after the PID, in the request and the answer.
+    ecu->requests.clear();
+    answer("020000", "42 00 00 00 00 00 01");
+    answer("022000", "42 20 00 00 01 00 00");
+    ReadSupportedPids("02", "00", Mode02->SupportedPids);
+    EXPECT_EQ(ecu->requests, QStringList({"020000", "022000"}));
+    EXPECT_EQ(Mode02->SupportedPids, PidsOf({0x20, 0x30}));
+
+    // Cut short: nothing of it is taken, the log says so, and no more is asked.
+    ecu->requests.clear();
+    answer("0120", "41 20 80 00");
+    ReadSupportedPids("01", "00", Mode01->SupportedPids);
+    EXPECT_EQ(ecu->requests, QStringList({"0100", "0120"}));
+    EXPECT_EQ(Mode01->SupportedPids, PidsOf({0x01, 0x20}));
+    EXPECT_TRUE(
+        ReadLogEvents(dir.path()).contains(" - 0120: the bitmap \"41208000\" is cut short or garbled"))
+        << ReadLogEvents(dir.path()).join('\n').toStdString();
+
+    // No answer to the next bitmap: the PIDs beyond are not supported.
+    ecu->requests.clear();
+    ecu->replies.remove("0120");
+    ReadSupportedPids("01", "00", Mode01->SupportedPids);
+    EXPECT_EQ(ecu->requests, QStringList({"0100", "0120"}));
+    EXPECT_EQ(Mode01->SupportedPids, PidsOf({0x01, 0x20}));
 }

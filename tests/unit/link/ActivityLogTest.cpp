@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "link/ActivityLog.h"
@@ -104,51 +106,141 @@ TEST(ActivityLog, ControlCharactersAreWrittenAsEscapes) {
         << lines[3].constData();
 }
 
-// A full disk: the system's reason, and no part of a line left behind.
-TEST(ActivityLog, FullDiskSaysSoAndLeavesNoPartOfALine) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QFile::link("/dev/full", dir.filePath("LogFile.txt")));
-    try {
-        OpenLogFile(dir.path());
-        ADD_FAILURE() << "the start lines went nowhere without a word";
-    } catch (const ELogError& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()),
-                  "I/O error writing " + QDir::toNativeSeparators(dir.filePath("LogFile.txt")) +
-                      ": No space left on device");
+// A limit on the file's size, which the system enforces as a full disk: set
+// for the length of a scope.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(qint64 bytes) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved_;
+        tight.rlim_cur = static_cast<rlim_t>(bytes);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
     }
-    EXPECT_FALSE(LogFileIsOpen());
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = nullptr;
+};
+
+// The messages the log gives when it loses lines.
+struct TLogFailures {
+    TLogFailures() {
+        SetLogFailedNotifier([this](const QString& message) { messages << message; });
+    }
+    ~TLogFailures() { SetLogFailedNotifier({}); }
+    QStringList messages;
+};
+
+// What stands in place of the log and is no file of the user's is not opened,
+// and not written through: the message says what is there.
+TEST(ActivityLog, WhatIsNoFileOfTheUsersIsNeitherOpenedNorReplaced) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LogFile.txt");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a link to a device", [&] { ASSERT_TRUE(QFile::link("/dev/full", path)); },
+         "LogFile.txt is a link to /dev/full, a device"},
+        {"a directory", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "LogFile.txt is a directory"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "LogFile.txt is a FIFO (named pipe)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        TLogFailures failures;
+        try {
+            OpenLogFile(dir.path());
+            ADD_FAILURE() << "opened";
+        } catch (const ELogError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      "I/O error: cannot open " + QDir::toNativeSeparators(path) + ": " + c.says);
+        }
+        EXPECT_FALSE(LogFileIsOpen());
+        // The program goes on: a line is no error, and the failure was told once already.
+        EXPECT_NO_THROW(WriteLogEvent(" - S: ATZ"));
+        EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join('\n').toStdString();
+        CloseLogFile();
+        EXPECT_FALSE(QFileInfo(path).isFile()) << "replaced by a regular file";
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+}
+
+// A disk full from the start: the open says so, the lines after it are no
+// error, and once there is room the log starts with its start lines and says
+// how many lines it lost.
+TEST(ActivityLog, FullDiskAtTheStartGoesOnAndTheLogResumesWhenThereIsRoom) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LogFile.txt");
+    TLogFailures failures;
+    {
+        const TFileSizeLimit full(0);
+        try {
+            OpenLogFile(dir.path());
+            ADD_FAILURE() << "the start lines went nowhere without a word";
+        } catch (const ELogError& e) {
+            EXPECT_TRUE(QString::fromStdString(e.what()).startsWith("I/O error writing " +
+                                                                    QDir::toNativeSeparators(path) + ": "))
+                << e.what();
+        }
+        EXPECT_NO_THROW(WriteLogEvent(" - S: ATZ"));
+        EXPECT_NO_THROW(WriteLogEvent(" - R: ELM323 v2.0"));
+        EXPECT_EQ(QFileInfo(path).size(), 0) << "no part of a line stays";
+    }
+    WriteLogEvent(" - S: ATE0");
+    CloseLogFile();
+    EXPECT_TRUE(failures.messages.isEmpty()) << "the open's error was the one message";
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    ASSERT_EQ(lines.size(), 8) << readAll(path).constData();
+    EXPECT_EQ(lines[0], " \r");
+    EXPECT_TRUE(lines[2].endsWith(" - Programm start\r"));
+    EXPECT_TRUE(lines[3].contains(" - 2 lines of the log could not be written (I/O error writing "))
+        << lines[3].constData();
+    EXPECT_TRUE(lines[4].endsWith(" - S: ATE0\r"));
+    EXPECT_TRUE(lines[5].endsWith(" - Programm terminated\r"));
 }
 
 // A disk that fills up part way through a line (here a limit on the file's
-// size, which the system enforces the same way): the line is taken back whole.
+// size, which the system enforces the same way): the line is taken back whole,
+// the user is told once, and the log goes on once there is room.
 TEST(ActivityLog, LineCutShortByTheDiskIsTakenBackWhole) {
     QTemporaryDir dir;
     OpenLogFile(dir.path());
     const QString path = dir.filePath("LogFile.txt");
     const qint64 whole = QFileInfo(path).size();
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(whole + 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    QString error;
-    try {
+    TLogFailures failures;
+    {
+        const TFileSizeLimit full(whole + 10);
         WriteLogEvent(" - S: a line longer than the room that is left");
-    } catch (const ELogError& e) {
-        error = QString::fromStdString(e.what());
+        WriteLogEvent(" - S: another line longer than the room that is left");
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedSignal);
-    EXPECT_TRUE(error.startsWith("I/O error writing " + QDir::toNativeSeparators(path) + ": "))
-        << error.toStdString();
-    EXPECT_FALSE(error.endsWith("Unknown error")) << error.toStdString();
+    ASSERT_EQ(failures.messages.size(), 1) << failures.messages.join('\n').toStdString();
+    const QString& told = failures.messages[0];
+    EXPECT_TRUE(told.startsWith("The log file " + QDir::toNativeSeparators(path) +
+                                " is not being written (I/O error writing " + QDir::toNativeSeparators(path) +
+                                ": "))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("). The program goes on and tries again with each new line."))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("Unknown error")) << told.toStdString();
     EXPECT_EQ(QFileInfo(path).size(), whole) << "no part of the line stays";
     WriteLogEvent(" - R: OK");
     CloseLogFile();
     const QByteArray bytes = readAll(path);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_FALSE(bytes.contains("a line longer"));
+    EXPECT_TRUE(bytes.contains(" - 2 lines of the log could not be written (I/O error writing "));
     EXPECT_TRUE(bytes.contains(" - R: OK\r\n")) << "the log goes on with whole lines once there is room";
 }
 
@@ -160,6 +252,7 @@ TEST(ActivityLog, WritingWithoutAnOpenLogRaises) {
 TEST(ActivityLog, UnwritableFolderRaisesOnOpen) {
     EXPECT_THROW(OpenLogFile("/nonexistent-folder/for/the/log"), ELogError);
     EXPECT_FALSE(LogFileIsOpen());
+    CloseLogFile();
 }
 
 TEST(ActivityLog, LinesFromTwoThreadsStayWhole) {

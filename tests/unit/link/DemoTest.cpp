@@ -25,7 +25,8 @@ TEST_F(LinkTest, DemoRepliesAfterCleanUp) {
         {"atz", "DEMO"},
         {"AT Z", "DEMO"},
         {"ATE1", "DEMO"},
-        {"020000", "DEMO"},
+        {"020000", "4200007E180000"},
+        {"07", "47017100000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.toStdString());

@@ -82,11 +82,12 @@ TEST_F(PortSettingsTest, CustomSpeedRoundTrip) {
     EXPECT_EQ(settings.value("CustomBaudRate").toInt(), 10400);
 }
 
-TEST_F(PortSettingsTest, EmptyStoredPortGivesAnEmptyName) {
+TEST_F(PortSettingsTest, SettingsWithoutAPortGiveTheDefaultPort) {
     QSettings settings = key();
     settings.setValue("BaudRate", "9600");
+    ComPort->SetPort("COM5");
     ComPort->LoadSettings(settings);
-    EXPECT_EQ(ComPort->Port(), "");
+    EXPECT_EQ(ComPort->Port(), kDefaultPortName);
 }
 
 TEST_F(PortSettingsTest, OpenAppliesTheLineSettings) {

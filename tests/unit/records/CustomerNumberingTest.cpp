@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -71,16 +72,66 @@ TEST_F(CustomerNumberingTest, AnExistingNumberIsKept) {
     EXPECT_EQ(counterOnDisk(), 11);
 }
 
-TEST_F(CustomerNumberingTest, AddTwiceNumbersTheFirstRecordWhenItIsPosted) {
+// However a customer record is posted (here by a second insert, a move, a
+// post of its own), one without a name, or with blanks only, which dBase
+// stores as none, is refused before a number is given, and stays pending.
+TEST_F(CustomerNumberingTest, EveryPostRefusesARecordWithoutANameAndGivesItNoNumber) {
     openTables(1);
-    tables.tCustomer.insert();
-    tables.tCustomer.fieldByName(QStringLiteral("DATE")).setAsDate(QDate(2025, 1, 2));
-    tables.tCustomer.insert();
-    EXPECT_EQ(counterOnDisk(), 2);
-    tables.tCustomer.first();
+    const QString noName = QStringLiteral("Das Feld \"Name\" darf nicht leer sein.");
+    const std::function<void()> posts[] = {
+        [this] { tables.tCustomer.insert(); },
+        [this] { tables.tCustomer.first(); },
+        [this] { tables.tCustomer.post(); },
+    };
+    for (const QString& name : {QString(), QStringLiteral("   ")}) {
+        tables.tCustomer.insert();
+        tables.tCustomer.fieldByName(QStringLiteral("DATE")).setAsDate(QDate(2025, 1, 2));
+        tables.tCustomer.fieldByName(QStringLiteral("NAME")).setAsString(name);
+        for (const auto& post : posts) {
+            try {
+                post();
+                ADD_FAILURE() << "posted without a name";
+            } catch (const EDbfError& e) {
+                EXPECT_EQ(e.message(), noName);
+            }
+            EXPECT_EQ(tables.tCustomer.state(), TDbfTable::State::Insert);
+            EXPECT_TRUE(tables.tCustomer.fieldByName(QStringLiteral("CUST_NR")).asString().isEmpty());
+        }
+        tables.tCustomer.cancel();
+    }
+    EXPECT_EQ(tables.tCustomer.recordCount(), 0);
+    EXPECT_EQ(counterOnDisk(), 1);
+    // A stored customer cannot lose its name either.
+    addCustomer(QStringLiteral("First"));
     EXPECT_EQ(number(), 1);
-    EXPECT_EQ(tables.tCustomer.fieldByName(QStringLiteral("NAME")).asString(), QString());
-    EXPECT_EQ(tables.tCustomer.recordCount(), 1) << "the untouched second record was dropped by the move";
+    tables.tCustomer.edit();
+    tables.tCustomer.fieldByName(QStringLiteral("NAME")).setAsString(QString());
+    EXPECT_THROW(tables.tCustomer.post(), EDbfError);
+    tables.tCustomer.cancel();
+    EXPECT_EQ(tables.tCustomer.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("First"));
+    EXPECT_EQ(counterOnDisk(), 2);
+}
+
+// A counter below 0 gives no number, as one at its end: nothing is written.
+TEST_F(CustomerNumberingTest, ANegativeCounterIsRefusedBeforeAnythingIsWritten) {
+    for (const int counter : {-1, -999999999}) {
+        SCOPED_TRACE(counter);
+        for (TDbfTable* table : {&tables.tOptions, &tables.tCustomer, &tables.tDTCHead, &tables.tDTCMain})
+            table->close();
+        openTables(counter);
+        try {
+            addCustomer(QStringLiteral("First"));
+            ADD_FAILURE() << "numbered from a negative counter";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The customer counter 'CUSTOMERNR' holds %1, which is no "
+                                                  "customer number: no new customer can be numbered, nothing "
+                                                  "was saved")
+                                       .arg(counter));
+        }
+        EXPECT_EQ(tables.tCustomer.state(), TDbfTable::State::Insert);
+        tables.tCustomer.cancel();
+        EXPECT_EQ(tables.tCustomer.recordCount(), 0);
+    }
 }
 
 TEST_F(CustomerNumberingTest, WithoutAnOptionsRecordTheFirstCustomerGetsZero) {

@@ -145,6 +145,41 @@ TEST_F(DbfFieldTest, StoredNumbersThatAreNoIntegerAreRefusedWithFieldAndFile) {
     }
 }
 
+// A folder or a value holding "%1" or "%3" is repeated as it stands, not
+// taken for a place of the message.
+TEST_F(DbfFieldTest, MessagesRepeatPercentSignsOfFoldersAndValuesAsTheyStand) {
+    const struct {
+        const char* file;
+        QByteArray stored;
+    } cases[] = {
+        {"/dir%3/options.dbf", "       1.5"},
+        {"/dir%1/options.dbf", "%1 %3     "},
+        {"/x%2%4/options.dbf", "%4%3%2%1  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromLatin1(c.file);
+        try {
+            TDbfFieldCodec::toInteger(TDbfFieldDef::integer(QStringLiteral("COUNT"), 10), c.stored, file);
+            ADD_FAILURE() << "read as an integer";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Field 'COUNT' of \"") + QDir::toNativeSeparators(file) +
+                                       QStringLiteral("\" holds '") +
+                                       QString::fromLatin1(c.stored.trimmed()) +
+                                       QStringLiteral("', which is not a whole number from -2147483648 to "
+                                                      "2147483647"));
+        }
+    }
+    // A field name from a foreign file's header, too long a value for it.
+    const TDbfFieldDef percent{QStringLiteral("%1%2"), 'C', 3, 0, 0};
+    try {
+        TDbfFieldCodec::fromText(percent, QStringLiteral("four"));
+        ADD_FAILURE() << "stored cut";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Value too long for field '%1%2' (at most 3 characters)"));
+    }
+}
+
 TEST_F(DbfFieldTest, IntegersAndDatesBetweenTypes) {
     EXPECT_EQ(TDbfFieldCodec::fromInteger(kNumber, 12), QByteArray("   12"));
     EXPECT_EQ(TDbfFieldCodec::fromInteger(kName, 12), QByteArray("12        "))

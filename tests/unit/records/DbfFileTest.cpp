@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -77,26 +78,145 @@ TEST_F(DbfFileTest, AFileThatIsNoTableIsRefused) {
     EXPECT_THROW(table2.open(), EDbfError);
 }
 
-TEST_F(DbfFileTest, AFileCutShortFailsItsOpenAndStaysClosed) {
+// A table cut inside a record its header counts (a copy that stopped, a full
+// disk) opens for reading with the whole records before the cut, says so, and
+// is left as it is; an independent reader finds the same whole records.
+TEST_F(DbfFileTest, AFileCutShortOpensReadOnlyWithItsWholeRecords) {
     addNames({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     table.close();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() - 10));  // into the last record
+    ASSERT_TRUE(file.seek(0));
+    const QByteArray cut = file.readAll();
     file.close();
 
     TDbfTableModel model(table);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    table.open();
+    EXPECT_TRUE(table.isReadOnly());
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(namesOnDisk(), (QStringList{"A", "B"}));
+    ASSERT_EQ(table.openNotes().size(), 1);
+    // A record is 79 bytes; the 10 cut off were the end mark and 9 of the last record.
+    const qint64 part = 79 - 9;
+    EXPECT_EQ(
+        table.openNotes()[0],
+        QStringLiteral("customer.dbf is damaged: its header counts 3 records, the file ends %1 bytes "
+                       "into record 3. The 2 records before that are shown; the table is opened only for "
+                       "reading and left as it is.")
+            .arg(part));
     try {
-        table.open();
-        FAIL() << "opened a file that ends inside a record";
+        table.insert();
+        ADD_FAILURE() << "a damaged table took a record";
     } catch (const EDbfError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("ends before its last record")))
+        EXPECT_TRUE(
+            e.message().endsWith(QStringLiteral("the file is damaged (it ends inside a record) and "
+                                                "opened only for reading")))
             << e.message().toStdString();
     }
-    EXPECT_FALSE(table.isActive()) << "no half-open table with records it cannot read";
-    EXPECT_EQ(model.rowCount(), 0);
+    table.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cut) << "a damaged table is left as it is";
+    file.close();
+    const TReadBack back = readWithDbfread(path);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    ASSERT_GE(back.records.size(), 2);
+    EXPECT_EQ(back.records.at(0).toObject().value(QStringLiteral("NAME")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(back.records.at(1).toObject().value(QStringLiteral("NAME")).toString(), QStringLiteral("B"));
 }
+
+#ifndef _WIN32
+// What stands in place of a table and is no file is refused naming it, not as
+// a missing file; a link to a file of another user is read, never written or
+// repaired there.
+TEST_F(DbfFileTest, WhatStandsInPlaceOfATableIsNamed) {
+    const QString full =
+        QDir::toNativeSeparators(QFileInfo(dir.filePath(QStringLiteral("t.dbf"))).absoluteFilePath());
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a directory", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); }, "t.dbf is a directory"},
+        {"a FIFO", [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); },
+         "t.dbf is a FIFO (named pipe)"},
+        {"a link to a device", [](const QString& at) { ASSERT_TRUE(QFile::link("/dev/null", at)); },
+         "t.dbf is a link to /dev/null, a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = dir.filePath(QStringLiteral("t.dbf"));
+        c.make(at);
+        TDbfTable other(at);
+        try {
+            other.open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Open: cannot open \"%1\": %2").arg(full, c.says));
+        }
+        EXPECT_FALSE(other.isActive());
+        QFile::remove(at);
+        QDir().rmdir(at);
+    }
+}
+
+// A table that is a link to another user's file is read there, never repaired
+// or written: what a killed program left in it stays, and the note says why.
+TEST_F(DbfFileTest, ALinkToAnotherUsersTableIsOnlyRead) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file away to make one of another user";
+    addNames({QStringLiteral("A"), QStringLiteral("B")});
+    table.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(4));
+    ASSERT_EQ(file.write(QByteArray("\1\0\0\0", 4)), 4);  // one of the two records uncounted
+    ASSERT_TRUE(file.seek(0));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const QString link = dir.filePath(QStringLiteral("linked.dbf"));
+    ASSERT_TRUE(QFile::link(path, link));
+
+    TDbfTable linked(link);
+    linked.open();
+    EXPECT_TRUE(linked.isReadOnly());
+    EXPECT_EQ(linked.recordCount(), 1);
+    ASSERT_EQ(linked.openNotes().size(), 2) << linked.openNotes().join('\n').toStdString();
+    EXPECT_EQ(linked.openNotes()[0],
+              QStringLiteral("linked.dbf is a link to %1, a file of another user: it is "
+                             "opened only for reading.")
+                  .arg(QDir::toNativeSeparators(path)));
+    EXPECT_TRUE(
+        linked.openNotes()[1].startsWith(QStringLiteral("linked.dbf holds what a killed program left")));
+    EXPECT_THROW(linked.insert(), EDbfError);
+    linked.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.bak-*")}).isEmpty());
+}
+
+// A field 0 wide holds nothing and puts other readers' offsets out of step.
+TEST_F(DbfFileTest, AFieldZeroWideIsNoTableOfOurs) {
+    table.close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(32 + 16));  // the first field's width
+    ASSERT_EQ(file.write("\0", 1), 1);
+    file.close();
+    try {
+        table.open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Open: \"%1\" is not a table this program can use: its field "
+                                              "NAME is 0 wide.")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    }
+    EXPECT_FALSE(table.isActive());
+}
+#endif
 
 // A file the system lets us only read opens for reading; every change is
 // refused with the file's name before anything is touched, so no record is
@@ -170,8 +290,35 @@ TEST_F(DbfFileTest, RecordsAKilledAppendLeftAreCountedOrTakenAway) {
         file.write(count, 4);
         file.close();
 
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray asItWas = file.readAll();
+        file.close();
+        for (const QString& old : QDir(dir.path()).entryList({QStringLiteral("customer.dbf.bak-*")}))
+            QFile::remove(dir.filePath(old));
+
         table.open();
         EXPECT_EQ(table.recordCount(), 3);
+        EXPECT_FALSE(table.isReadOnly());
+        // The repair says what it did and keeps the file as it was beside it.
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("customer.dbf.bak-*")});
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(dir.filePath(copies[0]));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), asItWas);
+        ASSERT_EQ(table.openNotes().size(), 1);
+        const QString& note = table.openNotes()[0];
+        EXPECT_TRUE(note.startsWith(QStringLiteral("customer.dbf was repaired: "))) << note.toStdString();
+        EXPECT_TRUE(note.endsWith(QStringLiteral(". The table as it was is kept in ") +
+                                  QDir::toNativeSeparators(QFileInfo(copy).absoluteFilePath()) + '.'))
+            << note.toStdString();
+        EXPECT_EQ(note.contains(QStringLiteral(" now counted")), c.headerCount < 3) << note.toStdString();
+        if (!c.cutRecord.isEmpty()) {
+            EXPECT_TRUE(note.contains(
+                QStringLiteral("a record cut short after them (%1 of its 79 bytes) taken away: %2")
+                    .arg(c.cutRecord.size())
+                    .arg(QString::fromLatin1(c.cutRecord.toHex(' ').toUpper()).left(47))))
+                << note.toStdString();
+        }
         table.close();
         EXPECT_EQ(namesOnDisk(), (QStringList{"A", "B", "C"}));
         const TReadBack back = readWithDbfread(path);

@@ -246,4 +246,32 @@ TEST(Faults, DisappearAfterNRequests) {
     EXPECT_EQ(rig.sim.requestCount(), 4u);
 }
 
+// A chip that resets itself: the command is lost, the power-up text comes in its place (after "LV
+// RESET" unless the rule says none), and the chip is back at its defaults, echo and line feeds on.
+TEST(Faults, ResetComesAfterItsRequestsAndLeavesTheChipAtItsDefaults) {
+    struct Case {
+        const char* config;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"reset,cmd=010C,after=1,count=1", "LV RESET\r\n\r\nELM323 v1.1\r\n\r\n>"},
+        {"reset,cmd=010C,after=1,count=1,word=none", "\r\nELM323 v1.1\r\n\r\n>"},
+    };
+    for (const Case& c : cases) {
+        FaultRule r;
+        std::string why;
+        ASSERT_TRUE(elmsim::parseFault(c.config, r, &why)) << why;
+        EXPECT_EQ(r.after, 1) << c.config;
+        Rig rig;
+        ASSERT_TRUE(rig.started) << rig.error;
+        rig.sim.injectFault(r);
+        EXPECT_EQ(rig.ask("0100"), std::vector<std::string>{"41 00 BF FF F9 90"}) << "only 010C matches";
+        EXPECT_EQ(simtest::replyLines(rig.client->command("010C")).size(), 1u) << "the first one goes by";
+        EXPECT_EQ(rig.client->command("010C"), c.reply) << c.config;
+        EXPECT_EQ(rig.client->command("0100"), "0100\r\n41 00 BF FF F9 90\r\n\r\n>") << "echo is on again";
+        EXPECT_EQ(rig.client->command("ATE0"), "ATE0\r\nOK\r\n\r\n>");
+        EXPECT_EQ(rig.ask("010C").size(), 1u) << "one reset only";
+    }
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ TEST(Scenario, MistakesAreNamedWithTheirLine) {
         {"key = 1\n", "t:1", "outside a section"},
         {"[garage]\n", "t:1", "unknown section"},
         {"[ecu]\n", "t:1", "[ecu NAME]"},
-        {"[ecu engine]\npids = 01 2F\n", "t:", "$2F has no model"},
+        {"[ecu engine]\npids = 01 2E\n", "t:", "$2E has no model"},
         {"[ecu engine]\npids = 01 00\n", "t:", "bitmap PIDs"},
         {"[ecu engine]\npids = 13 14 1D\n", "t:", "exclude each other"},
         {"[ecu engine]\n\n\nvin = 1234\n", "t:4", "17 characters"},

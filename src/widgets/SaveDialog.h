@@ -1,5 +1,5 @@
-// The file save dialog of the tool pages, with a test hook that answers it the
-// way the dialogs module's hook answers message boxes, so no test blocks on it.
+// The file save dialog of the tool pages and the sensor page's recording, with a test hook that answers it
+// the way the dialogs module's hook answers message boxes, so no test blocks on it.
 #pragma once
 
 #include <QList>

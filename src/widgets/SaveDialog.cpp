@@ -1,4 +1,4 @@
-#include "tools/SaveDialog.h"
+#include "widgets/SaveDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,0 +1,162 @@
+// torqlyn-cli and the PIDs from $1E on through the real port: read, watch and
+// freeze on a K-line car behind an ELM323 and on a CAN car behind an ELM327,
+// whose bitmaps ($00, $20 ...) are followed as far as each says the next
+// exists, and the start-up requests of a car whose first bitmap lists no more.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "sim/Simulator.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+struct TTracedSim {
+    TTracedSim(const char* chip, const char* file) {
+        elmsim::Options options;
+        options.chip = chip;
+        if (file != nullptr)
+            options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + file;
+        options.fast = true;
+        options.driveTime = 200.0;
+        options.trace = [this](std::string_view line) {
+            std::lock_guard guard(lock);
+            trace << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+        };
+        sim = std::make_unique<elmsim::Simulator>(options);
+        std::string error;
+        started = sim->start(&error);
+    }
+    // The OBD requests the chip was sent, in order.
+    QStringList Requests() {
+        std::lock_guard guard(lock);
+        QStringList requests;
+        for (const QString& line : trace) {
+            const qsizetype at = line.indexOf(QLatin1String("> "));
+            if (at < 0)
+                continue;
+            const QString request = line.mid(at + 2).trimmed().toUpper();
+            if (!request.startsWith(QLatin1String("AT")))
+                requests << request;
+        }
+        return requests;
+    }
+    TRun Run(const QStringList& args) {
+        return RunProgram(
+            QStringLiteral(TORQLYN_CLI_PATH),
+            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
+    }
+
+    std::mutex lock;
+    QStringList trace;
+    std::unique_ptr<elmsim::Simulator> sim;
+    bool started = false;
+};
+
+void ExpectLines(const TRun& run, const QStringList& expected) {
+    for (const QString& pattern : expected) {
+        const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
+        ASSERT_TRUE(re.isValid()) << pattern.toStdString();
+        EXPECT_TRUE(re.match(run.out).hasMatch()) << pattern.toStdString() << " in\n"
+                                                  << run.out.toStdString() << run.err.toStdString();
+    }
+}
+
+struct TCar {
+    const char* name;
+    const char* chip;
+    const char* file;
+    QStringList bitmaps;  // the bitmap requests of services $01 and $02, in order
+};
+
+const TCar kCars[] = {
+    {"K-line, ELM323", "", "more-pids.ini", {"0100", "0120", "0140"}},
+    {"CAN, ELM327", "elm327", "can-more-pids.ini", {"0100", "0120", "0140", "0160", "0180", "01A0"}},
+};
+
+}  // namespace
+
+TEST(CliMorePids, ReadWatchAndFreezeThePidsAboveTheFirstBitmap) {
+    for (const TCar& car : kCars) {
+        SCOPED_TRACE(car.name);
+        {
+            TTracedSim sim(car.chip, car.file);
+            ASSERT_TRUE(sim.started);
+            const TRun run = sim.Run({"read", "1F", "24", "2F", "31", "34", "42", "45", "46", "5C", "20"});
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            ExpectLines(
+                run,
+                {"^1F  Time Since Engine Start: 200 s$",
+                 "^24  O2 Sensor 1 Equivalence Ratio and Voltage: lambda \\d\\.\\d{3}, voltage "
+                 "\\d\\.\\d{3} V$",
+                 "^2F  Fuel Tank Level Input: 60\\.\\d %$",
+                 "^31  Distance Traveled since Codes Cleared: 1237 km$",
+                 "^34  O2 Sensor 1 Equivalence Ratio and Current: lambda \\d\\.\\d{3}, current "
+                 "-?\\d\\.\\d{3} mA$",
+                 "^42  Control Module Voltage: 14\\.200 V$", "^45  Relative Throttle Position: \\d+\\.\\d %$",
+                 "^46  Ambient Air Temperature: 20 \u00B0C$", "^5C  Engine Oil Temperature: -?\\d+ \u00B0C$",
+                 "^20  PIDs Supported 33-63\\(SAE J2190\\): 24 2F 31 34 40$"});
+        }
+        {
+            TTracedSim sim(car.chip, car.file);
+            ASSERT_TRUE(sim.started);
+            const TRun run = sim.Run({"watch", "2F", "46", "0C", "--count", "3"});
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            ExpectLines(
+                run, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Fuel Tank Level Input: \\d+\\.\\d % \\| Ambient Air "
+                      "Temperature: 20 \u00B0C \\| Engine RPM: +\\d+ U/min\\n){3}"});
+            EXPECT_TRUE(sim.Requests().contains("012F")) << sim.Requests().join(' ').toStdString();
+            // Behind the ELM327 the ECU count learnt in the first cycle goes with the later requests.
+            if (QLatin1String(car.chip) == QLatin1String("elm327")) {
+                EXPECT_TRUE(sim.Requests().contains("012F1")) << sim.Requests().join(' ').toStdString();
+            }
+        }
+        {
+            TTracedSim sim(car.chip, car.file);
+            ASSERT_TRUE(sim.started);
+            const TRun run = sim.Run({"freeze"});
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            ExpectLines(run,
+                        {"^  0C  Engine RPM: +\\d+ U/min$", "^  2F  Fuel Tank Level Input: \\d+\\.\\d %$",
+                         "^  46  Ambient Air Temperature: 20 \u00B0C$",
+                         "^  5C  Engine Oil Temperature: -?\\d+ \u00B0C$"});
+            // The freeze frame's bitmaps too, each asked for only when the one before lists it.
+            QStringList bitmaps;
+            for (const QString& r : sim.Requests())
+                if (r.startsWith(QLatin1String("02")) && r.size() == 6 &&
+                    r.mid(2, 2).toInt(nullptr, 16) % 0x20 == 0)
+                    bitmaps << r;
+            EXPECT_EQ(bitmaps, (QStringList{"020000", "022000", "024000"}));
+        }
+    }
+}
+
+// `status` runs the bring-up and the service $01 start: on a car whose first
+// bitmap lists no more PIDs ($20 clear) nothing is asked beyond it, and on one
+// that lists them every bitmap is asked for until one says no further.
+TEST(CliMorePids, TheBitmapsAreFollowedAsFarAsTheyGo) {
+    struct TCase {
+        const char* chip;
+        const char* file;
+        QStringList requests;
+    };
+    const TCase cases[] = {
+        {"", nullptr, {"0100", "0100", "0101", "011C"}},
+        {"", "more-pids.ini", {"0100", "0100", "0120", "0140", "0101", "011C"}},
+        // the ELM327's protocol search asks "0100" once more
+        {"elm327",
+         "can-more-pids.ini",
+         {"0100", "0100", "0100", "0120", "0140", "0160", "0180", "01A0", "0101", "011C"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file == nullptr ? "default car" : c.file);
+        TTracedSim sim(c.chip, c.file);
+        ASSERT_TRUE(sim.started);
+        const TRun run = sim.Run({"status"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(sim.Requests(), c.requests);
+    }
+}
