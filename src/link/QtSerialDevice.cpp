@@ -5,6 +5,10 @@
 #include <chrono>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 #include "link/PortErrors.h"
 
 namespace {
@@ -206,7 +210,8 @@ void TQtSerialDevice::serve() const {
 void TQtSerialDevice::noteFailure() {
     if (lost_ || pending_ || port_ == nullptr || !port_->isOpen())
         return;
-    pending_ = TLost{code(port_), systemText(port_), deviceGone(port_, name_)};
+    pending_ = TLost{code(port_), systemText(port_), deviceGone(port_, name_),
+                     port_->error() == QSerialPort::ResourceError};
     // Not at once: the port may be inside one of its own waits, which must
     // not find it closed under it.
     QMetaObject::invokeMethod(
@@ -220,8 +225,25 @@ void TQtSerialDevice::letGo() {
         pending_.reset();
         return;
     }
+    // A read error alone may be passing: the notifier that fired for bytes a
+    // wait had already taken reads nothing, which the port reports as a read
+    // error too. Only a device that is gone or a line that hung up is let go
+    // of.
+    if (!pending_->gone && !pending_->resource && !hungUp()) {
+        pending_.reset();
+        return;
+    }
     lost_ = std::exchange(pending_, std::nullopt);
     port_->close();
+}
+
+bool TQtSerialDevice::hungUp() const {
+#ifdef Q_OS_UNIX
+    pollfd line{static_cast<int>(port_->handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
 }
 
 void TQtSerialDevice::raiseLost(EComPortError (*make)(int, const QString&)) const {

@@ -56,6 +56,8 @@ class TQtSerialDevice : public IPortDevice {
     // raises what the device said, until close.
     void noteFailure();
     void letGo();
+    // Whether the open device's line has hung up (or failed) for good.
+    bool hungUp() const;
     // Raises the failure the device was let go of with, as the call make names.
     void raiseLost(EComPortError (*make)(int, const QString&)) const;
 
@@ -69,7 +71,8 @@ class TQtSerialDevice : public IPortDevice {
     struct TLost {
         int code = 0;
         QString text;
-        bool gone = false;  // the device node went with it
+        bool gone = false;      // the device node went with it
+        bool resource = false;  // the port said the device disappeared
     };
     std::optional<TLost> lost_;
     std::optional<TLost> pending_;  // noted, the letGo on its way in the event loop
