@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <algorithm>
@@ -118,6 +119,12 @@ TLastExchange lastExchange;
 bool echoOffTaken = false;
 // The log has said that this chip echoes on.
 bool echoNoted = false;
+// Prompts the line still owes: one for every exchange that ended without its
+// prompt, less those seen since (drained, or ending a reply for another
+// request). While any is owed, a reply that answers this request may be a
+// late one to the same request before it, and the next prompt is not sure to
+// be this request's own.
+int owedPrompts = 0;
 
 }  // namespace
 
@@ -156,6 +163,7 @@ void TComPort::Open() {
     // A port just opened holds nothing of an earlier conversation, and the
     // chip on it has not been told to stop echoing yet.
     OutOfStep = false;
+    owedPrompts = 0;
     echoOffTaken = false;
     if (capture_)
         capture_->PortOpened(port_, applied.baudRate);
@@ -365,6 +373,7 @@ void resync() {
     readUntilPrompt(dropped, std::min(ExchangeTiming.resyncQuietMs, ExchangeTiming.waitMs));
     ComPort->ClearBuffer();
     ComPort->OutOfStep = false;
+    owedPrompts = std::max<int>(0, owedPrompts - static_cast<int>(dropped.count('>')));
     // A babbling adapter can leave a megabyte: the log keeps its start and
     // how much there was.
     if (!dropped.isEmpty())
@@ -420,6 +429,36 @@ void noteEchoSetting(const QString& command, const TElmReply& reply) {
         echoOffTaken = false;
 }
 
+// Whether a reply cannot be the answer to command, told by its form alone:
+// OBD data bytes for an AT command, or hex bytes without the request's
+// response code for an OBD request ("A6", an ATDPN's answer). Asked only
+// while prompts are owed, when the replies of earlier commands may still be
+// on their way.
+bool notItsForm(const QString& command, const TElmReply& reply) {
+    if (!reply.IsOk() || reply.Lines.isEmpty())
+        return false;
+    static const QRegularExpression hexBytes(QStringLiteral("^[0-9A-F]{2}( ?[0-9A-F]{2})*$"));
+    for (const QString& line : reply.Lines)
+        if (!hexBytes.match(line).hasMatch())
+            return false;
+    const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
+    if (sent.startsWith(QLatin1String("AT")))
+        return reply.Text.size() >= 6;  // three bytes or more: no AT command's answer but a buffer dump
+    bool ok = false;
+    const int service = sent.left(2).toInt(&ok, 16);
+    if (!ok || sent.size() < 2)
+        return false;
+    const QString code = QStringLiteral("%1").arg(service + 0x40, 2, 16, QLatin1Char('0')).toUpper();
+    const QString negative = QStringLiteral("7F");
+    for (const QString& line : reply.Lines) {
+        const QString digits = QString(line).remove(QLatin1Char(' '));
+        for (qsizetype i = 0; i + 2 <= digits.size(); i += 2)
+            if (digits.mid(i, 2) == code || digits.mid(i, 2) == negative)
+                return false;
+    }
+    return true;
+}
+
 TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
     if (!ComPort)
         throw EComPortError::wait(0);
@@ -461,13 +500,15 @@ TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
         // request's answer or the end of the wait.
         const qsizetype end = raw.indexOf('>') + 1;
         const TElmReply taken = ParseElmReply(raw.left(end));
-        if (!belongs || belongs(taken)) {
+        const bool stale = !sentInStep && notItsForm(sentCommand, taken);
+        if (!stale && (!belongs || belongs(taken))) {
             ComPort->OutOfStep = false;
             if (pending && pending(taken))
                 readOnPending(raw, pending);
             break;
         }
         logDiscarded(raw.left(end), QStringLiteral(", the answer to another request"));
+        owedPrompts = std::max(0, owedPrompts - 1);
         raw = raw.mid(end);
         if (sentInStep && raw.isEmpty() && ComPort->InputCount() == 0) {
             // The line was in step, so that prompt was this request's: no
@@ -483,6 +524,8 @@ TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
             return other;
         }
     }
+    if (ComPort->OutOfStep)
+        ++owedPrompts;
     ComPort->ClearBuffer();
     stripEcho(raw);
     const TElmReply reply = ParseElmReply(raw);
@@ -519,6 +562,7 @@ void SendCommand(const QString& command) {
     sentInStep = !ComPort->OutOfStep;
     if (ComPort->Connected())
         resync();
+    sentInStep = sentInStep && owedPrompts == 0;
     // In the code page the log writes it in, so the line carries what the log says was sent.
     ComPort->WriteStr(Windows1252::encode(command) + '\r');
 }

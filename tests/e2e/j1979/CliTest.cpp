@@ -464,7 +464,8 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
                   {"--port", QString::fromStdString(traced.sim->slavePath()), "--timeout", "400", "status"});
         ASSERT_TRUE(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-        EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().toStdString();
+        EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().toStdString()
+                                     << copy.Log().toStdString();
         for (const char* text : {"MIL: On", "Stored trouble codes: 4", "OBD type: EOBD"}) {
             EXPECT_TRUE(out.contains(QLatin1String(text))) << text << " in\n" << out.toStdString();
         }
