@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/AdapterSpeed.h"
@@ -189,7 +191,28 @@ int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return stored && pending && permanentOk ? Ok : Failed;
 }
 
-QString CsvField(const QString& text) {
+// For programs that read the file: a number's decimal separator is a dot
+// whatever the locale the value texts were written in.
+QString CsvNumbers(const QString& text) {
+    const QString point = QLocale().decimalPoint();
+    if (point == QLatin1String("."))
+        return text;
+    QString out = text;
+    for (qsizetype i = out.indexOf(point); i > 0 && i + point.size() < out.size();
+         i = out.indexOf(point, i + 1)) {
+        if (out.at(i - 1).isDigit() && out.at(i + point.size()).isDigit())
+            out.replace(i, point.size(), QStringLiteral("."));
+    }
+    return out;
+}
+
+// ISO 8601 local date and time to the millisecond, for the time column.
+QString CsvTime() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString CsvField(const QString& raw) {
+    const QString text = CsvNumbers(raw);
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))) {
         return text;
     }
@@ -383,7 +406,8 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
-        out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
+            << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
@@ -414,8 +438,8 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         QStringList header{QStringLiteral("time")};
         for (const QString& pid : pids) {
             const TPidInfo& info = PidInfo(pid);
-            header << CsvField(info.Unit->isEmpty() ? *info.Name
-                                                    : *info.Name + QStringLiteral(" [") + *info.Unit + ']');
+            const QString unit = ShownUnit(info.Pid, *info.Unit);
+            header << CsvField(unit.isEmpty() ? *info.Name : *info.Name + QStringLiteral(" [") + unit + ']');
         }
         out << header.join(QLatin1Char(',')) << Qt::endl;
     }
@@ -431,56 +455,57 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
-        RunPollingLoop(
-            t,
-            [&] {
-                if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
-                    return;
-                }
-                first = false;
-                reasons.fill(QString());
-                requests += ReadLiveValues(
-                    pids, [&](qsizetype i, const QString& value) { values[i] = value; },
-                    [&](qsizetype i, const QString& reason) {
-                        reasons[i] = reason;
-                        WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
-                                      reason);
-                    });
-                if (t.Terminated())
-                    return;
-                QString notes;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    if (reasons[i].isEmpty()) {
-                        told.remove(pids[i]);
-                        continue;
-                    }
-                    ++failures;
-                    if (told.value(pids[i]) != reasons[i]) {
-                        told[pids[i]] = reasons[i];
-                        notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
-                                 *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
-                                 QLatin1Char('\n');
-                    }
-                }
-                QStringList fields;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    const TPidInfo& info = PidInfo(pids[i]);
-                    fields << (csv ? CsvField(values[i].trimmed())
-                                   : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
-                }
-                const QString line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                                     (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
-                                     fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
-                t.Queue([&out, &err, notes, line] {
-                    if (!notes.isEmpty())
-                        err << notes << Qt::flush;
-                    out << line << Qt::endl;
-                });
-                if (++shown == options.cycles) {
-                    t.Stop();
-                }
-            },
-            {});
+        RunPollingLoop(t,
+                       [&] {
+                           if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
+                               return;
+                           }
+                           first = false;
+                           reasons.fill(QString());
+                           requests += ReadLiveValues(
+                               pids, [&](qsizetype i, const QString& value) { values[i] = value; },
+                               [&](qsizetype i, const QString& reason) {
+                                   reasons[i] = reason;
+                                   WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] +
+                                                 QStringLiteral(": ") + reason);
+                               });
+                           if (t.Terminated())
+                               return;
+                           QString notes;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               if (reasons[i].isEmpty()) {
+                                   told.remove(pids[i]);
+                                   continue;
+                               }
+                               ++failures;
+                               if (told.value(pids[i]) != reasons[i]) {
+                                   told[pids[i]] = reasons[i];
+                                   notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
+                                            *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
+                                            QLatin1Char('\n');
+                               }
+                           }
+                           QStringList fields;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               const TPidInfo& info = PidInfo(pids[i]);
+                               fields << (csv ? CsvField(values[i].trimmed())
+                                              : *info.Name + QStringLiteral(": ") +
+                                                    WithUnit(values[i], ShownUnit(info.Pid, *info.Unit)));
+                           }
+                           const QString line =
+                               (csv ? CsvTime() : LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"))) +
+                               (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
+                               fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
+                           t.Queue([&out, &err, notes, line] {
+                               if (!notes.isEmpty())
+                                   err << notes << Qt::flush;
+                               out << line << Qt::endl;
+                           });
+                           if (++shown == options.cycles) {
+                               t.Stop();
+                           }
+                       },
+                       {});
     };
     QEventLoop loop;
     thread.OnTerminate = [&loop] { loop.quit(); };
