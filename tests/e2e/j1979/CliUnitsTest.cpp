@@ -82,6 +82,16 @@ TEST(CliUnits, ReadShowsTheMetricValuesInUsUnits) {
             << c.name << " in\n"
             << us.out.toStdString();
     }
+    // The freeze frame's values (service $02) too.
+    const TRun metricFreeze = held.Run({"freeze"});
+    const TRun usFreeze = held.Run({"--units", "us", "freeze"});
+    ASSERT_EQ(usFreeze.exitCode, 0) << usFreeze.err.toStdString();
+    const double speed = NumberOf(metricFreeze.out, QStringLiteral("Vehicle Speed"), QStringLiteral("km/h"));
+    ASSERT_FALSE(std::isnan(speed)) << metricFreeze.out.toStdString();
+    EXPECT_EQ(NumberOf(usFreeze.out, QStringLiteral("Vehicle Speed"), QStringLiteral("mph")),
+              std::round(speed / 1.609344))
+        << usFreeze.out.toStdString();
+
     const TRun bad = held.Run({"--units", "imperial", "read", "05"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("--units is metric or us")) << bad.err.toStdString();
