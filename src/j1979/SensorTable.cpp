@@ -12,6 +12,7 @@
 #include "j1979/NumberFormat.h"
 #include "j1979/SensorTexts.h"
 #include "j1979/ServiceObjects.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
@@ -192,9 +193,9 @@ TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
         for (const TValuePart& part : parts) {
             if (part.SupportBit >= 0 && !IsBitSet(d.A(), static_cast<unsigned>(part.SupportBit)))
                 continue;
-            QString text = part.Caption + QLatin1Char(' ') + PartText(d, part);
+            QString text = part.Caption + QLatin1Char(' ') + ShownValue(0, PartText(d, part), part.Unit);
             if (!part.Unit.isEmpty())
-                text += QLatin1Char(' ') + part.Unit;
+                text += QLatin1Char(' ') + ShownUnit(0, part.Unit);
             texts << text;
         }
         return texts.isEmpty() ? QStringLiteral("none reported") : texts.join(QStringLiteral(", "));
@@ -678,7 +679,7 @@ void InitSensorTable(TSensorTable& table) {
         row.PID = info.Pid;
         row.PIDText = QStringLiteral("%1").arg(info.Pid, 2, 16, QLatin1Char('0')).toUpper().left(2);
         row.Name = info.Name->left(127);
-        row.Unit = info.Unit->left(10);
+        row.Unit = ShownUnit(info.Pid, *info.Unit).left(10);
         // Never read: shown empty, so that no start value passes for a measurement.
         row.Value.clear();
         row.Listed = info.Listed;
@@ -721,7 +722,19 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
         decodeFailure = QStringLiteral("the answer \"%1\" is not whole hex bytes").arg(reply);
         return strError;
     }
-    return row.Decode(TDataBytes(reply, firstPos));
+    // Decoded in metric units; shown in the units chosen.
+    return ShownValue(pid, row.Decode(TDataBytes(reply, firstPos)), *row.Unit);
+}
+
+void ShowUnitsIn(TSensorTable& table) {
+    std::lock_guard guard(SensorValueLock());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const QString unit = ShownUnit(PidTable()[i].Pid, *PidTable()[i].Unit).left(10);
+        // A value read in the other units would pass for one in these.
+        if (table[i].Unit != unit)
+            table[i].Value.clear();
+        table[i].Unit = unit;
+    }
 }
 
 bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, const TAnswers& answers,

@@ -89,8 +89,12 @@ struct TPidInfo {
 // PIDs $01 to $C4 in order.
 const std::array<TPidInfo, kLastPid>& PidTable();
 
-// Fills all 32 rows with their initial contents.
+// Fills all rows with their initial contents, the units those of the
+// system in use (UnitSystem).
 void InitSensorTable(TSensorTable& table);
+// After the unit system changed: each row's unit that of the system in use,
+// and the value of a row whose unit changed cleared (not read).
+void ShowUnitsIn(TSensorTable& table);
 
 // After service $01 told what the car supports: each row is supported, and
 // polled, exactly when its PID is.

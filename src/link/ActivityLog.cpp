@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
@@ -87,26 +86,6 @@ constexpr qint64 kDayMs = 86400000;
 constexpr qint64 kQuarterHourMs = 900000;
 constexpr qint64 kJulianDayOfEpoch = 2440588;  // 1970-01-01
 
-// A time format with its zone letters ("t") replaced by the zone's name as
-// quoted text, so that formatting a time needs no look at the time zone.
-QString withZoneName(const QString& format, const QString& zoneName) {
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        } else if (!quoted && c == QLatin1Char('t')) {
-            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t')) ++i;
-            out += QLatin1Char('\'') + QString(zoneName).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                   QLatin1Char('\'');
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
 // The local clock as the log needs it. Asking the system for local time makes
 // the C library look at the time zone file each time, twice for every
 // exchange; the offset and the zone's name are read once and again only at the
@@ -115,7 +94,6 @@ struct TLocalClock {
     std::mutex lock;
     qint64 validUntilMs = -1;
     qint64 offsetMs = 0;
-    QString timeFormat;
 };
 
 TLocalClock& localClock() {
@@ -123,9 +101,8 @@ TLocalClock& localClock() {
     return clock;
 }
 
-// Milliseconds since 1970 on the local clock, and the time format with the zone's name in it.
-qint64 localMs(QString* timeFormat) {
-    static const QLocale locale = QLocale::system();
+// Milliseconds since 1970 on the local clock.
+qint64 localMs() {
     TLocalClock& clock = localClock();
     const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
     qint64 offsetMs = 0;
@@ -134,13 +111,9 @@ qint64 localMs(QString* timeFormat) {
         if (utcMs >= clock.validUntilMs || utcMs < clock.validUntilMs - kQuarterHourMs) {
             const QDateTime local = QDateTime::currentDateTime();
             clock.offsetMs = qint64(local.offsetFromUtc()) * 1000;
-            clock.timeFormat =
-                withZoneName(locale.timeFormat(QLocale::LongFormat), local.timeZoneAbbreviation());
             clock.validUntilMs = (utcMs / kQuarterHourMs + 1) * kQuarterHourMs;
         }
         offsetMs = clock.offsetMs;
-        if (timeFormat)
-            *timeFormat = clock.timeFormat;
     }
     return utcMs + offsetMs;
 }
@@ -152,19 +125,20 @@ qint64 dayOf(qint64 ms) {
 }  // namespace
 
 QTime LocalTimeOfDay() {
-    const qint64 ms = localMs(nullptr);
+    const qint64 ms = localMs();
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - dayOf(ms) * kDayMs));
 }
 
 QString LogTimestamp() {
-    static const QLocale locale = QLocale::system();
-    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    QString timeFormat;
-    const qint64 ms = localMs(&timeFormat);
+    // One form in every locale, so that a file appended to across runs under
+    // other regional settings never mixes two: the day.month.year short date,
+    // a space and the 24-hour long time.
+    const qint64 ms = localMs();
     const qint64 day = dayOf(ms);
     const QDate date = QDate::fromJulianDay(day + kJulianDayOfEpoch);
     const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - day * kDayMs));
-    return locale.toString(date, dateFormat) + QLatin1Char(' ') + locale.toString(time, timeFormat);
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+           time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 namespace {

@@ -42,7 +42,8 @@ void SetLogFailedNotifier(std::function<void(const QString&)> notifier);
 void SetLogLineFilter(std::function<QString(const QString&)> filter);
 // timestamp + text, for the " - S: ..." and activity lines.
 void WriteLogEvent(const QString& text);
-// Short date, a space and long time, in the user's regional format.
+// Short date, a space and long time in one fixed form, whatever the locale:
+// "04.01.2027 13:05:09".
 QString LogTimestamp();
 // The local time of day from the log's clock, which reads the time zone only
 // once a quarter of an hour: for texts written many times a second.

@@ -6,6 +6,7 @@
 
 #include "j1979/DashBoard.h"
 #include "j1979/Helpers.h"
+#include "j1979/Units.h"
 #include "link/LinkTexts.h"
 #include "pages/LcdReadout.h"
 #include "pages/TextToNumber.h"
@@ -90,6 +91,37 @@ const TGaugeLayout kGauges[] = {
      false},
 };
 
+// The speed and coolant dials in US units: a scale of round numbers over
+// about the metric dial's range, the bands where the metric ones are.
+struct TUsDial {
+    const char* caption;
+    double scale, indMinimum, indMaximum;
+    int mainTicks;
+};
+const TUsDial kUsSpeed{"mph", 140, 20, 125, 7};
+const TUsDial kUsCoolant{"\u00B0F", 240, 86, 212, 4};
+
+void SetDial(TGauge* gauge, const QString& caption, double scale, double indMinimum, double indMaximum,
+             int mainTicks) {
+    if (gauge->Caption == caption && gauge->Scale == scale)
+        return;
+    gauge->Caption = caption;
+    gauge->Scale = scale;
+    gauge->IndMinimum = indMinimum;
+    gauge->IndMaximum = indMaximum;
+    gauge->MainTicks = mainTicks;
+    gauge->setAccessibleName(caption);
+    gauge->update();
+}
+
+void ShowDialUnits(TGauge* gauge, const TGaugeLayout& metric, const TUsDial& us) {
+    if (UnitSystem() == TUnitSystem::Us)
+        SetDial(gauge, QString::fromUtf8(us.caption), us.scale, us.indMinimum, us.indMaximum, us.mainTicks);
+    else
+        SetDial(gauge, QString::fromUtf8(metric.caption), metric.scale, metric.indMinimum, metric.indMaximum,
+                metric.mainTicks);
+}
+
 TGauge* MakeGauge(const TGaugeLayout& g, QWidget* parent) {
     auto* gauge = new TGauge(parent);
     gauge->setObjectName(QLatin1String(g.name));
@@ -168,6 +200,7 @@ TDashBoardView::TDashBoardView(QWidget* parent) : QWidget(parent) {
     labBD_ANALOG_RPM = MakeGauge(kGauges[1], this);
     labBD_ANALOG_WATER = MakeGauge(kGauges[2], this);
     labBD_ANALOG_LOAD = MakeGauge(kGauges[3], this);
+    ShowUnits();
     labDB_LCD_KMH = MakeLcd("labDB_LCD_KMH", {80, 178, 89, 33}, this);
     labDB_LCD_RPM = MakeLcd("labDB_LCD_RPM", {328, 178, 89, 31}, this);
     // The captions of the large dials stand just above their read-outs,
@@ -250,8 +283,15 @@ void TDashBoardView::Converting(const char* quantity, const char* pid, const QSt
     }
 }
 
+void TDashBoardView::ShowUnits() {
+    ShowDialUnits(labBD_ANALOG_KMH, kGauges[0], kUsSpeed);
+    ShowDialUnits(labBD_ANALOG_WATER, kGauges[2], kUsCoolant);
+}
+
 void TDashBoardView::UpdateDashBoard() {
     lastFailure_.clear();
+    // The values come in the units in use; the dials show the same.
+    ShowUnits();
     // One copy: the polling thread waits during the hand-over, so the four
     // texts belong to the same cycle.
     const TDashBoardValues v = DashBoard->Values();

@@ -19,6 +19,9 @@ class TDashBoardView : public QWidget {
     // EConvertError and the steps after it do not run; a quantity never read
     // (its text empty) shows an empty read-out and leaves its needle.
     void UpdateDashBoard();
+    // The speed and coolant dials' captions and scales in the unit system in
+    // use (metric: km/h and °C; US: mph and °F).
+    void ShowUnits();
     // Why the last update failed ("engine speed (PID 0C) was not answered"),
     // or empty.
     QString LastFailure() const { return lastFailure_; }

@@ -234,6 +234,10 @@ void TRealTimeView::SensorChosen(int list) {
     Q_EMIT SensorsChosen();
 }
 
+void TRealTimeView::ShowUnits() {
+    for (int list = 0; list < 2; ++list) SensorChosen(list);
+}
+
 void TRealTimeView::ShowValue(int list, const QString& text) {
     QLabel* value = list == 0 ? FlatPanel23 : FlatPanel29;
     QLabel* unit = list == 0 ? labSD1Unit : labSD2Unit;

@@ -33,6 +33,9 @@ class TRealTimeView : public QWidget {
     // The hand-over's part: the chosen rows' value texts in the panels and
     // on the chart, taken at timeMs (a steady clock's milliseconds).
     void UpdateRealTime(const TSensorTable& table, qint64 timeMs);
+    // After the unit system changed: the chosen sensors' units from the
+    // table, and the chart started afresh in them.
+    void ShowUnits();
 
     QComboBox* cbSD1 = nullptr;
     QComboBox* cbSD2 = nullptr;

@@ -513,7 +513,7 @@ void TSensorDataPage::WriteRecordLine() {
                     break;
                 }
     }
-    const QByteArray line = CsvLine(LocalTimeOfDay(), values).toUtf8() + '\n';
+    const QByteArray line = CsvLine(QDateTime::currentDateTime(), values).toUtf8() + '\n';
     // Flushed at once: a full disk shows at the line it hits, and what was
     // written is on disk if the program ends.
     if (recordFile_->write(line) != line.size() || !recordFile_->flush()) {

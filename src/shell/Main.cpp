@@ -23,16 +23,19 @@
 #include "j1979/SensorThread.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
+#include "j1979/Units.h"
 #include "link/ActivityLog.h"
 #include "link/FileFolders.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
+#include "pages/DashBoardView.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
 #include "pages/O2SensorsPage.h"
 #include "pages/PageImages.h"
 #include "pages/PageTexts.h"
+#include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "pages/VehiclePage.h"
 #include "records/DataTables.h"
@@ -322,6 +325,12 @@ void TfMain::BuildPages() {
         Notebook->addWidget(page);
     connect(StartPage->NeuInitialisierenBtn, &QAbstractButton::clicked, this,
             &TfMain::NeuInitialisierenBtnClick);
+    // The tables' units have changed: the grid, the dials and the charts show them.
+    connect(GeneralOptionsPage, &TGeneralOptionsPage::UnitsChanged, this, [this] {
+        SensorDataPage->FillSensorGrid();
+        SensorDataPage->DashBoardView->ShowUnits();
+        SensorDataPage->RealTimeView->ShowUnits();
+    });
     // Every way of changing the box counts, not only a click: the keyboard, a
     // screen reader's toggle action, --demo.
     connect(StartPage->cbDemoMode, &QAbstractButton::toggled, this, &TfMain::DemoModeClick);
@@ -490,7 +499,7 @@ void TfMain::InitResources() {
         Image2->setPixmap(PageImage(QStringLiteral("BMP_CHIP")));
     });
     if (ComPort != nullptr) {
-        StartupStep([] {
+        StartupStep([this] {
             auto key = OpenSettingsKey();
             // A key that could not be read is no first start: storing the
             // defaults would write over it. It stays as it is.
@@ -502,6 +511,9 @@ void TfMain::InitResources() {
                 ComPort->StoreSettings(*key);
             else
                 ComPort->LoadSettings(*key);
+            // Before the sensor tables are filled: their units follow it.
+            SetUnitSystem(StoredUnitSystem(*key));
+            GeneralOptionsPage->ShowUnitSystem(UnitSystem());
         });
     }
     if (SensorTable != nullptr && FreezeSensorTable != nullptr) {

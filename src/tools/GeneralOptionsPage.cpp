@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "j1979/SensorTable.h"
+#include "j1979/Units.h"
+#include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "widgets/Dialogs.h"
 
@@ -28,7 +31,6 @@ TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
     gbSystem = new QGroupBox(QStringLiteral("System"), this);
     gbSystem->setObjectName(QStringLiteral("gbSystem"));
     gbSystem->setGeometry(16, 108, 200, 76);
-    gbSystem->setEnabled(false);
     rbMetric = new QRadioButton(QStringLiteral("Metric"), gbSystem);
     rbMetric->setObjectName(QStringLiteral("rbMetric"));
     rbMetric->setChecked(true);
@@ -36,6 +38,11 @@ TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
     rbUS = new QRadioButton(QStringLiteral("US"), gbSystem);
     rbUS->setObjectName(QStringLiteral("rbUS"));
     rbUS->setGeometry(12, 46, 176, 20);
+    rbMetric->setAccessibleName(QStringLiteral("Metric units"));
+    rbUS->setAccessibleName(QStringLiteral("US units"));
+    // A click of the user's changes the units; ShowUnitSystem does not.
+    connect(rbMetric, &QRadioButton::clicked, this, &TGeneralOptionsPage::rbSystemClick);
+    connect(rbUS, &QRadioButton::clicked, this, &TGeneralOptionsPage::rbSystemClick);
 
     // Only a choice by the user stores the port; filling and preselecting the
     // list at start-up must not.
@@ -61,5 +68,27 @@ void TGeneralOptionsPage::COM_CBChange() {
         ComPort->SetPort(COM_CB->currentText());
         auto key = OpenSettingsKey();
         ComPort->StoreSettings(*key);
+    });
+}
+
+void TGeneralOptionsPage::ShowUnitSystem(TUnitSystem system) {
+    (system == TUnitSystem::Us ? rbUS : rbMetric)->setChecked(true);
+}
+
+void TGeneralOptionsPage::rbSystemClick() {
+    const TUnitSystem chosen = rbUS->isChecked() ? TUnitSystem::Us : TUnitSystem::Metric;
+    if (chosen == UnitSystem())
+        return;
+    RunAction([this, chosen] {
+        SetUnitSystem(chosen);
+        for (TSensorTable* table : {SensorTable, FreezeSensorTable})
+            if (table != nullptr)
+                ShowUnitsIn(*table);
+        if (LogFileIsOpen())
+            WriteLogEvent(QStringLiteral(" - Units: ") +
+                          (chosen == TUnitSystem::Us ? QStringLiteral("US") : QStringLiteral("Metric")));
+        Q_EMIT UnitsChanged();
+        auto key = OpenSettingsKey();
+        StoreUnitSystem(*key, chosen);
     });
 }

@@ -1,9 +1,11 @@
-// The "General Options" page: the COM port the program uses (stored in the
-// settings key), and the auto-detect and unit choices this version does not
-// offer yet.
+// The "General Options" page: the COM port the program uses and the unit
+// system of the values (both stored in the settings key), and the
+// auto-detect choice this version does not offer yet.
 #pragma once
 
 #include <QWidget>
+
+#include "j1979/Units.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +21,8 @@ class TGeneralOptionsPage : public QWidget {
     void SetPortList(const QStringList& names);
     // Chooses name among the items; no selection when it is not there.
     void SelectPort(const QString& name);
+    // Checks the button of system; nothing is stored or changed.
+    void ShowUnitSystem(TUnitSystem system);
 
     QGroupBox* gbComPort = nullptr;
     QComboBox* COM_CB = nullptr;
@@ -31,4 +35,11 @@ class TGeneralOptionsPage : public QWidget {
     // The chosen port becomes ComPort's port and is stored; the next
     // initialisation uses it.
     void COM_CBChange();
+    // The button the user checked becomes the unit system in use: the sensor
+    // tables' units follow (values of the other units cleared), the log and the
+    // settings key hear of it, and UnitsChanged tells the pages.
+    void rbSystemClick();
+
+  Q_SIGNALS:
+    void UnitsChanged();
 };

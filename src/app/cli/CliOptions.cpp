@@ -137,11 +137,17 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         QStringLiteral("Speed of the port (default 9600; without it a silent interface is looked for at the "
                        "usual speeds)."),
         QStringLiteral("N"));
+    const QCommandLineOption unitsOption(
+        QStringLiteral("units"),
+        QStringLiteral(
+            "Units of the values: metric (default) or us (\u00B0F, mph, psi, inHg, lb/min, gallons, "
+            "miles)."),
+        QStringLiteral("SYSTEM"), QStringLiteral("metric"));
     const QCommandLineOption captureOption = CaptureFileOption();
     const QCommandLineOption maskVinOption = MaskVinOption();
     parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.ReplayOption,
                        simulator.FastOption, captureOption, maskVinOption, yesOption, timeoutOption,
-                       pendingOption});
+                       pendingOption, unitsOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     std::vector<QCommandLineOption> commandOptions;
@@ -178,6 +184,12 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     options.port = parser.value(portOption);
     if (QString why; !polling.Apply(parser, why)) {
         err << "torqlyn-cli: " << why << Qt::endl;
+        return std::nullopt;
+    }
+    if (const auto units = UnitSystemNamed(parser.value(unitsOption)); units) {
+        options.units = *units;
+    } else {
+        err << "torqlyn-cli: --units is metric or us" << Qt::endl;
         return std::nullopt;
     }
     options.demo = parser.isSet(demoOption);

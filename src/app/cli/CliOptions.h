@@ -7,6 +7,8 @@
 #include <QTextStream>
 #include <optional>
 
+#include "j1979/Units.h"
+
 class QCommandLineParser;
 class QCoreApplication;
 class TBuiltInSimulator;
@@ -24,7 +26,8 @@ struct TCliOptions {
     int pendingWaitMs = 5000;  // for an ECU that answered 7F xx 78
     bool assumeYes = false;    // clear without asking
     bool csv = false;          // watch, tests
-    QString captureFile;       // empty: no capture
+    TUnitSystem units = TUnitSystem::Metric;
+    QString captureFile;  // empty: no capture
     bool maskVin = false;
     // watch
     long long cycles = -1;  // -1: until Ctrl+C

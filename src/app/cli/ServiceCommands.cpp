@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "j1979/LivePolling.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/AdapterSpeed.h"
@@ -376,7 +378,8 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
-        out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
+            << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
@@ -407,7 +410,7 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         QList<TCsvColumn> columns;
         for (const QString& pid : pids) {
             const TPidInfo& info = PidInfo(pid);
-            columns.append({*info.Name, *info.Unit});
+            columns.append({*info.Name, ShownUnit(info.Pid, *info.Unit)});
         }
         out << CsvHeader(columns) << Qt::endl;
     }
@@ -455,13 +458,13 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                            }
                            QString line;
                            if (csv) {
-                               line = CsvLine(LocalTimeOfDay(), values);
+                               line = CsvLine(QDateTime::currentDateTime(), values);
                            } else {
                                QStringList fields;
                                for (qsizetype i = 0; i < pids.size(); ++i) {
                                    const TPidInfo& info = PidInfo(pids[i]);
-                                   fields
-                                       << *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit);
+                                   fields << *info.Name + QStringLiteral(": ") +
+                                                 WithUnit(values[i], ShownUnit(info.Pid, *info.Unit));
                                }
                                line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
                                       QStringLiteral("  ") + fields.join(QStringLiteral(" | "));

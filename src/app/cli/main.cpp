@@ -13,6 +13,7 @@
 #include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
 #include "j1979/TypedRequest.h"
+#include "j1979/Units.h"
 #include "link/ActivityLog.h"
 #include "link/CommandText.h"
 #include "link/DemoResponder.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[]) {
     std::optional<TCliOptions> options = ReadCliOptions(*app, parser, simulator, err);
     if (!options)
         return 2;
+    // Before the sensor tables are made: their units follow it.
+    SetUnitSystem(options->units);
     ExchangeTiming.waitMs = options->timeoutMs;
     ExchangeTiming.pendingWaitMs = options->pendingWaitMs;
 

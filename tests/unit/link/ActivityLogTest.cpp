@@ -4,9 +4,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -51,24 +53,26 @@ TEST(ActivityLog, TwoRunsAppendTwoBlocks) {
     EXPECT_EQ(lines.last(), "");
 }
 
-TEST(ActivityLog, TimestampIsShortDateSpaceLongTime) {
-    const QString stamp = LogTimestamp();
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    // Either side of a second boundary: compare the date part only, and the
-    // time's shape.
-    EXPECT_TRUE(stamp.startsWith(locale.toString(now.date(), QLocale::ShortFormat) + ' '))
-        << stamp.toStdString();
+// One fixed form whatever the regional settings: a log appended to under
+// two locales never mixes two forms.
+TEST(ActivityLog, TimestampIsShortDateSpaceLongTimeInEveryLocale) {
+    const QLocale before;
+    for (const char* name : {"de_DE", "en_US", "fr_FR", "ja_JP"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        const QString stamp = LogTimestamp();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                        .match(stamp)
+                        .hasMatch())
+            << name << ": " << stamp.toStdString();
+    }
+    QLocale::setDefault(before);
 }
 
 // The stamp is read from a clock that looks at the time zone only now and then:
-// it still says what the system's local time says, zone name included.
+// it still says what the system's local time says.
 TEST(ActivityLog, TimestampIsTheSystemsLocalTime) {
-    const QLocale locale = QLocale::system();
-    auto systemStamp = [&] {
-        const QDateTime now = QDateTime::currentDateTime();
-        return locale.toString(now.date(), QLocale::ShortFormat) + ' ' +
-               locale.toString(now.time(), QLocale::LongFormat);
+    auto systemStamp = [] {
+        return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     };
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString before = systemStamp();

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "j1979/SensorTable.h"
+#include "j1979/Units.h"
+
+namespace {
+
+// The system in use for one test, and back to metric after it.
+class UsUnits : public ::testing::Test {
+  protected:
+    void SetUp() override { SetUnitSystem(TUnitSystem::Us); }
+    void TearDown() override {
+        SetUnitSystem(TUnitSystem::Metric);
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
+struct TConversionCase {
+    int pid;
+    const char* metric;
+    const char* unit;
+    const char* us;
+    const char* usUnit;
+};
+
+// Each result is the exact conversion rounded to the places shown.
+const TConversionCase kCases[] = {
+    {0x05, "   0", "\u00B0C", "  32", "\u00B0F"},
+    {0x05, " -40", "\u00B0C", " -40", "\u00B0F"},
+    {0x05, " 100", "\u00B0C", " 212", "\u00B0F"},
+    {0x05, "215", "\u00B0C", "419", "\u00B0F"},
+    {0x0F, "37", "\u00B0C", "99", "\u00B0F"},  // 98.6
+    {0x3C, "6513.5", "\u00B0C", "11756.3", "\u00B0F"},
+    {0x0D, "100", "km/h", "62", "mph"},  // 62.137
+    {0x0D, "255", "km/h", "158", "mph"},
+    {0x0D, "0", "km/h", "0", "mph"},
+    {0x21, "65535", "km", "40722", "mi"},
+    {0x0B, "101", "kPa", "29.8", "inHg"},  // 29.825
+    {0x33, "255", "kPa", "75.3", "inHg"},
+    {0x0A, "101", "kPa", "14.6", "psi"},   // 14.649
+    {0x0A, "765", "kPa", "111.0", "psi"},  // 110.954
+    {0x22, "5177.265", "kPa", "750.899", "psi"},
+    {0x32, "-8192.00", "Pa", "-32.89", "inH2O"},
+    {0x10, "655.35", "g/s", "86.69", "lb/min"},
+    {0x10, "  0.00", "g/s", "  0.00", "lb/min"},
+    {0x5E, "3276.75", "L/h", "865.63", "gal/h"},
+    {0x63, "65535", "Nm", "48336", "lb\u00B7ft"},
+};
+
+}  // namespace
+
+TEST_F(UsUnits, ConvertsEachUnitExactlyToTheShownPlaces) {
+    for (const TConversionCase& c : kCases) {
+        const QString unit = QString::fromUtf8(c.unit);
+        EXPECT_EQ(ShownValue(c.pid, QString::fromUtf8(c.metric), unit), QString::fromUtf8(c.us))
+            << c.pid << ' ' << c.metric << ' ' << c.unit;
+        EXPECT_EQ(ShownUnit(c.pid, unit), QString::fromUtf8(c.usUnit)) << c.pid << ' ' << c.unit;
+    }
+}
+
+TEST_F(UsUnits, MetricShowsTheTextsAsTheyAre) {
+    SetUnitSystem(TUnitSystem::Metric);
+    for (const TConversionCase& c : kCases) {
+        const QString unit = QString::fromUtf8(c.unit);
+        EXPECT_EQ(ShownValue(c.pid, QString::fromUtf8(c.metric), unit), QString::fromUtf8(c.metric));
+        EXPECT_EQ(ShownUnit(c.pid, unit), unit);
+    }
+}
+
+TEST_F(UsUnits, LeavesOtherUnitsAndTextsThatAreNoNumber) {
+    for (const char* unit : {"%", "V", "mA", "U/min", "\u00B0", "min", "s", "ratio", "mg/stroke", ""})
+        EXPECT_EQ(ShownValue(0x04, QStringLiteral(" 12.5"), QString::fromUtf8(unit)), " 12.5") << unit;
+    for (const char* text : {"Error", "N/A", "", "raw: 01 02"})
+        EXPECT_EQ(ShownValue(0x05, QString::fromLatin1(text), QStringLiteral("\u00B0C")), text);
+}
+
+TEST_F(UsUnits, ReadsAndWritesTheRegionalDecimalSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ShownValue(0x10, QStringLiteral("655,35"), QStringLiteral("g/s")), "86,69");
+    EXPECT_EQ(ShownValue(0x0B, QStringLiteral("101"), QStringLiteral("kPa")), "29,8");
+}
+
+TEST_F(UsUnits, DecodedValuesAndTheTableFollowTheSystem) {
+    // Decoders stay metric: the conversion comes after them.
+    EXPECT_EQ(DecodePidValue(0x05, QStringLiteral("410528"), 5), "32");
+    EXPECT_EQ(DecodePidValue(0x0D, QStringLiteral("410D64"), 5), "62");
+    EXPECT_EQ(DecodePidValue(0x0B, QStringLiteral("410B65"), 5), "29.8");
+    // A part of a PID with several numbers converts with its own unit.
+    EXPECT_EQ(DecodePidValue(0x6F, QStringLiteral("416F036564"), 5), "sensor A 14.6 psi, sensor B 14.5 psi");
+    TSensorTable table;
+    InitSensorTable(table);
+    EXPECT_EQ(table[0x05 - 1].Unit, "\u00B0F");
+    EXPECT_EQ(table[0x0D - 1].Unit, "mph");
+    EXPECT_EQ(table[0x0B - 1].Unit, "inHg");
+    EXPECT_EQ(table[0x0A - 1].Unit, "psi");
+    EXPECT_EQ(table[0x04 - 1].Unit, "%");
+    // Back to metric: the units change, and a value read in the others is gone.
+    table[0x05 - 1].Value = QStringLiteral("32");
+    table[0x04 - 1].Value = QStringLiteral("50.0");
+    SetUnitSystem(TUnitSystem::Metric);
+    ShowUnitsIn(table);
+    EXPECT_EQ(table[0x05 - 1].Unit, "\u00B0C");
+    EXPECT_EQ(table[0x05 - 1].Value, "");
+    EXPECT_EQ(table[0x04 - 1].Value, "50.0");
+}
+
+TEST(UnitSystemNames, ReadTheirOwnNamesOnly) {
+    EXPECT_EQ(UnitSystemNamed(QStringLiteral("metric")), TUnitSystem::Metric);
+    EXPECT_EQ(UnitSystemNamed(QStringLiteral("US")), TUnitSystem::Us);
+    for (const char* bad : {"", "imperial", "u s", "metricus"})
+        EXPECT_EQ(UnitSystemNamed(QString::fromLatin1(bad)), std::nullopt) << bad;
+    EXPECT_EQ(UnitSystemName(TUnitSystem::Us), "us");
+    EXPECT_EQ(UnitSystemName(TUnitSystem::Metric), "metric");
+}
