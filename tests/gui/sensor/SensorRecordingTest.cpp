@@ -95,7 +95,8 @@ TEST_F(SensorRecordingTest, RecordsEachCycleInTheFormatOfWatchCsv) {
     ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
     // As torqlyn-cli watch --csv -- 0C 0D writes it.
     EXPECT_EQ(lines[0], QStringLiteral("time,Engine RPM [U/min],Vehicle Speed [km/h]"));
-    const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3},\\d+,\\d+$"));
+    const QRegularExpression line(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},\\d+,\\d+$"));
     for (const QString& l : lines.mid(1)) EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
     // The car is under way: a line has its engine speed above zero.
     EXPECT_GT(lines.last().section(QLatin1Char(','), 1, 1).toInt(), 0) << lines.last().toStdString();
