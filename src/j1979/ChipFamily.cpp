@@ -179,7 +179,7 @@ THeaderForm ReplyHeaders() {
 }
 
 int ProtocolOfReply(const QString& reply) {
-    QString digit = reply.trimmed();
+    QString digit = reply.trimmed().toUpper();
     if (digit.size() == 2 && digit.startsWith(QLatin1Char('A'))) {
         digit = digit.mid(1);
     }

@@ -471,6 +471,27 @@ TEST_F(CloneTest, AValueTheEcusGiveDifferentlyIsTheEnginesOrNotRead) {
     }
 }
 
+// A clone that answers AT commands in lower case ("ok", "elm327 v1.5", "a6")
+// is an ELM327 all the same, and its headers come on.
+TEST_F(CloneTest, ALowerCaseCloneIsAnElm327WithHeaders) {
+    Script({{"ATZ", {"elm327 v1.5"}},
+            {"ATE0", {"ok"}},
+            {"ATL0", {"ok"}},
+            {"ATI", {"elm327 v1.5"}},
+            {"ATSP0", {"ok"}},
+            {"0100", {"7e8 06 41 00 be 3f a8 13"}},
+            {"ATDPN", {"a6"}},
+            {"ATH1", {"ok"}}},
+           false);
+    ComPort->RunBaudRate = 9600;
+    Run();
+    EXPECT_TRUE(outcome.Ok());
+    EXPECT_EQ(ChipFamily.load(), TChipFamily::Elm327);
+    EXPECT_EQ(ObdProtocol.load(), 6);
+    EXPECT_TRUE(HeadersOn.load());
+    EXPECT_TRUE(outcome.HeadersWarning.isEmpty());
+}
+
 // Demo mode without a port: no chip to set up, the demo table answers the ECU check.
 TEST_F(BringUpTest, WithoutAChipOnlyTheEcuIsChecked) {
     answer("0100", "41 00 BE 1F B8 10");
