@@ -229,7 +229,15 @@ TProtocolStep ProtocolAfterAnswer() {
     TProtocolStep step;
     if (ChipFamily != TChipFamily::Elm327 || DemoMode || ObdProtocol != 0)
         return step;
-    ObdProtocol = ProtocolOfReply(ElmProtocolNumber());
+    // A reply that names no protocol, not even none ("A0"), was lost to a
+    // fault: the question is asked once more, or the whole run would go
+    // without the engine's values.
+    for (int round = 0; round < kUndoRounds && ObdProtocol == 0; ++round) {
+        const QString reply = ElmProtocolNumber().trimmed().toUpper();
+        ObdProtocol = ProtocolOfReply(reply);
+        if (reply == QLatin1String("0") || reply == QLatin1String("A0"))
+            break;
+    }
     step.Known = ObdProtocol != 0;
     if (!step.Known)
         return step;
