@@ -293,11 +293,11 @@ std::optional<TElmReply> ExchangeEngineAlone(const QString& command) {
     // The three exchanges in one go: no request of another thread may find
     // the chip hearing the engine alone.
     std::lock_guard guard(ExchangeLock());
-    const TAtOutcome set = Send(commands.set);
-    if (set == TAtOutcome::Refused)
-        return std::nullopt;
-    if (set == TAtOutcome::Lost) {
-        // It may have been carried out all the same.
+    // The chip took this command at the set-up: a "?" now is another
+    // command's reply read one request late, as after a late one, and the
+    // command may have been carried out all the same, like one whose reply
+    // was lost.
+    if (Send(commands.set) != TAtOutcome::Taken) {
         if (Undone(commands, false))
             ChipStateUnknown = false;
         return std::nullopt;

@@ -109,6 +109,7 @@ QString SetUpWithoutHeaders();
 // The reply of command as the engine alone gives it, through EngineAlone's
 // way, with the chip's normal state restored after; none when the chip has
 // no such way or did not take it this time. The undo goes out also when the
-// way's command was not confirmed (the chip may have carried it out); one
-// that stays unconfirmed sets ChipStateUnknown.
+// way's command was not confirmed, "?" included (the chip took it at the
+// set-up, so that reply may be another command's, and the chip may have
+// carried it out); one that stays unconfirmed sets ChipStateUnknown.
 std::optional<TElmReply> ExchangeEngineAlone(const QString& command);
