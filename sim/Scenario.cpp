@@ -273,8 +273,12 @@ struct Parser {
             return onOff(value, c.keepsEcho) || fail("keeps-echo is on or off");
         if (key == "first-search-fails")
             return onOff(value, c.firstSearchFails) || fail("first-search-fails is on or off");
-        if (key == "lower-case")
-            return onOff(value, c.lowerCase) || fail("lower-case is on or off");
+        if (key == "lower-case") {
+            // all: the replies to AT commands too ("ok", "elm327 v1.5", "a6").
+            c.lowerCaseAt = lower(value) == "all";
+            return c.lowerCaseAt ? (c.lowerCase = true)
+                                 : onOff(value, c.lowerCase) || fail("lower-case is on, off or all");
+        }
         return fail("unknown key '" + key + "' in [chip]");
     }
 

@@ -70,6 +70,8 @@ struct ChipConfig {
     // "no data"), as some clones print them; the replies to AT commands stay as the ELM chips print
     // them.
     bool lowerCase = false;
+    // `lower-case = all`: the replies to AT commands in lower case too ("ok", "elm327 v1.5", "a6").
+    bool lowerCaseAt = false;
     bool operator==(const ChipConfig&) const = default;
 };
 

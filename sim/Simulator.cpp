@@ -287,8 +287,9 @@ struct Simulator::Impl {
                 chip->setEcuFault(fault);
             reply = chip->execute(cmd, driveTime(), steady.count());
             chip->setEcuFault(std::nullopt);
-            // A lower-case clone's OBD replies; its AT replies are fixed texts, as the ELM chips'.
-            if (scenario.chip.lowerCase && cmd.compare(0, 2, "AT") != 0)
+            // A lower-case clone's OBD replies; its AT replies are fixed texts, as the ELM chips',
+            // unless it lowers those too.
+            if (scenario.chip.lowerCase && (scenario.chip.lowerCaseAt || cmd.compare(0, 2, "AT") != 0))
                 for (Segment& seg : reply)
                     for (char& c : seg.bytes)
                         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -12,6 +12,7 @@ std::atomic<TChipFamily> ChipFamily{TChipFamily::Elm323};
 std::atomic<int> ObdProtocol{0};
 std::atomic<bool> HeadersOn{false};
 std::atomic<TEngineAlone> EngineAlone{TEngineAlone::NotNeeded};
+std::atomic<bool> ChipStateUnknown{false};
 
 namespace {
 
@@ -31,9 +32,46 @@ constexpr std::array<const char*, 12> kProtocolNames{
     "USER2 CAN (11* /50)",
 };
 
-// An AT command the chip took ("OK" in its reply).
+// What came of an AT command. Refused: "?", the chip did not carry it out.
+// Lost: no reply in time, a cut or garbled one, a word of the chip: whether
+// it carried the command out is not known.
+enum class TAtOutcome { Taken, Refused, Lost };
+
+TAtOutcome Send(const QString& command) {
+    const TElmReply reply = ExchangeElm(command);
+    // Some clones answer in lower case ("ok").
+    if (reply.IsOk() && reply.Text.contains(QLatin1String("OK"), Qt::CaseInsensitive))
+        return TAtOutcome::Taken;
+    return reply.Status == TReplyStatus::NotUnderstood ? TAtOutcome::Refused : TAtOutcome::Lost;
+}
+
 bool Taken(const QString& command) {
-    return ExchangeElm(command).Text.contains(QLatin1String("OK"));
+    return Send(command) == TAtOutcome::Taken;
+}
+
+// The undo is asked this many times in all when it goes unconfirmed.
+constexpr int kUndoRounds = 2;
+
+// "ATH1", once more when its reply was lost, since the chip may have carried
+// it out; when neither is confirmed, "ATH0", so that the replies come as the
+// program reads them. When that is not confirmed either, whether the chip
+// prints headers is not known.
+bool SwitchHeadersOn() {
+    for (int round = 0; round < kUndoRounds; ++round) {
+        const TAtOutcome outcome = Send(QStringLiteral("ATH1"));
+        if (outcome == TAtOutcome::Taken)
+            return true;
+        if (outcome == TAtOutcome::Refused)
+            return false;
+    }
+    for (int round = 0; round < kUndoRounds; ++round)
+        if (Send(QStringLiteral("ATH0")) != TAtOutcome::Lost)
+            return false;
+    ChipStateUnknown = true;
+    WriteLogEvent(
+        QStringLiteral(" - Neither \"ATH1\" nor \"ATH0\" was confirmed: whether the interface prints "
+                       "headers is not known"));
+    return false;
 }
 
 struct TEngineCommands {
@@ -53,22 +91,35 @@ TEngineCommands EngineCommands(TEngineAlone how, bool can29) {
             {can29 ? QStringLiteral("ATSHDB33F1") : QStringLiteral("ATSH7DF")}};
 }
 
-// Undoes commands.set; when the chip takes no reset, the log says so, as the
-// chip may then hear the engine alone for every later request.
-bool Undone(const TEngineCommands& commands) {
-    for (const QString& reset : commands.resets)
-        if (Taken(reset))
-            return true;
-    WriteLogEvent(QStringLiteral(" - \"%1\" was not undone (%2 not taken): the interface may still hear the "
-                                 "engine alone")
-                      .arg(commands.set, commands.resets.join(QStringLiteral(", "))));
+// Undoes commands.set: the first reset the chip takes, the resets asked
+// again in turn while none is confirmed, since a fault may have taken the
+// reply of one that the chip carried out. After a set whose reply was lost,
+// that reply may yet come late and be read as the reset's "OK": the reset
+// then counts when the chip confirms it a second time. When no reset is
+// confirmed the chip may hear the engine alone for every later request; the
+// log says so and ChipStateUnknown is set.
+bool Undone(const TEngineCommands& commands, bool setConfirmed) {
+    for (int round = 0; round < kUndoRounds; ++round) {
+        for (const QString& reset : commands.resets) {
+            if (!Taken(reset))
+                continue;
+            if (setConfirmed || Taken(reset))
+                return true;
+        }
+    }
+    ChipStateUnknown = true;
+    WriteLogEvent(
+        QStringLiteral(" - \"%1\" was not undone (%2 not confirmed): the interface may still hear the "
+                       "engine alone")
+            .arg(commands.set, commands.resets.join(QStringLiteral(", "))));
     return false;
 }
 
 }  // namespace
 
 TChipFamily ChipFamilyOf(const QString& identity) {
-    return identity.contains(QStringLiteral("ELM327")) || identity.contains(QStringLiteral("ELM329"))
+    return identity.contains(QLatin1String("ELM327"), Qt::CaseInsensitive) ||
+                   identity.contains(QLatin1String("ELM329"), Qt::CaseInsensitive)
                ? TChipFamily::Elm327
                : TChipFamily::Elm323;
 }
@@ -78,6 +129,7 @@ void IdentifyChip(const QString& identity) {
     ObdProtocol = 0;
     HeadersOn = false;
     EngineAlone = TEngineAlone::NotNeeded;
+    ChipStateUnknown = false;
     ForgetSenderBitmaps();
 }
 
@@ -127,7 +179,7 @@ THeaderForm ReplyHeaders() {
 }
 
 int ProtocolOfReply(const QString& reply) {
-    QString digit = reply.trimmed();
+    QString digit = reply.trimmed().toUpper();
     if (digit.size() == 2 && digit.startsWith(QLatin1Char('A'))) {
         digit = digit.mid(1);
     }
@@ -164,7 +216,7 @@ TProtocolStep SetUpProtocol() {
     // Without headers two ECUs' answers to one PID cannot be told apart;
     // with them the engine's value is known by its address. An unknown
     // protocol leaves them off: the header's form follows the protocol.
-    HeadersOn = step.Known && ElmHeadersOn() == QLatin1String("OK");
+    HeadersOn = step.Known && SwitchHeadersOn();
     if (step.Known) {
         step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
     } else {
@@ -177,11 +229,19 @@ TProtocolStep ProtocolAfterAnswer() {
     TProtocolStep step;
     if (ChipFamily != TChipFamily::Elm327 || DemoMode || ObdProtocol != 0)
         return step;
-    ObdProtocol = ProtocolOfReply(ElmProtocolNumber());
+    // A reply that names no protocol, not even none ("A0"), was lost to a
+    // fault: the question is asked once more, or the whole run would go
+    // without the engine's values.
+    for (int round = 0; round < kUndoRounds && ObdProtocol == 0; ++round) {
+        const QString reply = ElmProtocolNumber().trimmed().toUpper();
+        ObdProtocol = ProtocolOfReply(reply);
+        if (reply == QLatin1String("0") || reply == QLatin1String("A0"))
+            break;
+    }
     step.Known = ObdProtocol != 0;
     if (!step.Known)
         return step;
-    HeadersOn = ElmHeadersOn() == QLatin1String("OK");
+    HeadersOn = SwitchHeadersOn();
     step.Line = strProtocol + QStringLiteral(": ") + ProtocolName(ObdProtocol);
     return step;
 }
@@ -191,13 +251,20 @@ QString SetUpWithoutHeaders() {
     if (ChipFamily != TChipFamily::Elm327 || DemoMode || HeadersOn)
         return {};
     const int protocol = ObdProtocol;
-    if (IsCanProtocol(protocol)) {
+    // Headers that may be on are not a state to try the ways in.
+    if (IsCanProtocol(protocol) && !ChipStateUnknown) {
         const bool can29 = HeaderFormOf(protocol) == THeaderForm::Can29;
         for (const TEngineAlone how : {TEngineAlone::ReceiveFilter, TEngineAlone::EngineHeader}) {
             const TEngineCommands commands = EngineCommands(how, can29);
-            // A way that cannot be undone is not used: every request
-            // would hear the engine alone, and no list of codes be whole.
-            if (!Taken(commands.set) || !Undone(commands))
+            const TAtOutcome set = Send(commands.set);
+            if (set == TAtOutcome::Refused)
+                continue;
+            // A set whose reply was lost may have been carried out: it is
+            // undone all the same. A way that cannot be undone is not used,
+            // and no other is tried: the chip may hear the engine alone.
+            if (!Undone(commands, set == TAtOutcome::Taken))
+                break;
+            if (set != TAtOutcome::Taken)
                 continue;
             EngineAlone = how;
             WriteLogEvent(
@@ -226,9 +293,17 @@ std::optional<TElmReply> ExchangeEngineAlone(const QString& command) {
     // The three exchanges in one go: no request of another thread may find
     // the chip hearing the engine alone.
     std::lock_guard guard(ExchangeLock());
-    if (!Taken(commands.set))
+    // The chip took this command at the set-up: a "?" now is another
+    // command's reply read one request late, as after a late one, and the
+    // command may have been carried out all the same, like one whose reply
+    // was lost.
+    if (Send(commands.set) != TAtOutcome::Taken) {
+        if (Undone(commands, false))
+            ChipStateUnknown = false;
         return std::nullopt;
+    }
     const TElmReply reply = ExchangeObd(command);
-    Undone(commands);
+    if (Undone(commands, true))
+        ChipStateUnknown = false;
     return reply;
 }

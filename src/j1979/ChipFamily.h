@@ -46,15 +46,23 @@ extern std::atomic<bool> HeadersOn;
 // chip takes neither, or the bus is not CAN: such a value is not read.
 enum class TEngineAlone { NotNeeded, ReceiveFilter, EngineHeader, None };
 extern std::atomic<TEngineAlone> EngineAlone;
+// A command that makes the chip hear the engine alone (or switches its
+// headers) went out and its undo was never confirmed: the chip may hear one
+// ECU only, so a list of codes read now may lack the others' codes. Cleared
+// by the next bring-up (its ATZ restores the chip) or an undo confirmed later.
+extern std::atomic<bool> ChipStateUnknown;
+inline const QString strChipStateUnknown = QStringLiteral(
+    "the interface may still hear the engine alone: a command that undoes it went unconfirmed");
 
 inline const QString strProtocol = QStringLiteral("Protocol");
 
-// From the chip's identity ("ELM327 v1.5"; clones name the chip they copy).
-// The ELM329 speaks the ELM327's commands. Anything else is taken for the
-// ELM323, the chip whose behaviour is the default.
+// From the chip's identity ("ELM327 v1.5"; clones name the chip they copy,
+// some in lower case). The ELM329 speaks the ELM327's commands. Anything else
+// is taken for the ELM323, the chip whose behaviour is the default.
 TChipFamily ChipFamilyOf(const QString& identity);
 // Learns the family from identity and forgets any protocol read before,
-// whether headers were on, and the senders' bitmaps of an earlier car.
+// whether headers were on, an unknown state of the chip (the reset before it
+// restored the chip), and the senders' bitmaps of an earlier car.
 void IdentifyChip(const QString& identity);
 
 // The one place that decides the layout of the replies.
@@ -89,7 +97,10 @@ TProtocolStep SetUpProtocol();
 TProtocolStep ProtocolAfterAnswer();
 
 // An ELM327 left without headers: finds out which of the chip's ways to hear
-// the engine alone it takes (EngineAlone), each tried and undone at once.
+// the engine alone it takes (EngineAlone), each tried and undone at once. A
+// way is used only when both its command and its undo were confirmed; an undo
+// that stays unconfirmed (its reply lost, or a late reply of another command
+// in its place) leaves ChipStateUnknown set and no way in use.
 // Returns the warning a user must see when there is none ("Headers off
 // (...): ..."), which also goes to the log; empty when headers are on, the
 // chip is an ELM323, or a way was found.
@@ -97,5 +108,8 @@ QString SetUpWithoutHeaders();
 
 // The reply of command as the engine alone gives it, through EngineAlone's
 // way, with the chip's normal state restored after; none when the chip has
-// no such way or did not take it this time.
+// no such way or did not take it this time. The undo goes out also when the
+// way's command was not confirmed, "?" included (the chip took it at the
+// set-up, so that reply may be another command's, and the chip may have
+// carried it out); one that stays unconfirmed sets ChipStateUnknown.
 std::optional<TElmReply> ExchangeEngineAlone(const QString& command);

@@ -209,8 +209,8 @@ QString FailedReplyText(const TElmReply& reply) {
     return words.isEmpty() ? reason : reason + QStringLiteral(": ") + words;
 }
 
-TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
-                          const TCodeMessageReader& readMessage, THeaderForm headers) {
+static TCodeList CodeListAsSent(const TElmReply& reply, TReplyLayout layout, const QString& service,
+                                const TCodeMessageReader& readMessage, THeaderForm headers) {
     if (!reply.IsOk()) {
         const TNotReadReason reason = ReasonOfStatus(reply.Status);
         const QString words = FailedReplyWords(reply);
@@ -226,6 +226,19 @@ TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QSt
         return TCodeList::NotRead(reason, words);
     }
     return CodesOfMessages(SplitEcuReply(reply.Lines, layout, headers), service, readMessage);
+}
+
+// A list read while the chip may hear the engine alone lacks the other ECUs'
+// codes, for all that its messages are whole.
+TCodeList CodeListOfReply(const TElmReply& reply, TReplyLayout layout, const QString& service,
+                          const TCodeMessageReader& readMessage, THeaderForm headers) {
+    TCodeList list = CodeListAsSent(reply, layout, service, readMessage, headers);
+    if (ChipStateUnknown && list.Read && !list.MayBeIncomplete) {
+        list.MayBeIncomplete = true;
+        list.Reason = TNotReadReason::InterfaceError;
+        list.Detail = strChipStateUnknown;
+    }
+    return list;
 }
 
 TCodeList RequestCodeList(const QString& service, const TCodeMessageReader& readMessage) {

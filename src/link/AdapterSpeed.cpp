@@ -15,7 +15,8 @@ constexpr int kProbeWaitMs = 1000;
 // At the right speed the chip understood the bytes: its identity, or "?" for
 // what the tries at other speeds left in its line buffer.
 bool answered(const TElmReply& reply) {
-    return reply.Text.contains(QLatin1String("ELM")) || reply.Status == TReplyStatus::NotUnderstood;
+    return reply.Text.contains(QLatin1String("ELM"), Qt::CaseInsensitive) ||
+           reply.Status == TReplyStatus::NotUnderstood;
 }
 
 // The exchange's timing as it was, put back however the scope is left.

@@ -421,7 +421,7 @@ void readOnPending(QByteArray& raw, const TReplyCheck& pending) {
 
 void noteEchoSetting(const QString& command, const TElmReply& reply) {
     const QString sent = QString(command).remove(QLatin1Char(' ')).toUpper();
-    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"))) {
+    if (sent == QLatin1String("ATE0") && reply.Text.contains(QLatin1String("OK"), Qt::CaseInsensitive)) {
         echoOffTaken = true;
         echoNoted = false;
     } else if (sent == QLatin1String("ATZ") || sent == QLatin1String("ATWS") ||

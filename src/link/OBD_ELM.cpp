@@ -22,7 +22,8 @@ QString atCommand(const QString& command, const QString& marker, bool returnRepl
         failureReason = QStringLiteral("no answer to \"%1\"").arg(command);
         return strError;
     }
-    if (!reply.contains(marker)) {
+    // Some clones answer in lower case ("ok", "elm327 v1.5").
+    if (!reply.contains(marker, Qt::CaseInsensitive)) {
         failureReason = QStringLiteral("the interface answered \"%1\" to \"%2\"").arg(reply, command);
         return strError;
     }

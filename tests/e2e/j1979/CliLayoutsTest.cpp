@@ -155,26 +155,33 @@ TEST(CliLayouts, ALowerCaseCloneReadsAsTheElmChipsDo) {
         EXPECT_TRUE(watched.Replies().join('\n').contains(QLatin1String("41 00 bf ff f9 90")))
             << watched.Replies().join('\n').toStdString();
     }
-    // The engine's values when the transmission answers first, its header in lower case.
-    elmsim::Options options;
-    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-transmission-first.ini";
-    options.scenarioText = "[chip]\nlower-case = on\n";
-    TWatchedSim watched(options);
-    std::string error;
-    ASSERT_TRUE(watched.sim->start(&error)) << error;
-    const TRun read = watched.Run({"read", "05", "0C", "0D"});
-    const std::string what = read.out.toStdString() + read.err.toStdString();
-    EXPECT_EQ(read.exitCode, 0) << what;
-    ExpectLines(read.out,
-                {"^05  Engine Coolant Temperature: 83 \u00B0C$", "^0C  Engine RPM: 750 U/min$",
-                 "^0D  Vehicle Speed: 50 km/h$"},
-                what);
-    EXPECT_TRUE(watched.Replies().join('\n').contains(QLatin1String("7e8 03 41 05 7b")))
-        << watched.Replies().join('\n').toStdString();
-    // A PID the car does not have: "no data" is no answer, never a value.
-    const TRun missing = watched.Run({"read", "16"});
-    ExpectLines(missing.out, {"^16  O2 Sensor Bank 1 Sensor 3: Error$"},
-                missing.out.toStdString() + missing.err.toStdString());
-    EXPECT_TRUE(watched.Replies().join('\n').contains(QLatin1String("no data")))
-        << watched.Replies().join('\n').toStdString();
+    // The engine's values when the transmission answers first, its header in
+    // lower case; with `all` its AT replies too ("elm327 v1.5", "ok", "a6"),
+    // and the chip is an ELM327 with its headers on all the same.
+    for (const char* lowerCase : {"on", "all"}) {
+        SCOPED_TRACE(lowerCase);
+        elmsim::Options options;
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-transmission-first.ini";
+        options.scenarioText = std::string("[chip]\nlower-case = ") + lowerCase + "\n";
+        TWatchedSim watched(options);
+        std::string error;
+        ASSERT_TRUE(watched.sim->start(&error)) << error;
+        const TRun read = watched.Run({"read", "05", "0C", "0D"});
+        const std::string what = read.out.toStdString() + read.err.toStdString();
+        EXPECT_EQ(read.exitCode, 0) << what;
+        ExpectLines(read.out,
+                    {"^05  Engine Coolant Temperature: 83 \u00B0C$", "^0C  Engine RPM: 750 U/min$",
+                     "^0D  Vehicle Speed: 50 km/h$"},
+                    what);
+        const QString replies = watched.Replies().join('\n');
+        EXPECT_TRUE(replies.contains(QLatin1String("7e8 03 41 05 7b"))) << replies.toStdString();
+        EXPECT_EQ(replies.contains(QLatin1String("elm327 v1.5")), std::string(lowerCase) == "all")
+            << replies.toStdString();
+        // A PID the car does not have: "no data" is no answer, never a value.
+        const TRun missing = watched.Run({"read", "16"});
+        ExpectLines(missing.out, {"^16  O2 Sensor Bank 1 Sensor 3: Error$"},
+                    missing.out.toStdString() + missing.err.toStdString());
+        EXPECT_TRUE(watched.Replies().join('\n').contains(QLatin1String("no data")))
+            << watched.Replies().join('\n').toStdString();
+    }
 }

@@ -997,6 +997,50 @@ TEST(CliSeveralEcus, ClonesWithoutHeadersShowTheEnginesValuesOrSaySo) {
     }
 }
 
+// The transmission-first car behind a clone that refuses ATH1, a fault on
+// the receive filter or on its lift: a filter whose "OK" was lost or came
+// late is lifted all the same before the request to the engine is tried, and
+// a lift that never gets through leaves the lists "may be incomplete". Never
+// the engine's pending codes shown as the car's whole list.
+TEST(CliSeveralEcus, AFaultOnTheWayToTheEngineAloneLeavesNoListShownWhole) {
+    struct TCase {
+        const char* name;
+        elmsim::FaultRule fault;
+        bool whole;  // else "may be incomplete"
+    };
+    const TCase cases[] = {
+        {"the filter's reply garbled",
+         {.kind = elmsim::FaultKind::Garbage, .command = "ATCRA7E8", .count = 1},
+         true},
+        {"the filter's reply late",
+         {.kind = elmsim::FaultKind::Late, .command = "ATCRA7E8", .count = 1, .delayMs = 1200},
+         true},
+        {"the lift dropped every time",
+         {.kind = elmsim::FaultKind::Silence, .command = "ATCRA", .count = 2},
+         false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        elmsim::Options options;
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-transmission-first.ini";
+        options.scenarioText = "[chip]\nrefuses-headers = on\n";
+        options.faults = {c.fault};
+        TTracedSim traced(options);
+        std::string error;
+        ASSERT_TRUE(traced.sim->start(&error)) << error;
+        const TOwnCopy copy;
+        ASSERT_TRUE(copy.copied);
+        const TRun run = traced.Run({"--timeout", "1000", "dtc"}, copy.Program());
+        const std::string what =
+            run.out.toStdString() + run.err.toStdString() + "\n" + traced.Requests().join(' ').toStdString();
+        // A list that may be incomplete is no success.
+        EXPECT_EQ(run.exitCode, c.whole ? 0 : 1) << what;
+        EXPECT_TRUE(run.out.contains("Pending trouble codes (")) << what;
+        EXPECT_EQ(run.out.contains("  P0715"), c.whole) << what;
+        EXPECT_EQ(run.err.contains("Pending trouble codes: may be incomplete"), !c.whole) << what;
+    }
+}
+
 // send after a late answer, on both chips with nothing set up: the answer to
 // "0101" comes 2.5 s late, after send's wait of 1 s gave up on it and after
 // the drain before "011C" (as long), in the middle of the wait for "011C"'s

@@ -251,7 +251,7 @@ TEST_F(CloneTest, HeadersOrAWayToTheEnginesValuesOrTheWarning) {
          {"ATH1", "0100", "ATCRA7E8", "ATCRA", "ATCRA7EX"},
          false,
          TEngineAlone::ReceiveFilter},
-        {"a filter that cannot be lifted is not used",
+        {"a filter that cannot be lifted: no way, the chip may hear the engine alone",
          false,
          {{"0100", {"41 00 BE 3F A8 13"}},
           {"ATDPN", {"A6"}},
@@ -259,10 +259,11 @@ TEST_F(CloneTest, HeadersOrAWayToTheEnginesValuesOrTheWarning) {
           {"ATCRA7E8", {"OK"}},
           {"ATSH7E0", {"OK"}},
           {"ATSH7DF", {"OK"}}},
-         {can11, "Interface + ", "Ecu + OK"},
-         {"ATH1", "0100", "ATCRA7E8", "ATCRA", "ATCRA7EX", "ATSH7E0", "ATSH7DF"},
+         {can11, "Interface + ", "Ecu + OK",
+          "Protocol - " + QString(kHeadersOffKLine) + " | " + kHeadersOffKLine},
+         {"ATH1", "0100", "ATCRA7E8", "ATCRA", "ATCRA7EX", "ATCRA", "ATCRA7EX"},
          false,
-         TEngineAlone::EngineHeader},
+         TEngineAlone::None},
         {"nothing taken: the warning",
          false,
          {{"0100", {"41 00 BE 3F A8 13"}}, {"ATDPN", {"A6"}}},
@@ -309,6 +310,15 @@ TEST_F(CloneTest, HeadersOrAWayToTheEnginesValuesOrTheWarning) {
          {"0100", "ATDPN", "ATH1", "ATCRA7E8", "ATCRA"},
          false,
          TEngineAlone::ReceiveFilter},
+        {"a first search that failed, the protocol's reply lost once after the car answered",
+         false,
+         {{"0100", {"SEARCHING...\rUNABLE TO CONNECT", "41 00 BE 3F A8 13"}},
+          {"ATDPN", {"A0", "#%&", "A6"}},
+          {"ATH1", {"OK"}}},
+         {searchFailed, "Interface + ", "Ecu + OK", can11},
+         {"0100", "ATDPN", "ATDPN", "ATH1"},
+         true,
+         TEngineAlone::NotNeeded},
         {"a protocol still unknown after the car answered: the warning",
          false,
          {{"0100", {"SEARCHING...\rUNABLE TO CONNECT", "41 00 BE 3F A8 13"}}, {"ATDPN", {"A0"}}},
@@ -398,13 +408,13 @@ TEST_F(CloneTest, AValueTheEcusGiveDifferentlyIsTheEnginesOrNotRead) {
          "Error",
          {},
          true},
-        {"the filter refused this time: not read",
+        {"the filter refused this time: not read, and lifted all the same",
          TChipFamily::Elm327,
          6,
          TEngineAlone::ReceiveFilter,
-         {{"ATCRA7E8", {"?"}}, {"0105", {twoAnswers}}, {"020500", {twoFrames}}},
+         {{"ATCRA7E8", {"?"}}, {"ATCRA", {"OK"}}, {"0105", {twoAnswers}}, {"020500", {twoFrames}}},
          "Error",
-         {"ATCRA7E8"},
+         {"ATCRA7E8", "ATCRA", "ATCRA"},
          true},
         {"the engine alone silent: not read",
          TChipFamily::Elm327,
@@ -470,6 +480,27 @@ TEST_F(CloneTest, AValueTheEcusGiveDifferentlyIsTheEnginesOrNotRead) {
     }
 }
 
+// A clone that answers AT commands in lower case ("ok", "elm327 v1.5", "a6")
+// is an ELM327 all the same, and its headers come on.
+TEST_F(CloneTest, ALowerCaseCloneIsAnElm327WithHeaders) {
+    Script({{"ATZ", {"elm327 v1.5"}},
+            {"ATE0", {"ok"}},
+            {"ATL0", {"ok"}},
+            {"ATI", {"elm327 v1.5"}},
+            {"ATSP0", {"ok"}},
+            {"0100", {"7e8 06 41 00 be 3f a8 13"}},
+            {"ATDPN", {"a6"}},
+            {"ATH1", {"ok"}}},
+           false);
+    ComPort->RunBaudRate = 9600;
+    Run();
+    EXPECT_TRUE(outcome.Ok());
+    EXPECT_EQ(ChipFamily.load(), TChipFamily::Elm327);
+    EXPECT_EQ(ObdProtocol.load(), 6);
+    EXPECT_TRUE(HeadersOn.load());
+    EXPECT_TRUE(outcome.HeadersWarning.isEmpty());
+}
+
 // Demo mode without a port: no chip to set up, the demo table answers the ECU check.
 TEST_F(BringUpTest, WithoutAChipOnlyTheEcuIsChecked) {
     answer("0100", "41 00 BE 1F B8 10");
@@ -498,3 +529,141 @@ TEST_F(BringUpTest, APortErrorIsReportedForItsStepAndThrownOn) {
 }
 
 }  // namespace
+
+// A CAN car behind a clone that refuses ATH1, its transmission's pending
+// code first, and a chip that keeps its receive filter and its header
+// between requests. A command's reply may be lost (the command carried out,
+// garbage in place of "OK"), the command dropped with its reply (silence),
+// or the reply held back and given in front of the next one (late). Whatever
+// becomes of the undoing, the pending list is never shown whole while the
+// chip may hear the engine alone.
+TEST_F(CloneTest, AWayWhoseUndoIsNotConfirmedLeavesNoListShownWhole) {
+    struct Chip {
+        bool filter = false, engineHeader = false;
+        QString held;                        // a late reply
+        QHash<QString, QStringList> faults;  // command -> "lost", "silence", "late", "" in turn
+    };
+    struct Case {
+        const char* name;
+        QHash<QString, QStringList> faults;
+        TEngineAlone way;
+        bool stateUnknown;  // and the list "may be incomplete"
+    };
+    const Case cases[] = {
+        {"no fault: the filter", {}, TEngineAlone::ReceiveFilter, false},
+        {"the filter's reply lost: lifted all the same, the header used",
+         {{"ATCRA7E8", {"lost"}}},
+         TEngineAlone::EngineHeader,
+         false},
+        {"the filter's reply late, read as the lift's",
+         {{"ATCRA7E8", {"late"}}},
+         TEngineAlone::EngineHeader,
+         false},
+        {"the lift's reply lost once: asked again",
+         {{"ATCRA", {"lost"}}},
+         TEngineAlone::ReceiveFilter,
+         false},
+        {"the lift dropped every time: the filter may be on",
+         {{"ATCRA", {"silence", "silence"}}, {"ATCRA7EX", {"silence", "silence"}}},
+         TEngineAlone::None,
+         true},
+        {"the lift dropped and the filter's late reply in its place",
+         {{"ATCRA7E8", {"late"}},
+          {"ATCRA", {"silence", "silence", "silence", "silence"}},
+          {"ATCRA7EX", {"silence", "silence"}}},
+         TEngineAlone::None,
+         true},
+        {"the header's undo dropped every time",
+         {{"ATCRA7E8", {"silence"}}, {"ATCRA", {"silence"}}, {"ATSH7DF", {"silence", "silence"}}},
+         TEngineAlone::None,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseComPort();
+        auto chip = std::make_shared<Chip>();
+        chip->faults = c.faults;
+        CreateComPort(std::make_unique<TAnsweringPort>([chip](const QString& command) -> QByteArray {
+            QString fault;
+            if (QStringList& list = chip->faults[command]; !list.isEmpty())
+                fault = list.takeFirst();
+            // Dropped; what the chip held back still comes.
+            if (fault == "silence") {
+                const QByteArray held = chip->held.toLatin1();
+                chip->held.clear();
+                return held;
+            }
+            QString reply = "?";
+            if (command == "ATZ" || command == "ATI")
+                reply = "ELM327 v1.5";
+            else if (command == "ATE0" || command == "ATL0" || command == "ATSP0")
+                reply = "OK";
+            else if (command == "ATDPN")
+                reply = "A6";
+            else if (command == "ATCRA7E8" || command == "ATCRA" || command == "ATCRA7EX")
+                chip->filter = command == "ATCRA7E8", reply = "OK";
+            else if (command == "ATSH7E0" || command == "ATSH7DF")
+                chip->engineHeader = command == "ATSH7E0", reply = "OK";
+            else if (command == "0100")
+                reply = chip->filter || chip->engineHeader ? "41 00 BE 3F A8 13"
+                                                           : "41 00 98 18 80 01\r41 00 BE 3F A8 13";
+            else if (command == "07")
+                reply = chip->filter || chip->engineHeader ? "47 02 01 71 04 56"
+                                                           : "47 01 07 15\r47 02 01 71 04 56";
+            if (fault == "lost")
+                reply = "#%&";
+            QByteArray out = (chip->held + reply).toLatin1() + "\r\r>";
+            chip->held.clear();
+            if (fault == "late") {
+                chip->held = reply + "\r\r>";
+                return {};
+            }
+            return out;
+        }));
+        ComPort->Open();
+        ComPort->RunBaudRate = 9600;
+        Run();
+        EXPECT_TRUE(outcome.Ok());
+        EXPECT_FALSE(HeadersOn.load());
+        EXPECT_EQ(EngineAlone.load(), c.way);
+        EXPECT_EQ(ChipStateUnknown.load(), c.stateUnknown);
+        EXPECT_EQ(outcome.HeadersWarning.isEmpty(), c.way != TEngineAlone::None);
+        const TCodeList pending = Mode07->ReadPendingDtcs();
+        ASSERT_TRUE(pending.Read);
+        EXPECT_EQ(pending.MayBeIncomplete, c.stateUnknown);
+        // Whole, or said to be incomplete: never the engine's codes shown as the car's.
+        if (!pending.MayBeIncomplete)
+            EXPECT_EQ(pending.Codes, (QStringList{"P0715", "P0171", "P0456"}));
+        else
+            EXPECT_TRUE(CodeListRemark(pending).contains(strChipStateUnknown));
+    }
+}
+
+// A value asked of the engine alone whose undo is lost: the chip's state is
+// unknown until a later undo is confirmed, and a list read meanwhile says it
+// may be incomplete.
+TEST_F(CloneTest, AnUndoLostWhilePollingMarksTheListsUntilOneIsConfirmed) {
+    Script({{"ATCRA7E8", {"OK"}},
+            {"ATCRA", {"Error", "Error", "OK"}},
+            {"ATCRA7EX", {"Error", "Error", "OK"}},
+            {"0105", {"41 05 78\r41 05 7B", "41 05 7B", "41 05 78\r41 05 7B", "41 05 7B"}},
+            {"07", {"47 01 07 15\r47 02 01 71 04 56"}}},
+           false);
+    ChipFamily = TChipFamily::Elm327;
+    ObdProtocol = 6;
+    HeadersOn = false;
+    EngineAlone = TEngineAlone::ReceiveFilter;
+    QString value;
+    Mode01->ReadCurrentData("01", "05", value);
+    EXPECT_EQ(value.trimmed(), "83");
+    EXPECT_TRUE(ChipStateUnknown.load());
+    TCodeList pending = Mode07->ReadPendingDtcs();
+    EXPECT_TRUE(pending.MayBeIncomplete);
+    EXPECT_TRUE(CodeListRemark(pending).contains(strChipStateUnknown));
+    Mode01->ReadCurrentData("01", "05", value);
+    EXPECT_EQ(value.trimmed(), "83");
+    EXPECT_FALSE(ChipStateUnknown.load());
+    pending = Mode07->ReadPendingDtcs();
+    EXPECT_FALSE(pending.MayBeIncomplete);
+    EXPECT_EQ(pending.Codes, (QStringList{"P0715", "P0171", "P0456"}));
+}

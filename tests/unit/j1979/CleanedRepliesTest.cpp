@@ -334,6 +334,7 @@ TEST(ReplyLayout, IsCanOnlyForAnElm327OnIso15765) {
         {"ELM327 v2.1", 9, TReplyLayout::Can},   {"ELM327 v1.5", 3, TReplyLayout::KLine},
         {"ELM327 v1.5", 2, TReplyLayout::KLine}, {"ELM327 v1.5", 0, TReplyLayout::Unknown},
         {"OBDII v1.5", 6, TReplyLayout::KLine},  {"ELM329 v2.2", 6, TReplyLayout::Can},
+        {"elm327 v1.5", 6, TReplyLayout::Can},   {"elm329 v2.2", 6, TReplyLayout::Can},  // lower-case clones
     };
     for (const Case& c : cases) {
         IdentifyChip(c.identity);
@@ -344,8 +345,9 @@ TEST(ReplyLayout, IsCanOnlyForAnElm327OnIso15765) {
 }
 
 TEST(ProtocolOfReply, ReadsTheNumberWithOrWithoutTheAutomaticMark) {
-    const std::pair<const char*, int> cases[] = {{"6", 6}, {"A6", 6}, {"A3", 3},    {"C", 12}, {"A0", 0},
-                                                 {"0", 0}, {"?", 0},  {"Error", 0}, {"", 0},   {"A6 A6", 0}};
+    const std::pair<const char*, int> cases[] = {{"6", 6},  {"A6", 6},    {"A3", 3}, {"C", 12},
+                                                 {"A0", 0}, {"0", 0},     {"?", 0},  {"Error", 0},
+                                                 {"", 0},   {"A6 A6", 0}, {"a6", 6}, {"c", 12}};
     for (const auto& [reply, protocol] : cases) {
         EXPECT_EQ(ProtocolOfReply(reply), protocol) << reply;
     }

@@ -92,7 +92,7 @@ TEST_F(LinkTest, AtCommandMarkersAnywhereInTheReply) {
         {"ATZ\r\rELM323 v1.1\r\r>", [] { return ElmReset(); }, "OK"},
         {"ATE0 OK\r\r>", [] { return ElmEcho(false); }, "OK"},
         {"?\r\r>", [] { return ElmLinefeeds(false); }, "Error"},
-        {"ok\r>", [] { return ElmEcho(false); }, "Error"},
+        {"ok\r>", [] { return ElmEcho(false); }, "OK"},  // a clone that answers in lower case
         {"ELM323 v1.1\r>", [] { return ElmVersion(); }, "ELM323 v1.1"},
         {"", [] { return ElmReset(); }, "Error"},
     };

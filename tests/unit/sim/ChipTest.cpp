@@ -106,6 +106,17 @@ TEST(Chip, LowerCaseCloneLowersItsOBDReplies) {
     EXPECT_EQ(rig.ask("0100"), std::vector<std::string>{"7e8 06 41 00 bf ff f9 90"});
 }
 
+// `lower-case = all`: the replies to AT commands in lower case too.
+TEST(Chip, LowerCaseAllLowersItsATRepliesToo) {
+    Rig rig(Rig::fastOptions("[chip]\nfamily = elm327\nprotocol = can11-500\nlower-case = all\n"));
+    ASSERT_TRUE(rig.started) << rig.error;
+    EXPECT_EQ(rig.ask("ATI"), std::vector<std::string>{"elm327 v1.5"});
+    EXPECT_EQ(rig.ask("0100"), (std::vector<std::string>{"searching...", "41 00 bf ff f9 90"}));
+    EXPECT_EQ(rig.ask("ATDPN"), std::vector<std::string>{"a6"});
+    EXPECT_EQ(rig.ask("ATH1"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(rig.ask("0100"), std::vector<std::string>{"7e8 06 41 00 bf ff f9 90"});
+}
+
 TEST(Chip, HeadersShowAddressesAndChecksum) {
     struct Case {
         const char* scenario;

@@ -74,7 +74,7 @@ TEST(Scenario, MistakesAreNamedWithTheirLine) {
         {"[ecu engine]\nframe.0C = 0\n", "t:2", "hex bytes"},
         {"[ecu engine]\npending-layout = can\n", "t:2", "pending-layout is count or blocks"},
         {"[ecu engine]\npermanent-layout = 1\n", "t:2", "permanent-layout is count or blocks"},
-        {"[chip]\nlower-case = maybe\n", "t:2", "lower-case is on or off"},
+        {"[chip]\nlower-case = maybe\n", "t:2", "lower-case is on, off or all"},
     };
     for (const Case& c : cases) {
         elmsim::Scenario sc = elmsim::defaultScenario();
