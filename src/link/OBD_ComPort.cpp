@@ -502,6 +502,14 @@ TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
         const TElmReply taken = ParseElmReply(raw.left(end));
         const bool stale = !sentInStep && notItsForm(sentCommand, taken);
         if (!stale && (!belongs || belongs(taken))) {
+            // A second whole reply behind it while a prompt was owed: the
+            // first was the late one, the second this request's own.
+            if (owedPrompts > 0 && raw.indexOf('>', end) >= 0) {
+                logDiscarded(raw.left(end), QStringLiteral(", a late answer"));
+                owedPrompts = std::max(0, owedPrompts - 1);
+                raw = raw.mid(end);
+                continue;
+            }
             ComPort->OutOfStep = false;
             if (pending && pending(taken))
                 readOnPending(raw, pending);

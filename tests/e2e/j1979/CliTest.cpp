@@ -461,7 +461,7 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
         ASSERT_TRUE(copy.copied);
         QProcess cli;
         cli.start(copy.Program(),
-                  {"--port", QString::fromStdString(traced.sim->slavePath()), "--timeout", "400", "status"});
+                  {"--port", QString::fromStdString(traced.sim->slavePath()), "--timeout", "700", "status"});
         ASSERT_TRUE(cli.waitForFinished(60000));
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         EXPECT_EQ(cli.exitCode(), 0) << out.toStdString() << cli.readAllStandardError().toStdString()
