@@ -92,9 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the layout of the protocol");
     const TBringUpReport* lastProtocol = nullptr;
     for (const TBringUpReport& r : reports) {
-        // (A port that failed in the step reports the failure instead.)
-        if (r.Step != TBringUpStep::Protocol || r.PortError)
+        if (r.Step != TBringUpStep::Protocol)
             continue;
+        // A port that failed in the step reports the failure instead, and
+        // may have failed after the chip named the protocol: what was
+        // reported before says nothing of the protocol known now.
+        if (r.PortError) {
+            lastProtocol = nullptr;
+            continue;
+        }
         if (r.Result == outcome.HeadersWarning && !r.Result.isEmpty()) {
             Check(!r.Ok && ChipFamily == TChipFamily::Elm327 && !HeadersOn, "a warning only without headers");
             continue;
