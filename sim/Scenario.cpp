@@ -247,8 +247,10 @@ struct Parser {
         if (key == "bus-init-message")
             return onOff(value, c.busInitMessage) || fail("bus-init-message is on or off");
         if (key == "bus-init-ms")
-            return (number(value, n) && n >= 0) ? (c.busInitMs = static_cast<int>(n), true)
-                                                : fail("bad bus-init-ms");
+            // Within an int: a time past it is no time to wait.
+            return (number(value, n) && n >= 0 && n <= 2147483647.0)
+                       ? (c.busInitMs = static_cast<int>(n), true)
+                       : fail("bad bus-init-ms");
         if (key == "protocol") {
             std::string v = lower(value);
             if (v == "iso9141")
@@ -298,8 +300,10 @@ struct Parser {
         if (key == "ambient")
             return number(value, n) ? (d.ambientC = n, true) : fail("bad ambient");
         if (key == "seed")
-            return (number(value, n) && n >= 1) ? (d.seed = static_cast<std::uint32_t>(n), true)
-                                                : fail("bad seed");
+            // A seed past 32 bits has no value of the generator's to stand for.
+            return (number(value, n) && n >= 1 && n <= 4294967295.0)
+                       ? (d.seed = static_cast<std::uint32_t>(n), true)
+                       : fail("bad seed");
         if (key == "ignition")
             return onOff(value, d.ignition) || fail("ignition is on or off");
         return fail("unknown key '" + key + "' in [drive]");
@@ -316,8 +320,9 @@ struct Parser {
             return true;
         }
         if (key == "disappear-after")
-            return (number(value, n) && n >= 0) ? (sc.disappearAfter = static_cast<int>(n), true)
-                                                : fail("bad disappear-after");
+            return (number(value, n) && n >= 0 && n <= 2147483647.0)
+                       ? (sc.disappearAfter = static_cast<int>(n), true)
+                       : fail("bad disappear-after");
         return fail("unknown key '" + key + "' in [faults]");
     }
 

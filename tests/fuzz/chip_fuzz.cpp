@@ -66,9 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The family follows from the identity alone, and only an ELM327 is
     // asked about protocols.
-    const QString identity = outcome.ChipVersion;
-    Check(ChipFamily == ChipFamilyOf(identity) || portFailed || identity.isEmpty(),
-          "the family of the identity");
+    // A port that fails ends the bring-up with its error and no outcome: the
+    // identity is then the one its step read, if it got that far.
+    QString identity = outcome.ChipVersion;
+    if (portFailed) {
+        for (const TBringUpReport& r : reports) {
+            if (r.Step == TBringUpStep::ChipVersion && r.Ok)
+                identity = r.Result;
+        }
+    }
+    Check(ChipFamily == ChipFamilyOf(identity) || identity.isEmpty(), "the family of the identity");
     Check(ChipFamilyOf(identity) == TChipFamily::Elm327 ||
               !rig.record->written.contains(QByteArrayLiteral("ATDPN")),
           "no protocol question to an ELM323");
@@ -85,9 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the layout of the protocol");
     const TBringUpReport* lastProtocol = nullptr;
     for (const TBringUpReport& r : reports) {
-        // (A port that failed in the step reports the failure instead.)
-        if (r.Step != TBringUpStep::Protocol || r.PortError)
+        if (r.Step != TBringUpStep::Protocol)
             continue;
+        // A port that failed in the step reports the failure instead, and
+        // may have failed after the chip named the protocol: what was
+        // reported before says nothing of the protocol known now.
+        if (r.PortError) {
+            lastProtocol = nullptr;
+            continue;
+        }
         if (r.Result == outcome.HeadersWarning && !r.Result.isEmpty()) {
             Check(!r.Ok && ChipFamily == TChipFamily::Elm327 && !HeadersOn, "a warning only without headers");
             continue;

@@ -75,6 +75,11 @@ TEST(Scenario, MistakesAreNamedWithTheirLine) {
         {"[ecu engine]\npending-layout = can\n", "t:2", "pending-layout is count or blocks"},
         {"[ecu engine]\npermanent-layout = 1\n", "t:2", "permanent-layout is count or blocks"},
         {"[chip]\nlower-case = maybe\n", "t:2", "lower-case is on, off or all"},
+        // Numbers past what their field holds (a cast of them was undefined).
+        {"[drive]\nseed = 1e94\n", "t:2", "bad seed"},
+        {"[drive]\nseed = 4294967296\n", "t:2", "bad seed"},
+        {"[chip]\nbus-init-ms = 3e9\n", "t:2", "bad bus-init-ms"},
+        {"[faults]\ndisappear-after = 1e20\n", "t:2", "bad disappear-after"},
     };
     for (const Case& c : cases) {
         elmsim::Scenario sc = elmsim::defaultScenario();
