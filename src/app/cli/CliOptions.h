@@ -24,6 +24,7 @@ struct TCliOptions {
     int pendingWaitMs = 5000;  // for an ECU that answered 7F xx 78
     bool assumeYes = false;    // clear without asking
     bool csv = false;          // watch, tests
+    bool json = false;         // one JSON object (watch: one a cycle, one a line)
     QString captureFile;       // empty: no capture
     bool maskVin = false;
     // watch

@@ -1,6 +1,8 @@
 #include "cli/ServiceCommands.h"
 
 #include "cli/CliOptions.h"
+#include "cli/ExitCodes.h"
+#include "cli/JsonOutput.h"
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
@@ -24,7 +26,7 @@ std::atomic<bool> CliInterrupted{false};
 
 namespace {
 
-enum ExitCode { Ok = 0, Failed = 1, Usage = 2, InterfaceSilent = 3, EcuSilent = 4 };
+using namespace CliExit;
 
 struct TCommand {
     const char* Name;
@@ -135,8 +137,14 @@ bool PrintCodes(const QString& title, const TCodeList& list, QTextStream& out, Q
     return true;
 }
 
-int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunStatus(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     Mode01->Init();
+    if (options.json) {
+        CliJson::Write(
+            out, QStringLiteral("status"),
+            CliJson::Status(Mode01->Status, Mode01->StatusAnswered, Mode01->StatusFailure, Mode01->OBDType));
+        return Mode01->StatusAnswered && Mode01->StatusFailure.isEmpty() ? Ok : Failed;
+    }
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
         err << "status: the ECU gave no answer to \"0101\""
@@ -177,8 +185,23 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunDtc(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
+    if (options.json) {
+        // The same requests in the same order; each list's state says what it got.
+        const TCodeList lists[] = {Mode03->ReadStoredDtcs(), Mode07->ReadPendingDtcs(), ReadPermanentDtcs()};
+        QJsonArray shown{CliJson::CodeList(strStoredCodes, lists[0]),
+                         CliJson::CodeList(strPendingCodes, lists[1])};
+        if (ShowPermanentDtcs(lists[2]))
+            shown.append(CliJson::CodeList(QStringLiteral("Permanent trouble codes"), lists[2]));
+        bool allRead = true;
+        for (const QJsonValue& list : shown) {
+            const QString state = list[QLatin1String("state")].toString();
+            allRead = allRead && (state == CliJson::kRead || state == CliJson::kNone);
+        }
+        CliJson::Write(out, QStringLiteral("dtc"), QJsonObject{{QStringLiteral("lists"), shown}});
+        return allRead ? Ok : Failed;
+    }
     // Both lists are asked for, whatever the first gave.
     const bool stored = PrintCodes(strStoredCodes, Mode03->ReadStoredDtcs(), out, err);
     const bool pending = PrintCodes(strPendingCodes, Mode07->ReadPendingDtcs(), out, err);
@@ -241,7 +264,9 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     // Which O2 sensors there are comes from PIDs $13 or $1D, as the bitmap has them.
     ReadSupportedPids(QStringLiteral("01"), QStringLiteral("00"), Mode01->SupportedPids);
     const TMonitorTests tests = ReadMonitorTests();
-    if (options.csv) {
+    if (options.json) {
+        CliJson::Write(out, QStringLiteral("tests"), CliJson::Tests(tests));
+    } else if (options.csv) {
         out << "ecu,test,value,minimum,maximum,unit,result,note" << Qt::endl;
         for (const TMonitorTest& t : tests.Tests) {
             QStringList fields{t.Ecu, t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t), t.Note};
@@ -288,12 +313,14 @@ int RunClear(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     Mode02->Init();
     const TCodeList code = Mode02->ReadFreezeFrameDtc();
     const QStringList& codes = code.Codes;
-    if (!code.Read) {
+    QJsonArray jsonValues;
+    if (options.json) {
+    } else if (!code.Read) {
         // The values may still be read; whose code froze them is not known.
         err << "Freeze frame code: " << NotReadText(code) << Qt::endl;
     } else if (codes.isEmpty()) {
@@ -312,10 +339,19 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
         }
         QString value;
         Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
-        out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
+        if (options.json)
+            jsonValues.append(
+                CliJson::Value(row.PIDText, row.Name, value, row.Unit, WithUnit(value, row.Unit), QString()));
+        else
+            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
         ++shown;
     }
-    if (shown == 0) {
+    if (options.json) {
+        CliJson::Write(out, QStringLiteral("freeze"),
+                       QJsonObject{{QStringLiteral("code"),
+                                    CliJson::CodeList(QStringLiteral("Freeze frame code"), code)},
+                                   {QStringLiteral("values"), jsonValues}});
+    } else if (shown == 0) {
         out << "No freeze frame values." << Qt::endl;
     }
     return code.Read ? Ok : Failed;
@@ -323,8 +359,21 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
 
 // An item that could not be read says so on standard error, as a list of
 // codes does, and the run ends with 1; "N/A" is an item the car does not have.
-int RunVin(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     Mode09->Init();
+    if (options.json) {
+        const bool vin = Mode09->VIN != strNotAvailable;
+        CliJson::Write(
+            out, QStringLiteral("vin"),
+            QJsonObject{
+                {QStringLiteral("vin"), CliJson::VehicleInfo(vin ? QStringList{Mode09->VIN} : QStringList(),
+                                                             Mode09->VinNotRead, vin)},
+                {QStringLiteral("calibrationIds"),
+                 CliJson::VehicleInfo(Mode09->CalIDs, Mode09->CalIdsNotRead, !Mode09->CalIDs.isEmpty())},
+                {QStringLiteral("cvns"),
+                 CliJson::VehicleInfo(Mode09->CVNs, Mode09->CvnsNotRead, !Mode09->CVNs.isEmpty())}});
+        return Mode09->AllRead() ? Ok : Failed;
+    }
     if (Mode09->VinNotRead.isEmpty())
         out << "VIN: " << Mode09->VIN << Qt::endl;
     else
@@ -379,20 +428,27 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         return Usage;
     }
     bool failed = false;
+    QJsonArray jsonValues;
     for (const QString& pid : pids) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
-        out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
+        if (!options.json)
+            out << pid << "  " << *info.Name << ": " << WithUnit(value, *info.Unit) << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
             remark = LastValueRemark();
+        if (options.json)
+            jsonValues.append(
+                CliJson::Value(pid, *info.Name, value, *info.Unit, WithUnit(value, *info.Unit), remark));
         if (!remark.isEmpty()) {
             err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
             failed = true;
         }
     }
+    if (options.json)
+        CliJson::Write(out, QStringLiteral("read"), QJsonObject{{QStringLiteral("values"), jsonValues}});
     return failed ? Failed : Ok;
 }
 
@@ -463,14 +519,24 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                     }
                 }
                 QStringList fields;
+                QJsonArray jsonValues;
                 for (qsizetype i = 0; i < pids.size(); ++i) {
                     const TPidInfo& info = PidInfo(pids[i]);
+                    if (options.json)
+                        jsonValues.append(CliJson::Value(pids[i], *info.Name, values[i], *info.Unit,
+                                                         WithUnit(values[i], *info.Unit), reasons[i]));
                     fields << (csv ? CsvField(values[i].trimmed())
                                    : *info.Name + QStringLiteral(": ") + WithUnit(values[i], *info.Unit));
                 }
-                const QString line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                                     (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
-                                     fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
+                const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
+                const QString line =
+                    options.json
+                        ? CliJson::Line(QJsonObject{{QStringLiteral("command"), QStringLiteral("watch")},
+                                                    {QStringLiteral("cycle"), shown + 1},
+                                                    {QStringLiteral("time"), time},
+                                                    {QStringLiteral("values"), jsonValues}})
+                        : time + (csv ? QStringLiteral(",") : QStringLiteral("  ")) +
+                              fields.join(csv ? QStringLiteral(",") : QStringLiteral(" | "));
                 t.Queue([&out, &err, notes, line] {
                     if (!notes.isEmpty())
                         err << notes << Qt::flush;
@@ -524,10 +590,10 @@ const TCommand kCommands[] = {
     {"clear", "clear", "clear the trouble codes (asks first unless --yes)", RunClear},
     {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
     {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},
-    {"tests", "tests [--csv]", "the on-board monitor tests ($05, $06): value, limits, unit and PASS or FAIL",
-     RunTests},
+    {"tests", "tests [--csv|--json]",
+     "the on-board monitor tests ($05, $06): value, limits, unit and PASS or FAIL", RunTests},
     {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
-    {"watch", "watch PID... [--csv] [--count N] [--interval MS]",
+    {"watch", "watch PID... [--csv|--json] [--count N] [--interval MS]",
      "poll the PIDs without a pause (or MS between cycles), one line per cycle, until Ctrl+C", RunWatch},
     {"report", "report --pdf FILE [--customer NR]",
      "the car's report as one PDF page, with a customer of data/customer.dbf", RunReport},
@@ -571,16 +637,28 @@ int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream&
         CreateServiceObjects();
     }
     int status = Ok;
+    // With --json a command that did not get to its reading still writes its
+    // object, whose state says why.
+    const auto jsonFailure = [&](const QString& reason) {
+        if (options.json)
+            CliJson::Write(out, options.command,
+                           QJsonObject{{QStringLiteral("state"), CliJson::kNotRead},
+                                       {QStringLiteral("reason"), reason}});
+    };
     try {
         status = PrepareLink(err);
         if (status == Ok) {
             status = c->Run(options, out, err);
+        } else {
+            jsonFailure(status == InterfaceSilent ? QStringLiteral("Interface is not responding")
+                                                  : QStringLiteral("ECU is not responding"));
         }
     } catch (const std::exception& e) {
         // A malformed reply or a port error ends the command, as it ends the
         // action in the window program.
         out << Qt::flush;
         err << "torqlyn-cli: " << e.what() << Qt::endl;
+        jsonFailure(QString::fromLocal8Bit(e.what()));
         status = Failed;
     }
     if (ownObjects) {
