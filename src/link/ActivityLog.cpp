@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
-#include <QSettings>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -20,7 +19,7 @@
 
 #include "link/CommandText.h"
 #include "link/LinkTexts.h"
-#include "link/OBD_ComPort.h"
+#include "link/SettingsFile.h"
 #include "text/FileKinds.h"
 #include "text/Windows1252.h"
 
@@ -272,17 +271,35 @@ void followOrRotateLocked(TLogFile& log) {
 
 // The bound from the settings ("LogFileMaxMB", megabytes; 0: none), read each
 // time the log is opened. Settings that cannot be read give the default: the
-// log is not the place to tell of them, the settings' own reader does.
+// log is not the place to tell of them, the settings' own reader does. The
+// file is read here as the plain lines it holds, not through QSettings: Qt
+// keeps one parsed copy of a settings file for the whole process, and a copy
+// made here of a damaged file would be taken by the window's own reading for
+// an empty one, which it fills with the defaults.
 qint64 sizeBoundFromSettings() {
+#ifndef Q_OS_WIN
+    const QString path = UserSettingsFilePath();
     try {
-        const auto key = OpenSettingsKey();
-        const QString text = key->value(QStringLiteral("LogFileMaxMB")).toString().trimmed();
-        bool ok = false;
-        const qint64 mb = text.toLongLong(&ok);
-        if (ok && mb >= 0 && mb <= kLogSizeBoundMaxMB)
-            return mb * 1024 * 1024;
+        RequireOwnSettingsFile(path);
     } catch (const std::exception&) {
+        return kLogSizeBoundDefault;
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kLogSizeBoundDefault;
+    constexpr qint64 kMostRead = 1 << 20;
+    bool general = true;
+    for (const QByteArray& raw : file.read(kMostRead).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            general = line == "[General]";
+        } else if (general && line.startsWith("LogFileMaxMB=")) {
+            bool ok = false;
+            const qint64 mb = line.mid(13).trimmed().toLongLong(&ok);
+            return ok && mb >= 0 && mb <= kLogSizeBoundMaxMB ? mb * 1024 * 1024 : kLogSizeBoundDefault;
+        }
+    }
+#endif
     return kLogSizeBoundDefault;
 }
 

@@ -137,14 +137,24 @@ bool PrintCodes(const QString& title, const TCodeList& list, QTextStream& out, Q
     return true;
 }
 
+TCliOptions WithoutJson(const TCliOptions& options) {
+    TCliOptions plain = options;
+    plain.json = false;
+    return plain;
+}
+
 int RunStatus(const TCliOptions& options, QTextStream& out, QTextStream& err) {
-    Mode01->Init();
     if (options.json) {
+        // The plain run for its messages on standard error, its text nowhere; the object from what it read.
+        QString text;
+        QTextStream nowhere(&text);
+        const int status = RunStatus(WithoutJson(options), nowhere, err);
         CliJson::Write(
             out, QStringLiteral("status"),
             CliJson::Status(Mode01->Status, Mode01->StatusAnswered, Mode01->StatusFailure, Mode01->OBDType));
-        return Mode01->StatusAnswered && Mode01->StatusFailure.isEmpty() ? Ok : Failed;
+        return status;
     }
+    Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
         err << "status: the ECU gave no answer to \"0101\""
@@ -190,14 +200,17 @@ int RunDtc(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (options.json) {
         // The same requests in the same order; each list's state says what it got.
         const TCodeList lists[] = {Mode03->ReadStoredDtcs(), Mode07->ReadPendingDtcs(), ReadPermanentDtcs()};
-        QJsonArray shown{CliJson::CodeList(strStoredCodes, lists[0]),
-                         CliJson::CodeList(strPendingCodes, lists[1])};
-        if (ShowPermanentDtcs(lists[2]))
-            shown.append(CliJson::CodeList(QStringLiteral("Permanent trouble codes"), lists[2]));
+        const QString titles[] = {strStoredCodes, strPendingCodes, QStringLiteral("Permanent trouble codes")};
+        QString text;
+        QTextStream nowhere(&text);
+        QJsonArray shown;
         bool allRead = true;
-        for (const QJsonValue& list : shown) {
-            const QString state = list[QLatin1String("state")].toString();
-            allRead = allRead && (state == CliJson::kRead || state == CliJson::kNone);
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2 && !ShowPermanentDtcs(lists[i]))
+                break;
+            // The plain output's messages on standard error.
+            allRead = PrintCodes(titles[i], lists[i], nowhere, err) && allRead;
+            shown.append(CliJson::CodeList(titles[i], lists[i]));
         }
         CliJson::Write(out, QStringLiteral("dtc"), QJsonObject{{QStringLiteral("lists"), shown}});
         return allRead ? Ok : Failed;
@@ -319,10 +332,10 @@ int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     const TCodeList code = Mode02->ReadFreezeFrameDtc();
     const QStringList& codes = code.Codes;
     QJsonArray jsonValues;
-    if (options.json) {
-    } else if (!code.Read) {
+    if (!code.Read) {
         // The values may still be read; whose code froze them is not known.
         err << "Freeze frame code: " << NotReadText(code) << Qt::endl;
+    } else if (options.json) {
     } else if (codes.isEmpty()) {
         out << "Freeze frame code: none" << Qt::endl;
     } else {
@@ -360,9 +373,11 @@ int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 // An item that could not be read says so on standard error, as a list of
 // codes does, and the run ends with 1; "N/A" is an item the car does not have.
 int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
-    Mode09->Init();
     if (options.json) {
-        const bool vin = Mode09->VIN != strNotAvailable;
+        QString text;
+        QTextStream nowhere(&text);
+        const int status = RunVin(WithoutJson(options), nowhere, err);
+        const bool vin = Mode09->VIN != strNotAvailable && Mode09->VinNotRead.isEmpty();
         CliJson::Write(
             out, QStringLiteral("vin"),
             QJsonObject{
@@ -372,8 +387,9 @@ int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                  CliJson::VehicleInfo(Mode09->CalIDs, Mode09->CalIdsNotRead, !Mode09->CalIDs.isEmpty())},
                 {QStringLiteral("cvns"),
                  CliJson::VehicleInfo(Mode09->CVNs, Mode09->CvnsNotRead, !Mode09->CVNs.isEmpty())}});
-        return Mode09->AllRead() ? Ok : Failed;
+        return status;
     }
+    Mode09->Init();
     if (Mode09->VinNotRead.isEmpty())
         out << "VIN: " << Mode09->VIN << Qt::endl;
     else

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "link/ActivityLog.h"
+#include "link/SettingsFile.h"
 
 namespace {
 
@@ -373,6 +374,9 @@ TEST(ActivityLog, TwoProgramsWritingAtOnceKeepEveryLineWhole) {
         if (c.bound > 0) {
             ASSERT_TRUE(QFileInfo::exists(dir.filePath("LogFile.1.txt")));
             all += linesOf(dir.filePath("LogFile.1.txt"));
+            // A file moved aside had passed the bound: had the second program moved the new,
+            // small log aside too, the generation before would be lost and this one short.
+            EXPECT_GE(QFileInfo(dir.filePath("LogFile.1.txt")).size(), c.bound);
             // Each program checks before each line; the other may add a line or so to the moved file.
             for (const char* name : {"LogFile.txt", "LogFile.1.txt"})
                 EXPECT_LE(QFileInfo(dir.filePath(name)).size(), c.bound + 4 * 300) << name;
@@ -387,5 +391,34 @@ TEST(ActivityLog, TwoProgramsWritingAtOnceKeepEveryLineWhole) {
             EXPECT_EQ(count.value("A"), c.lines);
             EXPECT_EQ(count.value("B"), c.lines);
         }
+    }
+}
+
+// The bound comes from the settings file, which the log only reads: 1 MB moves
+// a log of 1.25 MB aside; a value that is no number of megabytes gives the
+// default of 10 MB, and 0 no bound.
+TEST(ActivityLog, TheSettingsGiveTheSizeBound) {
+    struct Case {
+        const char* value;
+        bool movedAside;
+    };
+    const QString settingsPath = UserSettingsFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath).path()));
+    const auto removeSettings = qScopeGuard([&] { QFile::remove(settingsPath); });
+    for (const Case& c : {Case{"1", true}, Case{"lots", false}, Case{"0", false}, Case{"-3", false}}) {
+        SCOPED_TRACE(c.value);
+        const QByteArray settings = QByteArray("[General]\nPort=ttyUSB0\nLogFileMaxMB=") + c.value + "\n";
+        {
+            QFile file(settingsPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(settings);
+        }
+        QTemporaryDir dir;
+        OpenLogFile(dir.path());
+        const QString line = QStringLiteral(" - S: line %1 ") + QString(230, 'x');
+        for (int i = 0; i < 5000; ++i) WriteLogEvent(line.arg(i));
+        CloseLogFile();
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("LogFile.1.txt")), c.movedAside);
+        EXPECT_EQ(readAll(settingsPath), settings) << "the log's reading leaves the settings as they were";
     }
 }
