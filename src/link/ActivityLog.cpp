@@ -4,13 +4,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
+#ifndef Q_OS_WIN
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "link/CommandText.h"
 #include "link/LinkTexts.h"
+#include "link/SettingsFile.h"
 #include "text/FileKinds.h"
 #include "text/Windows1252.h"
 
@@ -29,6 +37,13 @@ struct TLogFile {
     QString missedWhy;
     bool told = false;  // the user heard that the log is not being written
     std::function<void(const QString&)> notifier;
+    // Past this size the file is moved aside to LogFile.1.txt; 0: no bound.
+    // Given: set by SetLogSizeBound, not read from the settings.
+    qint64 sizeBound = kLogSizeBoundDefault;
+    bool boundGiven = false;
+    // The move aside failed (a folder that takes no new names): not tried
+    // again until the log is opened again, or every line would try.
+    bool rotationFailed = false;
 };
 
 TLogFile& logFile() {
@@ -38,8 +53,20 @@ TLogFile& logFile() {
 
 const QString kAsterisks = QString(49, QLatin1Char('*')) + QLatin1Char(' ');
 
-// Caller holds the lock. Each line goes out in one unbuffered write, so a
-// crash loses nothing and two threads never mix their lines.
+// Whether file ends with part; read through a handle of its own, as the log
+// is open for writing only.
+bool tailIs(const QFile& file, const QByteArray& part) {
+    const qint64 size = file.size();
+    if (size < part.size())
+        return false;
+    QFile reader(file.fileName());
+    return reader.open(QIODevice::ReadOnly) && reader.seek(size - part.size()) &&
+           reader.read(part.size()) == part;
+}
+
+// Caller holds the lock. Each line goes out in one unbuffered write() on a
+// file opened for appending (O_APPEND), so a crash loses nothing and neither
+// two threads nor two programs writing the same file mix their lines.
 void writeLocked(TLogFile& log, const QString& line) {
     if (!log.file.isOpen())
         throw ELogError("I/O error: the log file is not open");
@@ -64,8 +91,9 @@ void writeLocked(TLogFile& log, const QString& line) {
     // Whole lines or none: the part of the line that got out is taken back.
     // Its start is found from the end only now, so a line that goes out whole
     // costs no look at the file's size. A device (a pipe, /dev/full) has no
-    // size to go back to.
-    if (!log.file.isSequential() && out > 0)
+    // size to go back to. Another program appends to the same file: only
+    // what is still this line's part at the end is cut, never its line.
+    if (!log.file.isSequential() && out > 0 && tailIs(log.file, bytes.left(out)))
         log.file.resize(log.file.size() - out);
     throw ELogError(QStringLiteral("I/O error writing %1: %2")
                         .arg(QDir::toNativeSeparators(log.file.fileName()), why)
@@ -164,6 +192,91 @@ void openLocked(TLogFile& log) {
 
 constexpr int kStartLines = 3;
 
+// "LogFile.1.txt" beside "LogFile.txt": the one older generation.
+QString olderPathOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".1.") + info.suffix();
+}
+
+// Keeps the log to its size bound. The window and the companion may write the
+// same file at once: the one that finds it past the bound moves it aside under
+// an flock of the file, and only if the name still holds that file, so the
+// other, finding a new file under the name, opens it instead of moving the
+// new one aside too. A program whose file was moved aside by the other goes
+// on in the new one from its next line. Caller holds the lock; the file is
+// open.
+void followOrRotateLocked(TLogFile& log) {
+#ifndef Q_OS_WIN
+    if (log.sizeBound <= 0)
+        return;
+    const int fd = log.file.handle();
+    const QByteArray path = QFile::encodeName(log.file.fileName());
+    struct stat own {};
+    struct stat named {};
+    if (::fstat(fd, &own) != 0)
+        return;
+    const auto stillNamed = [&] {
+        return ::stat(path.constData(), &named) == 0 && named.st_dev == own.st_dev &&
+               named.st_ino == own.st_ino;
+    };
+    if (stillNamed()) {
+        if (own.st_size < log.sizeBound || log.rotationFailed)
+            return;
+        if (::flock(fd, LOCK_EX) != 0)
+            return;
+        // Looked at again under the lock: the other program may have moved it meanwhile.
+        if (stillNamed()) {
+            const QByteArray older = QFile::encodeName(olderPathOf(log.file.fileName()));
+            if (::rename(path.constData(), older.constData()) != 0) {
+                log.rotationFailed = true;
+                ::flock(fd, LOCK_UN);
+                return;
+            }
+        }
+        ::flock(fd, LOCK_UN);
+    }
+    // The name holds another file now (or none): the lines go there.
+    log.file.close();
+    openLocked(log);
+#else
+    Q_UNUSED(log);
+#endif
+}
+
+// The bound from the settings ("LogFileMaxMB", megabytes; 0: none), read each
+// time the log is opened. Settings that cannot be read give the default: the
+// log is not the place to tell of them, the settings' own reader does. The
+// file is read here as the plain lines it holds, not through QSettings: Qt
+// keeps one parsed copy of a settings file for the whole process, and a copy
+// made here of a damaged file would be taken by the window's own reading for
+// an empty one, which it fills with the defaults.
+qint64 sizeBoundFromSettings() {
+#ifndef Q_OS_WIN
+    const QString path = UserSettingsFilePath();
+    try {
+        RequireOwnSettingsFile(path);
+    } catch (const std::exception&) {
+        return kLogSizeBoundDefault;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kLogSizeBoundDefault;
+    constexpr qint64 kMostRead = 1 << 20;
+    bool general = true;
+    for (const QByteArray& raw : file.read(kMostRead).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            general = line == "[General]";
+        } else if (general && line.startsWith("LogFileMaxMB=")) {
+            bool ok = false;
+            const qint64 mb = line.mid(13).trimmed().toLongLong(&ok);
+            return ok && mb >= 0 && mb <= kLogSizeBoundMaxMB ? mb * 1024 * 1024 : kLogSizeBoundDefault;
+        }
+    }
+#endif
+    return kLogSizeBoundDefault;
+}
+
 void writeStartLinesLocked(TLogFile& log) {
     for (; log.startLinesOut < kStartLines; ++log.startLinesOut) {
         switch (log.startLinesOut) {
@@ -210,6 +323,7 @@ QString writeWantedLocked(TLogFile& log, const QString& line) {
     try {
         if (!log.file.isOpen())
             openLocked(log);
+        followOrRotateLocked(log);
         writeStartLinesLocked(log);
         writeLostLineLocked(log);
         writeLocked(log, line);
@@ -236,6 +350,9 @@ void OpenLogFile(const QString& folder) {
     if (log.file.isOpen())
         log.file.close();
     log.file.setFileName(logPathIn(folder));
+    if (!log.boundGiven)
+        log.sizeBound = sizeBoundFromSettings();
+    log.rotationFailed = false;
     log.wanted = true;
     log.startLinesOut = 0;
     log.missed = 0;
@@ -244,6 +361,7 @@ void OpenLogFile(const QString& folder) {
     // try again, as after any write that failed.
     log.told = true;
     openLocked(log);
+    followOrRotateLocked(log);
     writeStartLinesLocked(log);
     log.told = false;
 }
@@ -305,4 +423,11 @@ void SetLogLineFilter(std::function<QString(const QString&)> filter) {
 
 void WriteLogEvent(const QString& text) {
     WriteLogLine(LogTimestamp() + text);
+}
+
+void SetLogSizeBound(qint64 bytes) {
+    TLogFile& log = logFile();
+    std::lock_guard guard(log.lock);
+    log.boundGiven = bytes >= 0;
+    log.sizeBound = bytes >= 0 ? bytes : kLogSizeBoundDefault;
 }

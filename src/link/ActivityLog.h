@@ -40,6 +40,14 @@ void SetLogFailedNotifier(std::function<void(const QString&)> notifier);
 // serial in the log as in the capture); none when empty. Called with the log's
 // lock held.
 void SetLogLineFilter(std::function<QString(const QString&)> filter);
+// The log's size bound: a log that has grown past it is moved aside to
+// "LogFile.1.txt" (the one before is replaced) before the next line, and a
+// new "LogFile.txt" begins. The settings' "LogFileMaxMB" gives it (0: no
+// bound), read by OpenLogFile; bytes >= 0 sets it instead, for all later
+// opens (a test's small bound), and -1 goes back to the settings.
+inline constexpr qint64 kLogSizeBoundDefault = 10LL * 1024 * 1024;
+inline constexpr qint64 kLogSizeBoundMaxMB = 1024LL * 1024;
+void SetLogSizeBound(qint64 bytes);
 // timestamp + text, for the " - S: ..." and activity lines.
 void WriteLogEvent(const QString& text);
 // Short date, a space and long time in one fixed form, whatever the locale:

@@ -60,7 +60,8 @@ const TKnownOption kCliOptions[] = {
     {"replay", true},     {"fast", false},       {"capture", true},      {"mask-vin", false},
     {"yes", false},       {"timeout", true},     {"pending-wait", true}, {"max-rate", true},
     {"fast-poll", false}, {"plain-poll", false}, {"csv", false},         {"count", true},
-    {"interval", true},   {"pdf", true},         {"customer", true},
+    {"interval", true},   {"pdf", true},         {"customer", true},     {"units", true},
+    {"json", false},
 };
 
 bool ParsesWithoutExit(const QStringList& arguments) {

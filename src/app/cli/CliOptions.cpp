@@ -25,6 +25,8 @@ struct TCommandOption {
 
 const TCommandOption kCommandOptions[] = {
     {"csv", "watch tests", nullptr, "watch, tests: print comma-separated values."},
+    {"json", "status dtc vin freeze read tests watch", nullptr,
+     "status, dtc, vin, freeze, read, tests, watch: print JSON, one object (watch: one a cycle) a line."},
     {"count", "watch", "N", "watch: stop after N cycles instead of at Ctrl+C."},
     {"interval", "watch", "MS", "watch: pause MS milliseconds between cycles (default none)."},
     {"pdf", "report", "FILE", "report: the PDF file to write."},
@@ -67,6 +69,11 @@ QStringList TakeCommandOptions(const QString& command, const QStringList& words,
 // Checks and converts the command's own options; false after a usage error.
 bool ReadCommandOptions(const QHash<QString, QString>& given, TCliOptions& options, QTextStream& err) {
     options.csv = given.contains(QStringLiteral("csv"));
+    options.json = given.contains(QStringLiteral("json"));
+    if (options.csv && options.json) {
+        err << "give one of --csv and --json" << Qt::endl;
+        return false;
+    }
     if (const auto count = given.find(QStringLiteral("count")); count != given.end()) {
         bool ok = false;
         options.cycles = count->toLongLong(&ok);
@@ -156,7 +163,15 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         parser.addOption(commandOptions.back());
     }
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("send, or a service command"));
-    parser.process(app);
+    // process() would end a usage error with 1; every usage error ends with 2.
+    if (!parser.parse(app.arguments())) {
+        err << "torqlyn-cli: " << parser.errorText() << Qt::endl;
+        return std::nullopt;
+    }
+    // --help, --help-all and --version: process() prints them and ends with 0.
+    for (const char* name : {"help", "help-all", "version"})
+        if (parser.isSet(QLatin1String(name)))
+            parser.process(app);
 
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {

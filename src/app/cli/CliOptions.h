@@ -27,6 +27,7 @@ struct TCliOptions {
     bool assumeYes = false;    // clear without asking
     bool csv = false;          // watch, tests
     TUnitSystem units = TUnitSystem::Metric;
+    bool json = false;    // one JSON object (watch: one a cycle, one a line)
     QString captureFile;  // empty: no capture
     bool maskVin = false;
     // watch

@@ -1,6 +1,7 @@
 #include "cli/ReportCommand.h"
 
 #include "cli/CliOptions.h"
+#include "cli/ExitCodes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, Failed = 1 };
+using namespace CliExit;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "cli/ServiceCommands.h"
 
 #include "cli/CliOptions.h"
+#include "cli/ExitCodes.h"
+#include "cli/JsonOutput.h"
 #include "cli/ReportCommand.h"
 
 #include <QDateTime>
@@ -27,7 +29,7 @@ std::atomic<bool> CliInterrupted{false};
 
 namespace {
 
-enum ExitCode { Ok = 0, Failed = 1, Usage = 2, InterfaceSilent = 3, EcuSilent = 4 };
+using namespace CliExit;
 
 struct TCommand {
     const char* Name;
@@ -138,7 +140,23 @@ bool PrintCodes(const QString& title, const TCodeList& list, QTextStream& out, Q
     return true;
 }
 
-int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
+TCliOptions WithoutJson(const TCliOptions& options) {
+    TCliOptions plain = options;
+    plain.json = false;
+    return plain;
+}
+
+int RunStatus(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+    if (options.json) {
+        // The plain run for its messages on standard error, its text nowhere; the object from what it read.
+        QString text;
+        QTextStream nowhere(&text);
+        const int status = RunStatus(WithoutJson(options), nowhere, err);
+        CliJson::Write(
+            out, QStringLiteral("status"),
+            CliJson::Status(Mode01->Status, Mode01->StatusAnswered, Mode01->StatusFailure, Mode01->OBDType));
+        return status;
+    }
     Mode01->Init();
     if (!Mode01->StatusAnswered) {
         // The empty record would say "MIL: Off" and no codes: not what the car said.
@@ -180,8 +198,26 @@ int RunStatus(const TCliOptions&, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunDtc(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunDtc(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
+    if (options.json) {
+        // The same requests in the same order; each list's state says what it got.
+        const TCodeList lists[] = {Mode03->ReadStoredDtcs(), Mode07->ReadPendingDtcs(), ReadPermanentDtcs()};
+        const QString titles[] = {strStoredCodes, strPendingCodes, QStringLiteral("Permanent trouble codes")};
+        QString text;
+        QTextStream nowhere(&text);
+        QJsonArray shown;
+        bool allRead = true;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2 && !ShowPermanentDtcs(lists[i]))
+                break;
+            // The plain output's messages on standard error.
+            allRead = PrintCodes(titles[i], lists[i], nowhere, err) && allRead;
+            shown.append(CliJson::CodeList(titles[i], lists[i]));
+        }
+        CliJson::Write(out, QStringLiteral("dtc"), QJsonObject{{QStringLiteral("lists"), shown}});
+        return allRead ? Ok : Failed;
+    }
     // Both lists are asked for, whatever the first gave.
     const bool stored = PrintCodes(strStoredCodes, Mode03->ReadStoredDtcs(), out, err);
     const bool pending = PrintCodes(strPendingCodes, Mode07->ReadPendingDtcs(), out, err);
@@ -236,7 +272,9 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     // Which O2 sensors there are comes from PIDs $13 or $1D, as the bitmap has them.
     ReadSupportedPids(QStringLiteral("01"), QStringLiteral("00"), Mode01->SupportedPids);
     const TMonitorTests tests = ReadMonitorTests();
-    if (options.csv) {
+    if (options.json) {
+        CliJson::Write(out, QStringLiteral("tests"), CliJson::Tests(tests));
+    } else if (options.csv) {
         out << "ecu,test,value,minimum,maximum,unit,result,note" << Qt::endl;
         for (const TMonitorTest& t : tests.Tests) {
             QStringList fields{t.Ecu, t.Name(), t.Value, t.Minimum, t.Maximum, t.Unit, ResultText(t), t.Note};
@@ -283,14 +321,16 @@ int RunClear(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     return Ok;
 }
 
-int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     EnsureDescriptions(err);
     Mode02->Init();
     const TCodeList code = Mode02->ReadFreezeFrameDtc();
     const QStringList& codes = code.Codes;
+    QJsonArray jsonValues;
     if (!code.Read) {
         // The values may still be read; whose code froze them is not known.
         err << "Freeze frame code: " << NotReadText(code) << Qt::endl;
+    } else if (options.json) {
     } else if (codes.isEmpty()) {
         out << "Freeze frame code: none" << Qt::endl;
     } else {
@@ -307,10 +347,19 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
         }
         QString value;
         Mode02->ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
-        out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
+        if (options.json)
+            jsonValues.append(
+                CliJson::Value(row.PIDText, row.Name, value, row.Unit, WithUnit(value, row.Unit), QString()));
+        else
+            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
         ++shown;
     }
-    if (shown == 0) {
+    if (options.json) {
+        CliJson::Write(out, QStringLiteral("freeze"),
+                       QJsonObject{{QStringLiteral("code"),
+                                    CliJson::CodeList(QStringLiteral("Freeze frame code"), code)},
+                                   {QStringLiteral("values"), jsonValues}});
+    } else if (shown == 0) {
         out << "No freeze frame values." << Qt::endl;
     }
     return code.Read ? Ok : Failed;
@@ -318,7 +367,23 @@ int RunFreeze(const TCliOptions&, QTextStream& out, QTextStream& err) {
 
 // An item that could not be read says so on standard error, as a list of
 // codes does, and the run ends with 1; "N/A" is an item the car does not have.
-int RunVin(const TCliOptions&, QTextStream& out, QTextStream& err) {
+int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
+    if (options.json) {
+        QString text;
+        QTextStream nowhere(&text);
+        const int status = RunVin(WithoutJson(options), nowhere, err);
+        const bool vin = Mode09->VIN != strNotAvailable && Mode09->VinNotRead.isEmpty();
+        CliJson::Write(
+            out, QStringLiteral("vin"),
+            QJsonObject{
+                {QStringLiteral("vin"), CliJson::VehicleInfo(vin ? QStringList{Mode09->VIN} : QStringList(),
+                                                             Mode09->VinNotRead, vin)},
+                {QStringLiteral("calibrationIds"),
+                 CliJson::VehicleInfo(Mode09->CalIDs, Mode09->CalIdsNotRead, !Mode09->CalIDs.isEmpty())},
+                {QStringLiteral("cvns"),
+                 CliJson::VehicleInfo(Mode09->CVNs, Mode09->CvnsNotRead, !Mode09->CVNs.isEmpty())}});
+        return status;
+    }
     Mode09->Init();
     if (Mode09->VinNotRead.isEmpty())
         out << "VIN: " << Mode09->VIN << Qt::endl;
@@ -374,21 +439,28 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         return Usage;
     }
     bool failed = false;
+    QJsonArray jsonValues;
     for (const QString& pid : pids) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
-        out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
-            << Qt::endl;
+        if (!options.json)
+            out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
+                << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
             remark = LastValueRemark();
+        if (options.json)
+            jsonValues.append(
+                CliJson::Value(pid, *info.Name, value, *info.Unit, WithUnit(value, *info.Unit), remark));
         if (!remark.isEmpty()) {
             err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
             failed = true;
         }
     }
+    if (options.json)
+        CliJson::Write(out, QStringLiteral("read"), QJsonObject{{QStringLiteral("values"), jsonValues}});
     return failed ? Failed : Ok;
 }
 
@@ -456,19 +528,25 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                                             QLatin1Char('\n');
                                }
                            }
-                           QString line;
-                           if (csv) {
-                               line = CsvLine(QDateTime::currentDateTime(), values);
-                           } else {
-                               QStringList fields;
-                               for (qsizetype i = 0; i < pids.size(); ++i) {
-                                   const TPidInfo& info = PidInfo(pids[i]);
-                                   fields << *info.Name + QStringLiteral(": ") +
-                                                 WithUnit(values[i], ShownUnit(info.Pid, *info.Unit));
-                               }
-                               line = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz")) +
-                                      QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
+                           QStringList fields;
+                           QJsonArray jsonValues;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               const TPidInfo& info = PidInfo(pids[i]);
+                               const QString unit = ShownUnit(info.Pid, *info.Unit);
+                               if (options.json)
+                                   jsonValues.append(CliJson::Value(pids[i], *info.Name, values[i], unit,
+                                                                    WithUnit(values[i], unit), reasons[i]));
+                               fields << *info.Name + QStringLiteral(": ") + WithUnit(values[i], unit);
                            }
+                           const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
+                           const QString line =
+                               options.json ? CliJson::Line(QJsonObject{
+                                                  {QStringLiteral("command"), QStringLiteral("watch")},
+                                                  {QStringLiteral("cycle"), shown + 1},
+                                                  {QStringLiteral("time"), time},
+                                                  {QStringLiteral("values"), jsonValues}})
+                               : csv        ? CsvLine(QDateTime::currentDateTime(), values)
+                                     : time + QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
                            t.Queue([&out, &err, notes, line] {
                                if (!notes.isEmpty())
                                    err << notes << Qt::flush;
@@ -522,10 +600,10 @@ const TCommand kCommands[] = {
     {"clear", "clear", "clear the trouble codes (asks first unless --yes)", RunClear},
     {"freeze", "freeze", "the freeze frame's trouble code and values", RunFreeze},
     {"vin", "vin", "VIN, calibration IDs and calibration verification numbers", RunVin},
-    {"tests", "tests [--csv]", "the on-board monitor tests ($05, $06): value, limits, unit and PASS or FAIL",
-     RunTests},
+    {"tests", "tests [--csv|--json]",
+     "the on-board monitor tests ($05, $06): value, limits, unit and PASS or FAIL", RunTests},
     {"read", "read PID...", "one value of each PID (two hex digits, e.g. 0C 0D)", RunRead},
-    {"watch", "watch PID... [--csv] [--count N] [--interval MS]",
+    {"watch", "watch PID... [--csv|--json] [--count N] [--interval MS]",
      "poll the PIDs without a pause (or MS between cycles), one line per cycle, until Ctrl+C", RunWatch},
     {"report", "report --pdf FILE [--customer NR]",
      "the car's report as one PDF page, with a customer of data/customer.dbf", RunReport},
@@ -569,16 +647,28 @@ int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream&
         CreateServiceObjects();
     }
     int status = Ok;
+    // With --json a command that did not get to its reading still writes its
+    // object, whose state says why.
+    const auto jsonFailure = [&](const QString& reason) {
+        if (options.json)
+            CliJson::Write(out, options.command,
+                           QJsonObject{{QStringLiteral("state"), CliJson::kNotRead},
+                                       {QStringLiteral("reason"), reason}});
+    };
     try {
         status = PrepareLink(err);
         if (status == Ok) {
             status = c->Run(options, out, err);
+        } else {
+            jsonFailure(status == InterfaceSilent ? QStringLiteral("Interface is not responding")
+                                                  : QStringLiteral("ECU is not responding"));
         }
     } catch (const std::exception& e) {
         // A malformed reply or a port error ends the command, as it ends the
         // action in the window program.
         out << Qt::flush;
         err << "torqlyn-cli: " << e.what() << Qt::endl;
+        jsonFailure(QString::fromLocal8Bit(e.what()));
         status = Failed;
     }
     if (ownObjects) {

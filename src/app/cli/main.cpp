@@ -9,6 +9,7 @@
 #include "BuiltInSimulator.h"
 #include "CaptureSetup.h"
 #include "cli/CliOptions.h"
+#include "cli/ExitCodes.h"
 #include "cli/Interrupt.h"
 #include "cli/ReportCommand.h"
 #include "cli/ServiceCommands.h"
@@ -29,12 +30,12 @@ namespace {
 // characters are printed as the log writes them: an adapter's escape
 // sequence must not reach the user's terminal.
 int sendCommands(const QStringList& commands, QTextStream& out) {
-    int status = 0;
+    int status = CliExit::Ok;
     for (const QString& command : commands) {
         const TElmReply reply = ExchangeTyped(command);
         out << EscapeControls(TypedReplyLine(command, reply)) << Qt::endl;
         if (TypedRequestFailed(command, reply))
-            status = 1;
+            status = CliExit::Failed;
     }
     return status;
 }
@@ -52,7 +53,7 @@ int Run(const TCliOptions& options, const TCaptureSetup& capture, QTextStream& o
         } catch (const EComPortError& e) {
             err << "torqlyn-cli: port " << ShownPortName(options.port) << " could not be opened: " << e.what()
                 << Qt::endl;
-            return 1;
+            return CliExit::Failed;
         }
         ComPort->ClearBuffer();
     }
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     std::optional<TCliOptions> options = ReadCliOptions(*app, parser, simulator, err);
     if (!options)
-        return 2;
+        return CliExit::Usage;
     // Before the sensor tables are made: their units follow it.
     SetUnitSystem(options->units);
     ExchangeTiming.waitMs = options->timeoutMs;
@@ -86,11 +87,11 @@ int main(int argc, char* argv[]) {
     switch (simulator.StartIfAsked(parser, options->port, simulatorError)) {
         case TBuiltInSimulator::TResult::Failed:
             err << "torqlyn-cli: the simulator did not start: " << simulatorError << Qt::endl;
-            return 1;
+            return CliExit::Failed;
         case TBuiltInSimulator::TResult::NotBuilt:
         case TBuiltInSimulator::TResult::BadFile:
             err << "torqlyn-cli: " << simulatorError << Qt::endl;
-            return 2;
+            return CliExit::Usage;
         case TBuiltInSimulator::TResult::NotAsked:
         case TBuiltInSimulator::TResult::Started:
             break;
@@ -101,7 +102,7 @@ int main(int argc, char* argv[]) {
     });
     CatchInterrupts();
     // From here every way out goes through the one clean-up below.
-    int status = 0;
+    int status = CliExit::Ok;
     try {
         const TFilesFolder& files = FilesFolder();
         OpenLogFile(files.Path);
@@ -110,14 +111,14 @@ int main(int argc, char* argv[]) {
         status = Run(*options, capture, out, err);
     } catch (const std::exception& e) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;
-        status = 1;
+        status = CliExit::Failed;
     }
     CloseComPort();
     try {
         CloseLogFile();
     } catch (const std::exception& e) {
         err << "torqlyn-cli: " << e.what() << Qt::endl;
-        status = status ? status : 1;
+        status = status ? status : CliExit::Failed;
     }
     InterruptsDone();
     return status;

@@ -8,15 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "link/ActivityLog.h"
+#include "link/SettingsFile.h"
 
 namespace {
 
@@ -281,4 +286,143 @@ TEST(ActivityLog, LinesFromTwoThreadsStayWhole) {
     }
     EXPECT_EQ(as, 500);
     EXPECT_EQ(bs, 500);
+}
+
+namespace {
+
+// Every line a log holds: the block's blank and asterisk lines and stamped lines.
+const QRegularExpression kLogLine(
+    "^( |\\*{49} |\\S.* - (Programm start|Programm terminated|S: [A-Z0-9]+ \\d+ x{200}|S: line \\d+))\r$");
+
+QList<QByteArray> linesOf(const QString& path) {
+    QList<QByteArray> lines = readAll(path).split('\n');
+    EXPECT_EQ(lines.last(), "") << path.toStdString() << " ends in the middle of a line";
+    lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+// Past the bound the log moves aside, one generation, and a new one begins:
+// no line is cut, the newest lines are in LogFile.txt, the ones before in
+// LogFile.1.txt, and an older LogFile.1.txt is replaced.
+TEST(ActivityLog, PastItsSizeBoundTheLogIsMovedAside) {
+    QTemporaryDir dir;
+    const auto unbound = qScopeGuard([] { SetLogSizeBound(-1); });
+    const QString path = dir.filePath("LogFile.txt");
+    const QString older = dir.filePath("LogFile.1.txt");
+    {
+        QFile stale(older);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("the generation before\r\n");
+    }
+    constexpr qint64 kBound = 2000;
+    SetLogSizeBound(kBound);
+    OpenLogFile(dir.path());
+    for (int i = 0; i < 200; ++i) WriteLogEvent(QStringLiteral(" - S: line %1").arg(i));
+    CloseLogFile();
+    const QList<QByteArray> newest = linesOf(path);
+    const QList<QByteArray> before = linesOf(older);
+    for (const QList<QByteArray>* lines : {&newest, &before})
+        for (const QByteArray& line : *lines)
+            EXPECT_TRUE(kLogLine.match(QString::fromLatin1(line)).hasMatch()) << line.constData();
+    // A line goes out whole after the check, so a file ends at most one line past the bound.
+    EXPECT_LE(QFileInfo(path).size(), kBound + 100);
+    EXPECT_LE(QFileInfo(older).size(), kBound + 100);
+    EXPECT_FALSE(readAll(older).contains("the generation before"));
+    EXPECT_TRUE(newest.last().startsWith(QByteArray(49, '*')));
+    EXPECT_TRUE(newest[newest.size() - 3].endsWith(" - S: line 199\r"))
+        << newest[newest.size() - 3].constData();
+    // The lines run on from one file to the next without a gap.
+    const QRegularExpression number(" - S: line (\\d+)\r$");
+    const auto firstNumber = [&](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines)
+            if (const auto m = number.match(QString::fromLatin1(line)); m.hasMatch())
+                return m.captured(1).toInt();
+        return -1;
+    };
+    const auto lastNumber = [&](const QList<QByteArray>& lines) {
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (const auto m = number.match(QString::fromLatin1(lines[i])); m.hasMatch())
+                return m.captured(1).toInt();
+        return -1;
+    };
+    EXPECT_EQ(lastNumber(before) + 1, firstNumber(newest));
+}
+
+// The window and the companion share the log: two programs append thousands
+// of lines at once. No line is broken, none lost where there is no bound, and
+// with a small bound the two never both move the file aside (which would
+// throw away a whole generation and leave files past the bound).
+TEST(ActivityLog, TwoProgramsWritingAtOnceKeepEveryLineWhole) {
+    struct Case {
+        qint64 bound;
+        int lines;
+    };
+    for (const Case& c : {Case{0, 3000}, Case{64 * 1024, 3000}}) {
+        SCOPED_TRACE(c.bound);
+        QTemporaryDir dir;
+        QList<std::shared_ptr<QProcess>> writers;
+        for (const char* tag : {"A", "B"}) {
+            auto writer = std::make_shared<QProcess>();
+            writer->start(
+                QStringLiteral(LOG_WRITER_PATH),
+                {dir.path(), QString::fromLatin1(tag), QString::number(c.lines), QString::number(c.bound)});
+            writers << writer;
+        }
+        for (const auto& writer : writers) {
+            ASSERT_TRUE(writer->waitForFinished(120000));
+            EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().constData();
+        }
+        QList<QByteArray> all = linesOf(dir.filePath("LogFile.txt"));
+        if (c.bound > 0) {
+            ASSERT_TRUE(QFileInfo::exists(dir.filePath("LogFile.1.txt")));
+            all += linesOf(dir.filePath("LogFile.1.txt"));
+            // A file moved aside had passed the bound: had the second program moved the new,
+            // small log aside too, the generation before would be lost and this one short.
+            EXPECT_GE(QFileInfo(dir.filePath("LogFile.1.txt")).size(), c.bound);
+            // Each program checks before each line; the other may add a line or so to the moved file.
+            for (const char* name : {"LogFile.txt", "LogFile.1.txt"})
+                EXPECT_LE(QFileInfo(dir.filePath(name)).size(), c.bound + 4 * 300) << name;
+        }
+        QHash<QByteArray, int> count;
+        for (const QByteArray& line : all) {
+            ASSERT_TRUE(kLogLine.match(QString::fromLatin1(line)).hasMatch()) << line.constData();
+            if (const qsizetype at = line.indexOf(" - S: "); at >= 0)
+                ++count[line.mid(at + 6, 1)];
+        }
+        if (c.bound == 0) {
+            EXPECT_EQ(count.value("A"), c.lines);
+            EXPECT_EQ(count.value("B"), c.lines);
+        }
+    }
+}
+
+// The bound comes from the settings file, which the log only reads: 1 MB moves
+// a log of 1.25 MB aside; a value that is no number of megabytes gives the
+// default of 10 MB, and 0 no bound.
+TEST(ActivityLog, TheSettingsGiveTheSizeBound) {
+    struct Case {
+        const char* value;
+        bool movedAside;
+    };
+    const QString settingsPath = UserSettingsFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsPath).path()));
+    const auto removeSettings = qScopeGuard([&] { QFile::remove(settingsPath); });
+    for (const Case& c : {Case{"1", true}, Case{"lots", false}, Case{"0", false}, Case{"-3", false}}) {
+        SCOPED_TRACE(c.value);
+        const QByteArray settings = QByteArray("[General]\nPort=ttyUSB0\nLogFileMaxMB=") + c.value + "\n";
+        {
+            QFile file(settingsPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(settings);
+        }
+        QTemporaryDir dir;
+        OpenLogFile(dir.path());
+        const QString line = QStringLiteral(" - S: line %1 ") + QString(230, 'x');
+        for (int i = 0; i < 5000; ++i) WriteLogEvent(line.arg(i));
+        CloseLogFile();
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("LogFile.1.txt")), c.movedAside);
+        EXPECT_EQ(readAll(settingsPath), settings) << "the log's reading leaves the settings as they were";
+    }
 }
