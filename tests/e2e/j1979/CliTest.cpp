@@ -469,13 +469,17 @@ TEST(CliLink, LateReplyIsNotTakenForTheNextAnswer) {
         for (const char* text : {"MIL: On", "Stored trouble codes: 4", "OBD type: EOBD"}) {
             EXPECT_TRUE(out.contains(QLatin1String(text))) << text << " in\n" << out.toStdString();
         }
-        const QString log = copy.Log();
-        // Unless the machine was so slow that the reply came in time, the
-        // late reply was read and thrown away before the next request.
-        if (log.contains(QLatin1String(" - R: Error"))) {
-            EXPECT_TRUE(log.contains(QLatin1String(" - Discarded: ")) &&
-                        log.contains(QLatin1String("41 00 BF FF F9 90")))
-                << log.toStdString();
+        // The late bitmap may be taken by a "0100" sent again, or thrown
+        // away; never by a request for something else.
+        const QStringList log = copy.Log().split(QLatin1Char('\n'));
+        QString sent;
+        for (const QString& line : log) {
+            if (const qsizetype at = line.indexOf(QLatin1String(" - S: ")); at >= 0) {
+                sent = line.mid(at + 6).trimmed();
+            } else if (const qsizetype r = line.indexOf(QLatin1String(" - R: 41"));
+                       r >= 0 && !sent.startsWith(QLatin1String("AT"))) {
+                EXPECT_EQ(line.mid(r + 6, 4), QStringLiteral("41") + sent.mid(2, 2)) << line.toStdString();
+            }
         }
     }
 }
