@@ -14,6 +14,7 @@
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
 #include "link/ActivityLog.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
@@ -61,6 +62,32 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
     return item;
 }
 
+bool IsWideBand(int pid) {
+    return (pid >= 0x24 && pid <= 0x2B) || (pid >= 0x34 && pid <= 0x3B);
+}
+
+bool PidSupported(int pid) {
+    return SensorTable != nullptr && pid >= 1 && pid <= static_cast<int>(SensorTable->size()) &&
+           (*SensorTable)[static_cast<std::size_t>(pid - 1)].Supported;
+}
+
+// Each sensor's narrow-band row, then a row for each of its wide-band PIDs
+// (equivalence ratio with voltage, with current) the car's bitmaps list:
+// sensor n of PID $13 or $1D is sensor n of those PIDs too.
+QList<TO2Sensor> WithWideBand(const QList<TO2Sensor>& sensors) {
+    QList<TO2Sensor> rows;
+    for (const TO2Sensor& s : sensors) {
+        rows.append(s);
+        for (const int first : {0x24, 0x34}) {
+            TO2Sensor wide = s;
+            wide.Pid = first + s.Number - 1;
+            if (s.Number >= 1 && s.Number <= 8 && PidSupported(wide.Pid))
+                rows.append(wide);
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 TO2SensorsPage::TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent) : QWidget(parent) {
@@ -73,9 +100,10 @@ TO2SensorsPage::TO2SensorsPage(const TBitmapSet& pictures, QWidget* parent) : QW
     gridO2Sensors = new QTableWidget(this);
     SetUpGrid(gridO2Sensors,
               {QStringLiteral("Sensor"), QStringLiteral("PID"), QStringLiteral("Voltage"),
-               QStringLiteral("Short Term Fuel Trim")},
+               QStringLiteral("Short Term Fuel Trim"), QStringLiteral("Equivalence Ratio")},
               kSensorColumnWidths, QStringLiteral("gridO2Sensors"));
     gridO2Sensors->setAccessibleName(QStringLiteral("Oxygen sensors"));
+    gridO2Sensors->setColumnHidden(kLambdaColumn, true);
     gridO2Sensors->setFixedHeight(kSensorBlockHeight);
     column->addWidget(gridO2Sensors);
     labSensorReason = new QLabel(this);
@@ -154,11 +182,48 @@ TO2SensorsPage::~TO2SensorsPage() {
 
 void TO2SensorsPage::FillSensorGrid() {
     gridO2Sensors->setRowCount(static_cast<int>(sensors_.size()));
+    bool wideBand = false;
     for (int r = 0; r < sensors_.size(); ++r) {
         const TO2Sensor& s = sensors_[r];
         QString value;
-        if (SensorTable != nullptr && s.Pid >= 1 && s.Pid <= static_cast<int>(SensorTable->size()))
-            value = RowValue((*SensorTable)[static_cast<std::size_t>(s.Pid - 1)]);
+        QString failure;
+        if (SensorTable != nullptr && s.Pid >= 1 && s.Pid <= static_cast<int>(SensorTable->size())) {
+            const TSensorData& data = (*SensorTable)[static_cast<std::size_t>(s.Pid - 1)];
+            value = RowValue(data);
+            if (value == strError)
+                failure = RowFailure(data);
+        }
+        constexpr auto kNumber = Qt::AlignRight | Qt::AlignVCenter;
+        const QString pidText = QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper();
+        if (IsWideBand(s.Pid)) {
+            // "lambda 0.998, voltage 0.512 V": the ratio in its column, the
+            // voltage as the narrow-band rows show it, the current with its
+            // caption, as the column says voltage. A failed read says why.
+            wideBand = true;
+            QString second;
+            QString lambda;
+            if (value == strError) {
+                second = failure.isEmpty() ? QStringLiteral("not read")
+                                           : QStringLiteral("not read (%1)").arg(failure);
+            } else {
+                for (const QString& part : value.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                    if (part.startsWith(QStringLiteral("lambda ")))
+                        lambda = part.mid(7).trimmed();
+                    else if (part.startsWith(QStringLiteral("voltage ")))
+                        second = part.mid(8).trimmed();
+                    else
+                        second = part.trimmed();
+                }
+            }
+            gridO2Sensors->setItem(r, 0, Cell(s.Name + QStringLiteral(" (wide band)")));
+            gridO2Sensors->setItem(r, 1, Cell(pidText));
+            auto* item = Cell(second, kNumber);
+            item->setToolTip(failure);
+            gridO2Sensors->setItem(r, 2, item);
+            gridO2Sensors->setItem(r, 3, Cell(QString()));
+            gridO2Sensors->setItem(r, kLambdaColumn, Cell(lambda, kNumber));
+            continue;
+        }
         // The sensor table's "0.450V - -0.8%" in two cells, each number with
         // its unit: "0.450 V" and "-0.8 %". Anything else ("Error", "N/A")
         // stays whole in the first.
@@ -170,13 +235,14 @@ void TO2SensorsPage::FillSensorGrid() {
             if (trim.endsWith(QLatin1Char('%')))
                 trim = trim.chopped(1).trimmed() + QStringLiteral(" %");
         }
-        constexpr auto kNumber = Qt::AlignRight | Qt::AlignVCenter;
         gridO2Sensors->setItem(r, 0, Cell(s.Name));
-        gridO2Sensors->setItem(r, 1,
-                               Cell(QStringLiteral("%1").arg(s.Pid, 2, 16, QLatin1Char('0')).toUpper()));
+        gridO2Sensors->setItem(r, 1, Cell(pidText));
         gridO2Sensors->setItem(r, 2, Cell(voltage, kNumber));
         gridO2Sensors->setItem(r, 3, Cell(trim, kNumber));
+        gridO2Sensors->setItem(r, kLambdaColumn, Cell(QString()));
     }
+    // A car without wide-band sensors sees the table as before.
+    gridO2Sensors->setColumnHidden(kLambdaColumn, !wideBand);
     labSensorReason->setText(sensorReason_.isEmpty()
                                  ? QString()
                                  : QStringLiteral("Oxygen sensors not read (%1)").arg(sensorReason_));
@@ -272,7 +338,7 @@ void TO2SensorsPage::ReadInThread(TSensorThread& thread) {
     const QList<TO2Sensor> sensors = ReadO2Sensors(&reason);
     // Queued, not waited for: the results reach the page also after a stop.
     thread.Queue([this, sensors, reason] {
-        sensors_ = sensors;
+        sensors_ = WithWideBand(sensors);
         sensorReason_ = reason;
         FillSensorGrid();
     });

@@ -50,9 +50,11 @@ class TO2SensorsPage : public QWidget {
 
     TSensorThread* SensorThread = nullptr;
 
-    // Column widths: sensor, PID, voltage, short term fuel trim; test, value,
-    // minimum, maximum, unit, result, ECU.
-    static constexpr int kSensorColumnWidths[] = {220, 40, 131, 131};
+    // Column widths: sensor, PID, voltage, short term fuel trim, equivalence
+    // ratio (shown only beside wide-band sensors); test, value, minimum,
+    // maximum, unit, result, ECU.
+    static constexpr int kSensorColumnWidths[] = {220, 40, 131, 131, 110};
+    static constexpr int kLambdaColumn = 4;
     static constexpr int kTestColumnWidths[] = {212, 54, 54, 54, 50, 64, 34};
     static constexpr int kResultColumn = 5;
     static constexpr int kEcuColumn = 6;
@@ -76,6 +78,8 @@ class TO2SensorsPage : public QWidget {
     // Shows whether a read is under way: the busy sign, "Read" and "Stop".
     void ShowReading(bool reading);
 
+    // One row each: the sensors with their narrow-band PID, each followed by
+    // its wide-band PIDs ($24-$2B, $34-$3B) the car supports.
     QList<TO2Sensor> sensors_;
     QString sensorReason_;
     std::optional<TMonitorTests> lastTests_;

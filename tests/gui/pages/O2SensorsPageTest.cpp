@@ -111,6 +111,8 @@ TEST_P(O2SensorsPageTest, ReadShowsTheSensorsLiveAndTheTestsWithTheirLimits) {
                            "O2 Sensor Bank 2 - Sensor 1", "O2 Sensor Bank 2 - Sensor 2"}));
     EXPECT_EQ(Column(page->gridO2Sensors, 1), (QStringList{"14", "15", "18", "19"}));
     EXPECT_FALSE(page->labSensorReason->isVisible());
+    // Neither car has wide-band sensors: no equivalence ratio column.
+    EXPECT_TRUE(page->gridO2Sensors->isColumnHidden(TO2SensorsPage::kLambdaColumn));
     // The polling thread fills the live values while the page is shown: each
     // number with its unit, a negative trim as "-0.8 %", a sensor that is not
     // used for fuel trim (its trim byte $FF) as such.
@@ -196,6 +198,67 @@ TEST_F(PagesTest, O2SensorsWithoutTheirLocationsSayWhy) {
     EXPECT_EQ(page->labSensorReason->text(), "Oxygen sensors not read (no answer to 0113)");
     EXPECT_EQ(page->labTestSummary->text(), "Monitor tests: 4 passed, 1 failed");
 }
+
+// A car with wide-band sensor 1 ($24 with its voltage, $34 with its current):
+// both follow the sensor's narrow-band row with their live values; a wide-band
+// PID that does not answer says why it was not read.
+struct TWideBandCase {
+    const char* name;
+    const char* faults;  // added to the car's scenario
+    bool failing;        // $34 does not answer
+};
+
+void PrintTo(const TWideBandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class O2WideBandTest : public PagesTest, public ::testing::WithParamInterface<TWideBandCase> {};
+
+TEST_P(O2WideBandTest, ShowsTheWideBandSensorsTheCarLists) {
+    const TWideBandCase& c = GetParam();
+    {
+        TfMain& w = OpenOnSimulator(ScenarioFile("can-more-pids.ini") + c.faults, "elm327");
+        ShowPage("btnO2Sensor");
+        TO2SensorsPage* page = w.O2SensorsPage;
+        ASSERT_TRUE(ReadAndWait(page));
+        const QTableWidget* grid = page->gridO2Sensors;
+        EXPECT_EQ(Column(grid, 1), (QStringList{"14", "24", "34", "15", "18", "19"}));
+        EXPECT_EQ(Column(grid, 0).value(1), "O2 Sensor Bank 1 - Sensor 1 (wide band)");
+        EXPECT_EQ(Column(grid, 0).value(2), "O2 Sensor Bank 1 - Sensor 1 (wide band)");
+        EXPECT_FALSE(grid->isColumnHidden(TO2SensorsPage::kLambdaColumn));
+        EXPECT_EQ(grid->horizontalHeaderItem(TO2SensorsPage::kLambdaColumn)->text(), "Equivalence Ratio");
+        const QRegularExpression lambda(QStringLiteral("^\\d\\.\\d{3}$"));
+        const QRegularExpression voltage(QStringLiteral("^\\d\\.\\d{3} V$"));
+        const QRegularExpression current(QStringLiteral("^current -?\\d+\\.\\d{3} mA$"));
+        const QRegularExpression notRead(QStringLiteral("^not read \\(.+\\)$"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QStringList values = Column(grid, 2);
+                const QStringList ratios = Column(grid, TO2SensorsPage::kLambdaColumn);
+                return voltage.match(values.value(0)).hasMatch() &&
+                       voltage.match(values.value(1)).hasMatch() &&
+                       lambda.match(ratios.value(1)).hasMatch() &&
+                       (c.failing ? notRead.match(values.value(2)).hasMatch() && ratios.value(2).isEmpty()
+                                  : current.match(values.value(2)).hasMatch() &&
+                                        lambda.match(ratios.value(2)).hasMatch());
+            },
+            10000))
+            << Column(grid, 2).join(" | ").toStdString() << " / "
+            << Column(grid, TO2SensorsPage::kLambdaColumn).join(" | ").toStdString();
+        // The narrow-band rows have no ratio; the wide-band rows no trim.
+        EXPECT_EQ(Column(grid, TO2SensorsPage::kLambdaColumn).value(0), "");
+        EXPECT_EQ(Column(grid, 3).value(1), "");
+        ShowPage("btnStart");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->SensorThread->Running(); }, 10000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, O2WideBandTest,
+                         ::testing::Values(TWideBandCase{"answers", "", false},
+                                           TWideBandCase{"currentNotRead",
+                                                         "\n[faults]\nfault = status,cmd=0134,word=NO DATA\n",
+                                                         true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PagesTest, O2SensorsReadIsGuardedBeforeAnyInitialisation) {
     TfMain& w = Open();
