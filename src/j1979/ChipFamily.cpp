@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 
+#include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
@@ -131,6 +132,7 @@ void IdentifyChip(const QString& identity) {
     EngineAlone = TEngineAlone::NotNeeded;
     ChipStateUnknown = false;
     ForgetSenderBitmaps();
+    EcusAtCheck = 0;
 }
 
 bool IsCanProtocol(int protocol) {

@@ -316,17 +316,23 @@ TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout, THeade
     // of either layout splits alike when the protocol is not known.
     if (layout != TReplyLayout::KLine) {
         SplitCan(lines, reply);
-        return reply;
+    } else {
+        for (const QString& line : lines) {
+            const QString digits = HexBytes(line);
+            if (digits.isEmpty())
+                reply.NoteUnread(line);
+            else
+                reply.Add(digits);
+        }
     }
-    for (const QString& line : lines) {
-        const QString digits = HexBytes(line);
-        if (digits.isEmpty())
-            reply.NoteUnread(line);
-        else
-            reply.Add(digits);
-    }
+    // Another ECU's answer after the "7F xx 78" may have been taken for the
+    // pending ECU's: it is still owed while fewer ECUs answered than the check heard.
+    if (reply.PendingLines > 0 && reply.PendingSenders.isEmpty() && reply.Messages.size() < EcusAtCheck)
+        reply.PendingSenders.append(QString());
     return reply;
 }
+
+int EcusAtCheck = 0;
 
 QStringList SplitEcuMessages(const QStringList& lines, TReplyLayout layout, THeaderForm headers) {
     return SplitEcuReply(lines, layout, headers).Messages;

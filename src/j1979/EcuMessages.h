@@ -48,6 +48,7 @@ struct TEcuMessages {
     // is to take it for an answer. Without headers each counts once, as an
     // empty string.
     QStringList PendingSenders;
+    int PendingLines = 0;  // the "7F xx 78" messages among the reply's
     // The senders of lines that made no message but still name their sender
     // (a K-line line with a wrong check byte, a CAN frame cut short): an ECU
     // that answered and failed, not one that is absent.
@@ -65,6 +66,7 @@ struct TEcuMessages {
     void Add(const QString& message, const QString& sender = {}) {
         if (IsResponsePending(message)) {
             PendingSenders.append(sender);
+            ++PendingLines;
             return;
         }
         // The answer of an ECU that had asked for time.
@@ -82,6 +84,10 @@ struct TEcuMessages {
 };
 TEcuMessages SplitEcuReply(const QStringList& lines, TReplyLayout layout,
                            THeaderForm headers = THeaderForm::None);
+// How many ECUs answered the ECU check's "0100" (0: not known). Without
+// headers nothing says whose answer follows a "7F xx 78": it counts as the
+// pending ECU's only once as many ECUs have answered as answered the check.
+extern int EcusAtCheck;
 
 // The response codes, with their PIDs, that answer an OBD request: "4105" for
 // "0105", "410C" and "410D" for "010C0D", "43" for "03", "420C" for

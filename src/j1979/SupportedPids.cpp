@@ -135,8 +135,13 @@ bool IsPidSupported(const TSupportedPids& flags, const QString& pid) {
 }
 
 bool CheckEcuPresent() {
+    EcusAtCheck = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (ExchangeObd(QStringLiteral("0100")).Text.contains(QStringLiteral("41"))) {
+        const TElmReply reply = ExchangeObd(QStringLiteral("0100"));
+        if (reply.Text.contains(QStringLiteral("41"))) {
+            const TEcuMessages split = SplitReplyInUse(reply.Lines);
+            for (const QString& message : split.Messages)
+                EcusAtCheck += message.startsWith(QLatin1String("4100")) ? 1 : 0;
             return true;
         }
     }

@@ -337,3 +337,31 @@ TEST_F(FailedEcuTest, MonitorStatusComesFromTheEcusReadWholeAndSaysTheFailure) {
 }
 
 }  // namespace
+
+// Without headers nothing says whose answer follows a "7F 07 78": with two
+// ECUs heard at the check, one answer after it leaves the pending ECU owed;
+// two answers, or a car with one ECU, settle it.
+TEST(PendingWithoutHeaders, AnAnswerCountsAsThePendingEcusOnlyOnceEveryEcuHasAnswered) {
+    struct TCase {
+        const char* name;
+        int ecus;
+        QStringList lines;
+        bool owed;
+    };
+    const TCase cases[] = {
+        {"two ECUs, one answer", 2, {"7F 07 78", "47 02 01 71 04 56"}, true},
+        {"two ECUs, both answers", 2, {"7F 07 78", "47 02 01 71 04 56", "47 01 07 15"}, false},
+        {"one ECU", 1, {"7F 07 78", "47 02 01 71 04 56"}, false},
+        {"ECUs not counted", 0, {"7F 07 78", "47 02 01 71 04 56"}, false},
+        {"no pending line", 2, {"47 02 01 71 04 56"}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcusAtCheck = c.ecus;
+        for (const TReplyLayout layout : {TReplyLayout::Can, TReplyLayout::KLine}) {
+            const TEcuMessages split = SplitEcuReply(c.lines, layout);
+            EXPECT_EQ(!split.PendingSenders.isEmpty(), c.owed);
+        }
+    }
+    EcusAtCheck = 0;
+}
