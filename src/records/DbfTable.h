@@ -50,8 +50,6 @@ class TDbfTable : public QObject {
     void checkWritable() const;
     State state() const { return state_; }
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
-    // Whether a field of the pending record was written.
-    bool isModified() const { return modified_; }
 
     int fieldCount() const { return file_.fields().size(); }
     const TDbfFieldDef& fieldDef(int index) const { return file_.fields().at(index); }
@@ -97,7 +95,6 @@ class TDbfTable : public QObject {
     // the whole record once, as something may have changed meanwhile.
     void disableControls() { ++disableCount_; }
     void enableControls();
-    bool controlsDisabled() const { return disableCount_ > 0; }
 
     // The field's text in every record of the file, those marked deleted
     // included, in file order; for rules that must not reuse what a deleted

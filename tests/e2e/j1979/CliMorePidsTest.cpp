@@ -11,50 +11,18 @@
 
 #include "sim/Simulator.h"
 #include "support/ProgramRun.h"
+#include "support/TracedSimulator.h"
 
 namespace {
 
-struct TTracedSim {
-    TTracedSim(const char* chip, const char* file) {
-        elmsim::Options options;
-        options.chip = chip;
-        if (file != nullptr)
-            options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + file;
-        options.fast = true;
-        options.driveTime = 200.0;
-        options.trace = [this](std::string_view line) {
-            std::lock_guard guard(lock);
-            trace << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-        };
-        sim = std::make_unique<elmsim::Simulator>(options);
-        std::string error;
-        started = sim->start(&error);
-    }
-    // The OBD requests the chip was sent, in order.
-    QStringList Requests() {
-        std::lock_guard guard(lock);
-        QStringList requests;
-        for (const QString& line : trace) {
-            const qsizetype at = line.indexOf(QLatin1String("> "));
-            if (at < 0)
-                continue;
-            const QString request = line.mid(at + 2).trimmed().toUpper();
-            if (!request.startsWith(QLatin1String("AT")))
-                requests << request;
-        }
-        return requests;
-    }
-    TRun Run(const QStringList& args) {
-        return RunProgram(
-            QStringLiteral(TORQLYN_CLI_PATH),
-            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
-    }
-
-    std::mutex lock;
-    QStringList trace;
-    std::unique_ptr<elmsim::Simulator> sim;
-    bool started = false;
-};
+// A car of sim/scenarios (none: the simulator's own) behind a chip ("": the simulator's default).
+elmsim::Options CarOptions(const char* chip, const char* file) {
+    elmsim::Options options;
+    options.chip = chip;
+    if (file != nullptr)
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + file;
+    return options;
+}
 
 void ExpectLines(const TRun& run, const QStringList& expected) {
     for (const QString& pattern : expected) {
@@ -83,8 +51,8 @@ TEST(CliMorePids, ReadWatchAndFreezeThePidsAboveTheFirstBitmap) {
     for (const TCar& car : kCars) {
         SCOPED_TRACE(car.name);
         {
-            TTracedSim sim(car.chip, car.file);
-            ASSERT_TRUE(sim.started);
+            TTracedSim sim(CarOptions(car.chip, car.file));
+            ASSERT_TRUE(sim.Start()) << sim.error;
             const TRun run = sim.Run({"read", "1F", "24", "2F", "31", "34", "42", "45", "46", "5C", "20"});
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             ExpectLines(
@@ -101,22 +69,22 @@ TEST(CliMorePids, ReadWatchAndFreezeThePidsAboveTheFirstBitmap) {
                  "^20  PIDs Supported 33-63\\(SAE J2190\\): 24 2F 31 34 40$"});
         }
         {
-            TTracedSim sim(car.chip, car.file);
-            ASSERT_TRUE(sim.started);
+            TTracedSim sim(CarOptions(car.chip, car.file));
+            ASSERT_TRUE(sim.Start()) << sim.error;
             const TRun run = sim.Run({"watch", "2F", "46", "0C", "--count", "3"});
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             ExpectLines(
                 run, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Fuel Tank Level Input: \\d+\\.\\d % \\| Ambient Air "
                       "Temperature: 20 \u00B0C \\| Engine RPM: +\\d+ U/min\\n){3}"});
-            EXPECT_TRUE(sim.Requests().contains("012F")) << sim.Requests().join(' ').toStdString();
+            EXPECT_TRUE(sim.ObdRequests().contains("012F")) << sim.ObdRequests().join(' ').toStdString();
             // Behind the ELM327 the ECU count learnt in the first cycle goes with the later requests.
             if (QLatin1String(car.chip) == QLatin1String("elm327")) {
-                EXPECT_TRUE(sim.Requests().contains("012F1")) << sim.Requests().join(' ').toStdString();
+                EXPECT_TRUE(sim.ObdRequests().contains("012F1")) << sim.ObdRequests().join(' ').toStdString();
             }
         }
         {
-            TTracedSim sim(car.chip, car.file);
-            ASSERT_TRUE(sim.started);
+            TTracedSim sim(CarOptions(car.chip, car.file));
+            ASSERT_TRUE(sim.Start()) << sim.error;
             const TRun run = sim.Run({"freeze"});
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
             ExpectLines(run,
@@ -125,7 +93,7 @@ TEST(CliMorePids, ReadWatchAndFreezeThePidsAboveTheFirstBitmap) {
                          "^  5C  Engine Oil Temperature: -?\\d+ \u00B0C$"});
             // The freeze frame's bitmaps too, each asked for only when the one before lists it.
             QStringList bitmaps;
-            for (const QString& r : sim.Requests())
+            for (const QString& r : sim.ObdRequests())
                 if (r.startsWith(QLatin1String("02")) && r.size() == 6 &&
                     r.mid(2, 2).toInt(nullptr, 16) % 0x20 == 0)
                     bitmaps << r;
@@ -153,10 +121,10 @@ TEST(CliMorePids, TheBitmapsAreFollowedAsFarAsTheyGo) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file == nullptr ? "default car" : c.file);
-        TTracedSim sim(c.chip, c.file);
-        ASSERT_TRUE(sim.started);
+        TTracedSim sim(CarOptions(c.chip, c.file));
+        ASSERT_TRUE(sim.Start()) << sim.error;
         const TRun run = sim.Run({"status"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(sim.Requests(), c.requests);
+        EXPECT_EQ(sim.ObdRequests(), c.requests);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "sim/Simulator.h"
 #include "support/ProgramRun.h"
+#include "support/TracedSimulator.h"
 
 namespace {
 
@@ -218,40 +219,6 @@ TEST(CliLink, StatusWithoutAnAnswerTo0101SaysSoInsteadOfACleanCar) {
 }
 
 namespace {
-
-// A simulator whose requests are collected as they arrive.
-struct TTracedSim {
-    explicit TTracedSim(elmsim::Options options) {
-        options.fast = true;
-        options.driveTime = 200.0;
-        options.trace = [this](std::string_view line) {
-            if (line.substr(0, 2) == "> ") {
-                std::lock_guard guard(lock);
-                requests << QString::fromLatin1(line.substr(2).data(),
-                                                static_cast<qsizetype>(line.size() - 2))
-                                .section(QLatin1Char(' '), 0, 0);
-            }
-        };
-        sim = std::make_unique<elmsim::Simulator>(options);
-    }
-    QStringList Requests() {
-        std::lock_guard guard(lock);
-        return requests;
-    }
-    void Forget() {
-        std::lock_guard guard(lock);
-        requests.clear();
-    }
-    TRun Run(const QStringList& args, const QString& program = QStringLiteral(TORQLYN_CLI_PATH)) {
-        return RunCli(
-            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args, {},
-            program);
-    }
-
-    std::mutex lock;
-    QStringList requests;
-    std::unique_ptr<elmsim::Simulator> sim;
-};
 
 // A copy of the companion in a folder of its own, so that its log file is one run's alone.
 struct TOwnCopy {

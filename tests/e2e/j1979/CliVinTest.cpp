@@ -7,37 +7,9 @@
 
 #include "sim/Simulator.h"
 #include "support/ProgramRun.h"
+#include "support/TracedSimulator.h"
 
 namespace {
-
-// The simulator with the requests it heard.
-struct TVinSim {
-    explicit TVinSim(elmsim::Options options) {
-        options.fast = true;
-        options.trace = [this](std::string_view line) {
-            if (line.substr(0, 2) == "> ") {
-                std::lock_guard guard(lock);
-                requests << QString::fromLatin1(line.substr(2).data(),
-                                                static_cast<qsizetype>(line.size() - 2))
-                                .section(QLatin1Char(' '), 0, 0);
-            }
-        };
-        sim = std::make_unique<elmsim::Simulator>(options);
-    }
-    QStringList Requests() {
-        std::lock_guard guard(lock);
-        return requests;
-    }
-    TRun Run(const QStringList& args) {
-        return RunProgram(
-            QStringLiteral(TORQLYN_CLI_PATH),
-            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
-    }
-
-    std::mutex lock;
-    QStringList requests;
-    std::unique_ptr<elmsim::Simulator> sim;
-};
 
 bool HasControlCharacter(const QString& text) {
     for (QChar c : text)
@@ -75,7 +47,7 @@ TEST(CliVin, ReadsTheSeventeenCharactersOrSaysWhyNot) {
         options.chip = c.chip;
         options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/" + c.car;
         options.scenarioText = std::string("[ecu engine]\n") + c.change;
-        TVinSim traced(options);
+        TTracedSim traced(options);
         std::string error;
         ASSERT_TRUE(traced.sim->start(&error)) << error;
         const TRun run = traced.Run({"vin"});
@@ -108,7 +80,7 @@ TEST(CliVin, Pid01IsRefusedWithAPointerToStatus) {
     for (const QStringList& args : {QStringList{"read", "01"}, QStringList{"read", "0C", "01"},
                                     QStringList{"watch", "01", "--count", "1"}}) {
         elmsim::Options options;
-        TVinSim traced(options);
+        TTracedSim traced(options);
         std::string error;
         ASSERT_TRUE(traced.sim->start(&error)) << error;
         const TRun run = traced.Run(args);
@@ -120,7 +92,7 @@ TEST(CliVin, Pid01IsRefusedWithAPointerToStatus) {
         EXPECT_FALSE(traced.Requests().contains(QStringLiteral("0101"))) << what;
     }
     elmsim::Options options;
-    TVinSim traced(options);
+    TTracedSim traced(options);
     std::string error;
     ASSERT_TRUE(traced.sim->start(&error)) << error;
     const TRun status = traced.Run({"status"});
