@@ -15,7 +15,7 @@ const QString kNumber = QStringLiteral("CUST_NR");
 const QString kCounter = QStringLiteral("CUSTOMERNR");
 
 // Deleted customers count too: their numbers are not given again.
-std::optional<int> highestNumber(const TDbfTable& customer) {
+std::optional<int> HighestNumber(const TDbfTable& customer) {
     std::optional<int> highest;
     for (const QString& text : customer.storedTexts(kNumber)) {
         bool ok = false;
@@ -48,7 +48,7 @@ std::optional<int> numberNewCustomer(TDbfTable& customer, TDbfTable& options) {
     int number = options.fieldByName(kCounter).asInteger();
     if (number < 0)
         throw EDbfError::counterNegative(kCounter, number);
-    const std::optional<int> highest = highestNumber(customer);
+    const std::optional<int> highest = HighestNumber(customer);
     if (highest && *highest >= number)
         number = *highest == std::numeric_limits<int>::max() ? *highest : *highest + 1;
     // The number given must leave the counter somewhere to go: refused here,

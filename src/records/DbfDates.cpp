@@ -6,18 +6,18 @@
 namespace {
 
 // "yy" standing alone (not part of "yyyy").
-const QRegularExpression& twoDigitYear() {
+const QRegularExpression& TwoDigitYear() {
     static const QRegularExpression re(QStringLiteral("(?<!y)yy(?!y)"));
     return re;
 }
 
-QString localeShortFormat() {
+QString LocaleShortFormat() {
     return QLocale().dateFormat(QLocale::ShortFormat);
 }
 
 // People type "2.1.2025" as well as "02.01.2025": one digit for day and month
 // takes two as well.
-QString lenient(QString format) {
+QString Lenient(QString format) {
     static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
     static const QRegularExpression month(QStringLiteral("(?<!M)MM(?!M)"));
     format.replace(day, QStringLiteral("d"));
@@ -30,8 +30,8 @@ QString lenient(QString format) {
 namespace TDbfDates {
 
 QString shortFormat() {
-    QString format = localeShortFormat();
-    format.replace(twoDigitYear(), QStringLiteral("yyyy"));
+    QString format = LocaleShortFormat();
+    format.replace(TwoDigitYear(), QStringLiteral("yyyy"));
     return format;
 }
 
@@ -42,7 +42,7 @@ QString toText(QDate date) {
 QDate fromText(const QString& text) {
     const QLocale locale;
     const QString trimmed = text.trimmed();
-    const QString format = lenient(shortFormat());
+    const QString format = Lenient(shortFormat());
     const QDate full = locale.toDate(trimmed, format);
     if (full.isValid())
         return full;

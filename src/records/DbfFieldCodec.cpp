@@ -11,35 +11,35 @@
 
 namespace {
 
-bool isNumeric(const TDbfFieldDef& field) {
+bool IsNumeric(const TDbfFieldDef& field) {
     return field.type == 'N' || field.type == 'F';
 }
 
-QByteArray padRight(const TDbfFieldDef& field, QByteArray bytes) {
+QByteArray PadRight(const TDbfFieldDef& field, QByteArray bytes) {
     if (bytes.size() > field.width)
         throw EDbfError::tooLong(field.name, field.width);
     return bytes.leftJustified(field.width, ' ');
 }
 
-QByteArray padLeft(const TDbfFieldDef& field, QByteArray bytes) {
+QByteArray PadLeft(const TDbfFieldDef& field, QByteArray bytes) {
     if (bytes.size() > field.width)
         throw EDbfError::tooLong(field.name, field.width);
     return bytes.rightJustified(field.width, ' ');
 }
 
-QByteArray formatNumber(const TDbfFieldDef& field, double value) {
-    return padLeft(field, QByteArray::number(value, 'f', field.decimals));
+QByteArray FormatNumber(const TDbfFieldDef& field, double value) {
+    return PadLeft(field, QByteArray::number(value, 'f', field.decimals));
 }
 
 // Some writers pad numbers with '*' for "no value" (shapelib does); read it as empty.
-QByteArray numberDigits(QByteArrayView raw) {
+QByteArray NumberDigits(QByteArrayView raw) {
     QByteArray digits = raw.toByteArray().trimmed();
     while (digits.startsWith('*')) digits.remove(0, 1);
     while (digits.endsWith('*')) digits.chop(1);
     return digits.trimmed();
 }
 
-int parseInteger(const QString& text) {
+int ParseInteger(const QString& text) {
     bool ok = false;
     const qlonglong value = text.trimmed().toLongLong(&ok);
     if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
@@ -47,7 +47,7 @@ int parseInteger(const QString& text) {
     return static_cast<int>(value);
 }
 
-std::optional<double> readNumber(const QString& text) {
+std::optional<double> ReadNumber(const QString& text) {
     bool ok = false;
     double value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
@@ -57,8 +57,8 @@ std::optional<double> readNumber(const QString& text) {
     return value;
 }
 
-double parseNumber(const QString& text) {
-    const std::optional<double> value = readNumber(text);
+double ParseNumber(const QString& text) {
+    const std::optional<double> value = ReadNumber(text);
     if (!value)
         throw EDbfError::invalidNumber(text);
     return *value;
@@ -68,7 +68,7 @@ double parseNumber(const QString& text) {
 // text comes from the file, so it may say anything a foreign or damaged table
 // holds: "nan", "inf", "1e30" are numbers to the parser, and casting them would
 // be undefined.
-std::optional<int> storedInteger(const TDbfFieldDef& field, const QString& text) {
+std::optional<int> StoredInteger(const TDbfFieldDef& field, const QString& text) {
     if (field.decimals == 0) {
         bool ok = false;
         const qlonglong value = text.trimmed().toLongLong(&ok);
@@ -76,7 +76,7 @@ std::optional<int> storedInteger(const TDbfFieldDef& field, const QString& text)
             return std::nullopt;
         return static_cast<int>(value);
     }
-    const std::optional<double> value = readNumber(text);
+    const std::optional<double> value = ReadNumber(text);
     if (!value || !std::isfinite(*value) || std::trunc(*value) != *value ||
         *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
         return std::nullopt;
@@ -96,8 +96,8 @@ bool isNull(const TDbfFieldDef& field, QByteArrayView raw) {
 }
 
 QString toText(const TDbfFieldDef& field, QByteArrayView raw) {
-    if (isNumeric(field))
-        return QString::fromLatin1(numberDigits(raw));
+    if (IsNumeric(field))
+        return QString::fromLatin1(NumberDigits(raw));
     if (field.type == 'D')
         return TDbfDates::toText(TDbfDates::fromStored(raw));
     // Text keeps its leading blanks; the trailing ones are padding (some
@@ -110,10 +110,10 @@ QString toText(const TDbfFieldDef& field, QByteArrayView raw) {
 QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
     if (text.isEmpty())
         return blank(field);
-    if (isNumeric(field)) {
+    if (IsNumeric(field)) {
         if (field.decimals == 0)
-            return padLeft(field, QByteArray::number(parseInteger(text)));
-        return formatNumber(field, parseNumber(text));
+            return PadLeft(field, QByteArray::number(ParseInteger(text)));
+        return FormatNumber(field, ParseNumber(text));
     }
     if (field.type == 'D') {
         const QDate date = TDbfDates::fromText(text);
@@ -121,7 +121,7 @@ QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
             throw EDbfError::invalidDate(text);
         return TDbfDates::toStored(date);
     }
-    return padRight(field, Windows1252::encode(text));
+    return PadRight(field, Windows1252::encode(text));
 }
 
 int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file) {
@@ -130,9 +130,9 @@ int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file
     const QString text = toText(field, raw);
     if (text.isEmpty())
         return 0;
-    if (!isNumeric(field))
-        return parseInteger(text);
-    const std::optional<int> value = storedInteger(field, text);
+    if (!IsNumeric(field))
+        return ParseInteger(text);
+    const std::optional<int> value = StoredInteger(field, text);
     if (!value)
         throw EDbfError::storedNotInteger(file, field.name, text);
     return *value;
@@ -141,15 +141,15 @@ int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file
 QByteArray fromInteger(const TDbfFieldDef& field, int value) {
     if (field.type == 'D')
         throw EDbfError::wrongType(field.name, "an integer");
-    if (isNumeric(field))
-        return field.decimals == 0 ? padLeft(field, QByteArray::number(value)) : formatNumber(field, value);
-    return padRight(field, QByteArray::number(value));
+    if (IsNumeric(field))
+        return field.decimals == 0 ? PadLeft(field, QByteArray::number(value)) : FormatNumber(field, value);
+    return PadRight(field, QByteArray::number(value));
 }
 
 QDate toDate(const TDbfFieldDef& field, QByteArrayView raw) {
     if (field.type == 'D')
         return TDbfDates::fromStored(raw);
-    if (isNumeric(field))
+    if (IsNumeric(field))
         throw EDbfError::wrongType(field.name, "a date");
     const QString text = toText(field, raw);
     if (text.isEmpty())
@@ -163,9 +163,9 @@ QDate toDate(const TDbfFieldDef& field, QByteArrayView raw) {
 QByteArray fromDate(const TDbfFieldDef& field, QDate value) {
     if (field.type == 'D')
         return TDbfDates::toStored(value);
-    if (isNumeric(field))
+    if (IsNumeric(field))
         throw EDbfError::wrongType(field.name, "a date");
-    return padRight(field, Windows1252::encode(TDbfDates::toText(value)));
+    return PadRight(field, Windows1252::encode(TDbfDates::toText(value)));
 }
 
 }  // namespace TDbfFieldCodec

@@ -46,11 +46,11 @@ thread_local QString lastLibraryMessage;
 // overwrite errno: keep the error of the table file itself.
 thread_local int lastOpenError = 0;
 
-CheckedFile* checked(SAFile file) {
+CheckedFile* Checked(SAFile file) {
     return reinterpret_cast<CheckedFile*>(file);
 }
 
-SAFile hookOpen(const char* filename, const char* access) {
+SAFile HookOpen(const char* filename, const char* access) {
     FILE* fp = std::fopen(filename, access);
     if (fp == nullptr) {
         // The first failure is the one to report: shapelib goes on to try the
@@ -63,8 +63,8 @@ SAFile hookOpen(const char* filename, const char* access) {
     return reinterpret_cast<SAFile>(new CheckedFile{fp, 0});
 }
 
-SAOffset hookRead(void* p, SAOffset size, SAOffset count, SAFile file) {
-    CheckedFile* f = checked(file);
+SAOffset HookRead(void* p, SAOffset size, SAOffset count, SAFile file) {
+    CheckedFile* f = Checked(file);
     if (f->error != 0)
         return 0;
     const SAOffset read = std::fread(p, size, count, f->fp);
@@ -78,8 +78,8 @@ SAOffset hookRead(void* p, SAOffset size, SAOffset count, SAFile file) {
     return read;
 }
 
-SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
-    CheckedFile* f = checked(file);
+SAOffset HookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
+    CheckedFile* f = Checked(file);
     if (f->error != 0)
         return 0;
     const SAOffset written = std::fwrite(p, size, count, f->fp);
@@ -92,29 +92,29 @@ SAOffset hookWrite(void* p, SAOffset size, SAOffset count, SAFile file) {
 // MSVC's has no fseeko/ftello and no off_t.
 #ifdef _MSC_VER
 using FileOffset = __int64;
-int seekFile(FILE* fp, FileOffset offset, int whence) {
+int SeekFile(FILE* fp, FileOffset offset, int whence) {
     return _fseeki64(fp, offset, whence);
 }
-FileOffset tellFile(FILE* fp) {
+FileOffset TellFile(FILE* fp) {
     return _ftelli64(fp);
 }
 #else
 using FileOffset = off_t;
-int seekFile(FILE* fp, FileOffset offset, int whence) {
+int SeekFile(FILE* fp, FileOffset offset, int whence) {
     return fseeko(fp, offset, whence);
 }
-FileOffset tellFile(FILE* fp) {
+FileOffset TellFile(FILE* fp) {
     return ftello(fp);
 }
 #endif
 
 // A seek writes out what the stream buffered; glibc may report that failure
 // only through the stream's error flag.
-SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
-    CheckedFile* f = checked(file);
+SAOffset HookSeek(SAFile file, SAOffset offset, int whence) {
+    CheckedFile* f = Checked(file);
     if (f->error != 0)
         return static_cast<SAOffset>(-1);
-    if (seekFile(f->fp, static_cast<FileOffset>(offset), whence) != 0) {
+    if (SeekFile(f->fp, static_cast<FileOffset>(offset), whence) != 0) {
         f->fail(errno != 0 ? errno : EIO);
         return static_cast<SAOffset>(-1);
     }
@@ -125,12 +125,12 @@ SAOffset hookSeek(SAFile file, SAOffset offset, int whence) {
     return 0;
 }
 
-SAOffset hookTell(SAFile file) {
-    return static_cast<SAOffset>(tellFile(checked(file)->fp));
+SAOffset HookTell(SAFile file) {
+    return static_cast<SAOffset>(TellFile(Checked(file)->fp));
 }
 
-int hookFlush(SAFile file) {
-    CheckedFile* f = checked(file);
+int HookFlush(SAFile file) {
+    CheckedFile* f = Checked(file);
     if (f->error != 0)
         return -1;
     const int result = std::fflush(f->fp);
@@ -139,91 +139,91 @@ int hookFlush(SAFile file) {
     return result;
 }
 
-int hookClose(SAFile file) {
-    CheckedFile* f = checked(file);
+int HookClose(SAFile file) {
+    CheckedFile* f = Checked(file);
     const int result = std::fclose(f->fp);
     delete f;
     return result;
 }
 
-int hookRemove(const char* filename) {
+int HookRemove(const char* filename) {
     return std::remove(filename);
 }
 
-void hookError(const char* message) {
+void HookError(const char* message) {
     lastLibraryMessage = QString::fromLocal8Bit(message).trimmed();
 }
 
-SAHooks makeHooks() {
+SAHooks MakeHooks() {
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
-    hooks.FOpen = hookOpen;
-    hooks.FRead = hookRead;
-    hooks.FWrite = hookWrite;
-    hooks.FSeek = hookSeek;
-    hooks.FTell = hookTell;
-    hooks.FFlush = hookFlush;
-    hooks.FClose = hookClose;
-    hooks.Remove = hookRemove;
-    hooks.Error = hookError;
+    hooks.FOpen = HookOpen;
+    hooks.FRead = HookRead;
+    hooks.FWrite = HookWrite;
+    hooks.FSeek = HookSeek;
+    hooks.FTell = HookTell;
+    hooks.FFlush = HookFlush;
+    hooks.FClose = HookClose;
+    hooks.Remove = HookRemove;
+    hooks.Error = HookError;
     return hooks;
 }
 
-SAHooks* hooks() {
-    static SAHooks instance = makeHooks();
+SAHooks* Hooks() {
+    static SAHooks instance = MakeHooks();
     return &instance;
 }
 
-DBFHandle dbf(void* handle) {
+DBFHandle Dbf(void* handle) {
     return static_cast<DBFHandle>(handle);
 }
 
-QString errorText(int error) {
+QString ErrorText(int error) {
     if (error == kEndsEarly)
         return QStringLiteral("the file ends before its last record");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString why(int error) {
+QString Why(int error) {
     if (error != 0)
-        return errorText(error);
+        return ErrorText(error);
     return lastLibraryMessage.isEmpty() ? QStringLiteral("not a dBase table") : lastLibraryMessage;
 }
 
 // The errors of an open for writing that an open for reading may not meet.
-bool refusesWrites(int error) {
+bool RefusesWrites(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-quint32 littleEndian(const QByteArray& bytes, int offset, int size) {
+quint32 LittleEndian(const QByteArray& bytes, int offset, int size) {
     quint32 value = 0;
     for (int i = size - 1; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
     return value;
 }
 
-bool isDeletionFlag(char c) {
+bool IsDeletionFlag(char c) {
     return c == ' ' || c == '*';
 }
 
 // At most this many bytes of what a repair takes away are named in its note.
 constexpr qsizetype kNamedBytes = 48;
 
-QString bytesText(const QByteArray& bytes) {
+QString BytesText(const QByteArray& bytes) {
     QString text = QString::fromLatin1(bytes.left(kNamedBytes).toHex(' ').toUpper());
     if (bytes.size() > kNamedBytes)
         text += QStringLiteral(" ...");
     return text;
 }
 
-QString recordsText(qint64 n) {
+QString RecordsText(qint64 n) {
     return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
 }
 
 // A copy of the table as it is, beside it, before a repair changes it:
 // "customer.dbf.bak-20270104-130512". Empty when none could be made (why
 // then says so).
-QString keepCopy(const QString& path, QString& why) {
+QString KeepCopy(const QString& path, QString& why) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString copy = path + QStringLiteral(".bak-") + stamp;
     for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
@@ -259,7 +259,7 @@ struct TOpenCheck {
 // not touched. A file that ends before its header's last record (cut by a
 // copy, a full disk) is read up to its last whole record and not written: no
 // repair can tell what the rest held.
-TOpenCheck checkRecords(const QString& path, bool mayWrite) {
+TOpenCheck CheckRecords(const QString& path, bool mayWrite) {
     TOpenCheck check;
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
@@ -269,9 +269,9 @@ TOpenCheck checkRecords(const QString& path, bool mayWrite) {
     const QByteArray header = file.read(32);
     if (header.size() < 32)
         return check;
-    const qint64 counted = littleEndian(header, 4, 4);
-    const qint64 headerLength = littleEndian(header, 8, 2);
-    const qint64 recordLength = littleEndian(header, 10, 2);
+    const qint64 counted = LittleEndian(header, 4, 4);
+    const qint64 headerLength = LittleEndian(header, 8, 2);
+    const qint64 recordLength = LittleEndian(header, 10, 2);
     const qint64 size = file.size();
     const qint64 end = headerLength + counted * recordLength;
     if (recordLength < 1 || headerLength < 32 || size < headerLength)
@@ -290,28 +290,28 @@ TOpenCheck checkRecords(const QString& path, bool mayWrite) {
         check.notes << QStringLiteral(
                            "%1 is damaged: its header counts %2, %3. The %4 before that are shown; "
                            "the table is opened only for reading and left as it is.")
-                           .arg(name, recordsText(counted), cut, recordsText(whole));
+                           .arg(name, RecordsText(counted), cut, RecordsText(whole));
         return check;
     }
     if (size == end || !file.seek(end))
         return check;
     const QByteArray tail = file.read(size - end);
     qint64 whole = 0;
-    while ((whole + 1) * recordLength <= tail.size() && isDeletionFlag(tail.at(whole * recordLength)))
+    while ((whole + 1) * recordLength <= tail.size() && IsDeletionFlag(tail.at(whole * recordLength)))
         ++whole;
     const qint64 rest = whole * recordLength;
-    const bool cutShort = rest < tail.size() && isDeletionFlag(tail.at(rest));
+    const bool cutShort = rest < tail.size() && IsDeletionFlag(tail.at(rest));
     if (whole == 0 && !cutShort)
         return check;  // the end mark, or bytes of another program's making
     if (!writable) {
         check.notes << QStringLiteral(
                            "%1 holds what a killed program left after its %2, and cannot be put "
                            "right while it can only be read: it is read as its header counts it.")
-                           .arg(name, recordsText(counted));
+                           .arg(name, RecordsText(counted));
         return check;
     }
     QString why;
-    const QString copy = keepCopy(path, why);
+    const QString copy = KeepCopy(path, why);
     if (copy.isEmpty()) {
         check.readOnly = true;
         check.readOnlyWhy = QStringLiteral("it needs a repair, and no copy of it could be made");
@@ -324,13 +324,13 @@ TOpenCheck checkRecords(const QString& path, bool mayWrite) {
     QStringList done;
     if (whole > 0)
         done << QStringLiteral("%1 after the %2 its header counted, whole, now counted")
-                    .arg(recordsText(whole), QString::number(counted));
+                    .arg(RecordsText(whole), QString::number(counted));
     if (cutShort) {
         const QByteArray cut = tail.mid(rest);
         done << QStringLiteral("a record cut short after them (%1 of its %2 bytes) taken away: %3")
                     .arg(cut.size())
                     .arg(recordLength)
-                    .arg(bytesText(cut));
+                    .arg(BytesText(cut));
         file.resize(end + rest);
         file.seek(end + rest);
         file.write(&kEndOfFile, 1);
@@ -349,7 +349,7 @@ TOpenCheck checkRecords(const QString& path, bool mayWrite) {
     return check;
 }
 
-void stampToday(DBFHandle handle) {
+void StampToday(DBFHandle handle) {
     const QDate today = QDate::currentDate();
     DBFSetLastModifiedDate(handle, today.year() - 1900, today.month(), today.day());
 }
@@ -367,10 +367,10 @@ void TDbfFile::create(const QString& path, const TDbfFieldDefs& fields) {
     const QByteArray name = QFile::encodeName(path);
     lastLibraryMessage.clear();
     lastOpenError = 0;
-    DBFHandle handle = DBFCreateLL(name.constData(), kCodePage, hooks());
+    DBFHandle handle = DBFCreateLL(name.constData(), kCodePage, Hooks());
     if (handle == nullptr)
-        throw EDbfError::cannotCreate(path, why(lastOpenError));
-    stampToday(handle);
+        throw EDbfError::cannotCreate(path, Why(lastOpenError));
+    StampToday(handle);
     for (const TDbfFieldDef& field : fields) {
         const QByteArray fieldName = field.name.toLatin1();
         // dBase keeps ten characters of a name; a longer one would be cut
@@ -383,10 +383,10 @@ void TDbfFile::create(const QString& path, const TDbfFieldDefs& fields) {
         }
     }
     DBFUpdateHeader(handle);
-    const int error = checked(handle->fp)->error;
+    const int error = Checked(handle->fp)->error;
     DBFClose(handle);
     if (error != 0)
-        throw EDbfError::cannotCreate(path, errorText(error));
+        throw EDbfError::cannotCreate(path, ErrorText(error));
 }
 
 void TDbfFile::open(const QString& path) {
@@ -405,25 +405,25 @@ void TDbfFile::open(const QString& path) {
     const QString refusal = FileKinds::refusal(absolute);
     if (!refusal.isEmpty())
         notes_ << refusal + QStringLiteral(": it is opened only for reading.");
-    TOpenCheck check = checkRecords(absolute, refusal.isEmpty());
+    TOpenCheck check = CheckRecords(absolute, refusal.isEmpty());
     notes_ << check.notes;
     lastLibraryMessage.clear();
     lastOpenError = 0;
     const QByteArray name = QFile::encodeName(absolute);
     bool readOnly = !refusal.isEmpty() || check.readOnly;
-    DBFHandle handle = readOnly ? nullptr : DBFOpenLL(name.constData(), "rb+", hooks());
-    if (!readOnly && handle == nullptr && refusesWrites(lastOpenError)) {
+    DBFHandle handle = readOnly ? nullptr : DBFOpenLL(name.constData(), "rb+", Hooks());
+    if (!readOnly && handle == nullptr && RefusesWrites(lastOpenError)) {
         // What cannot be changed can still be looked at; if it cannot be read
         // either, the second attempt says why.
         lastOpenError = 0;
         readOnly = true;
     }
     if (readOnly && handle == nullptr)
-        handle = DBFOpenLL(name.constData(), "rb", hooks());
+        handle = DBFOpenLL(name.constData(), "rb", Hooks());
     if (handle == nullptr)
-        throw EDbfError::cannotOpen(absolute, why(lastOpenError));
+        throw EDbfError::cannotOpen(absolute, Why(lastOpenError));
     if (!readOnly)
-        stampToday(handle);
+        StampToday(handle);
     if (check.wholeRecords >= 0 && check.wholeRecords < handle->nRecords)
         handle->nRecords = static_cast<int>(check.wholeRecords);
 
@@ -461,7 +461,7 @@ void TDbfFile::checkWritable() const {
 void TDbfFile::close() {
     if (handle_ == nullptr)
         return;
-    DBFClose(dbf(handle_));
+    DBFClose(Dbf(handle_));
     handle_ = nullptr;
     fields_.clear();
     recordLength_ = 0;
@@ -469,15 +469,15 @@ void TDbfFile::close() {
 }
 
 int TDbfFile::recordCount() const {
-    return handle_ != nullptr ? DBFGetRecordCount(dbf(handle_)) : 0;
+    return handle_ != nullptr ? DBFGetRecordCount(Dbf(handle_)) : 0;
 }
 
 bool TDbfFile::isDeleted(int record) const {
     checkOpen();
     // shapelib answers "not deleted" for a record it could not read.
-    const bool deleted = DBFIsRecordDeleted(dbf(handle_), record) != 0;
-    if (const int error = checked(dbf(handle_)->fp)->error; error != 0)
-        throw EDbfError::readFailed(path_, errorText(error));
+    const bool deleted = DBFIsRecordDeleted(Dbf(handle_), record) != 0;
+    if (const int error = Checked(Dbf(handle_)->fp)->error; error != 0)
+        throw EDbfError::readFailed(path_, ErrorText(error));
     return deleted;
 }
 
@@ -489,9 +489,9 @@ void TDbfFile::checkOpen() const {
 QByteArray TDbfFile::read(int record) const {
     checkOpen();
     lastLibraryMessage.clear();
-    const char* tuple = DBFReadTuple(dbf(handle_), record);
+    const char* tuple = DBFReadTuple(Dbf(handle_), record);
     if (tuple == nullptr)
-        throw EDbfError::readFailed(path_, why(checked(dbf(handle_)->fp)->error));
+        throw EDbfError::readFailed(path_, Why(Checked(Dbf(handle_)->fp)->error));
     return QByteArray(tuple, recordLength_);
 }
 
@@ -502,8 +502,8 @@ void TDbfFile::write(int record, const QByteArray& bytes) {
     QByteArray copy = bytes;
     const int recordsBefore = recordCount();
     lastLibraryMessage.clear();
-    if (!DBFWriteTuple(dbf(handle_), record, copy.data()))
-        failWrite(recordsBefore, why(checked(dbf(handle_)->fp)->error));
+    if (!DBFWriteTuple(Dbf(handle_), record, copy.data()))
+        failWrite(recordsBefore, Why(Checked(Dbf(handle_)->fp)->error));
     if (record == recordsBefore)
         appendRecord(record, bytes);
     finishWrite(recordsBefore);
@@ -519,7 +519,7 @@ void TDbfFile::write(int record, const QByteArray& bytes) {
 // then the flag alone (one byte lands whole or not at all), then, in
 // finishWrite, the count in the header.
 void TDbfFile::appendRecord(int record, const QByteArray& bytes) {
-    DBFHandle handle = dbf(handle_);
+    DBFHandle handle = Dbf(handle_);
     const SAOffset offset = static_cast<SAOffset>(handle->nHeaderLength) +
                             static_cast<SAOffset>(record) * static_cast<SAOffset>(recordLength_);
     QByteArray hidden = bytes;
@@ -527,12 +527,12 @@ void TDbfFile::appendRecord(int record, const QByteArray& bytes) {
     hidden.append(kEndOfFile);
     QByteArray flag = bytes.first(1);
     SAFile fp = handle->fp;
-    hookSeek(fp, offset, SEEK_SET);
-    hookWrite(hidden.data(), 1, static_cast<SAOffset>(hidden.size()), fp);
-    hookFlush(fp);
-    hookSeek(fp, offset, SEEK_SET);
-    hookWrite(flag.data(), 1, 1, fp);
-    hookFlush(fp);
+    HookSeek(fp, offset, SEEK_SET);
+    HookWrite(hidden.data(), 1, static_cast<SAOffset>(hidden.size()), fp);
+    HookFlush(fp);
+    HookSeek(fp, offset, SEEK_SET);
+    HookWrite(flag.data(), 1, 1, fp);
+    HookFlush(fp);
     // The record is in the file as shapelib holds it: it is not to write it
     // again. After a failed step every further call is refused, and
     // finishWrite reports it.
@@ -544,24 +544,24 @@ void TDbfFile::markDeleted(int record) {
     checkWritable();
     const int recordsBefore = recordCount();
     lastLibraryMessage.clear();
-    if (!DBFMarkRecordDeleted(dbf(handle_), record, 1))
-        failWrite(recordsBefore, why(checked(dbf(handle_)->fp)->error));
+    if (!DBFMarkRecordDeleted(Dbf(handle_), record, 1))
+        failWrite(recordsBefore, Why(Checked(Dbf(handle_)->fp)->error));
     finishWrite(recordsBefore);
 }
 
 // Writes the record shapelib holds, the record count in the header, and flushes.
 void TDbfFile::finishWrite(int recordsBefore) {
-    DBFUpdateHeader(dbf(handle_));
-    const int error = checked(dbf(handle_)->fp)->error;
+    DBFUpdateHeader(Dbf(handle_));
+    const int error = Checked(Dbf(handle_)->fp)->error;
     if (error != 0)
-        failWrite(recordsBefore, errorText(error));
+        failWrite(recordsBefore, ErrorText(error));
 }
 
 // shapelib has already counted an appended record and holds the unwritten one;
 // the stream may hold it too. Reopen, so that the table continues from what the
 // file really holds and a retry appends at the right place.
 void TDbfFile::failWrite(int recordsBefore, const QString& why) {
-    DBFHandle handle = dbf(handle_);
+    DBFHandle handle = Dbf(handle_);
     handle->bCurrentRecordModified = 0;
     handle->bUpdated = 0;
     handle->nRecords = recordsBefore;

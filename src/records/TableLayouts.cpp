@@ -28,7 +28,7 @@ TDbfFieldDefs dtcMain() {
 namespace {
 
 // Numbers come as 'N' or, from other programs, as 'F'; both read the same.
-bool sameKind(char a, char b) {
+bool SameKind(char a, char b) {
     auto kind = [](char type) { return type == 'F' ? 'N' : type; };
     return kind(a) == kind(b);
 }
@@ -45,7 +45,7 @@ void requireLayout(TDbfTable& table) {
         layout = dtcMain();
     for (const TDbfFieldDef& wanted : layout) {
         const int index = table.fieldIndex(wanted.name);
-        if (index >= 0 && sameKind(table.fieldDef(index).type, wanted.type))
+        if (index >= 0 && SameKind(table.fieldDef(index).type, wanted.type))
             continue;
         QStringList fields;
         for (int i = 0; i < table.fieldCount(); ++i)

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString codeLine(const QString& code) {
+QString CodeLine(const QString& code) {
     const QStringList descriptions = TroubleCodeDescriptions(code);
     return descriptions.isEmpty() ? code : code + QStringLiteral("  ") + descriptions.first();
 }
@@ -15,11 +15,11 @@ QString codeLine(const QString& code) {
 // Codes one a line with their first description, in two columns once there
 // are more than a column holds on the page; more than both columns hold are
 // listed without descriptions, a dozen a line, so that none is left out.
-TReportBlock codeBlock(const QStringList& codes, const QString& remark, int perColumn) {
+TReportBlock CodeBlock(const QStringList& codes, const QString& remark, int perColumn) {
     // A list that could not be read is said to be so, never "None"; one that
     // may be incomplete says so above its codes.
     if (!remark.isEmpty()) {
-        TReportBlock block = codes.isEmpty() ? TReportBlock{} : codeBlock(codes, QString(), perColumn);
+        TReportBlock block = codes.isEmpty() ? TReportBlock{} : CodeBlock(codes, QString(), perColumn);
         block.Lead.prepend(remark.left(1).toUpper() + remark.mid(1));
         return block;
     }
@@ -35,7 +35,7 @@ TReportBlock codeBlock(const QStringList& codes, const QString& remark, int perC
         return block;
     }
     QStringList lines;
-    for (const QString& code : codes) lines << codeLine(code);
+    for (const QString& code : codes) lines << CodeLine(code);
     if (lines.size() <= perColumn) {
         block.Columns = {lines};
         return block;
@@ -53,7 +53,7 @@ constexpr int kSnapshotLines = 3;
 
 // Column by column, perColumn lines each, at most kFrameColumns columns; the
 // last one takes the rest (the page cuts it with a count).
-QList<QStringList> inColumns(const QStringList& lines, int perColumn) {
+QList<QStringList> InColumns(const QStringList& lines, int perColumn) {
     QList<QStringList> columns;
     for (qsizetype i = 0; i < lines.size(); i += perColumn) {
         if (columns.size() == kFrameColumns) {
@@ -67,14 +67,14 @@ QList<QStringList> inColumns(const QStringList& lines, int perColumn) {
     return columns;
 }
 
-QString withUnit(const TReportValue& value) {
+QString WithUnit(const TReportValue& value) {
     const QString text = value.Value.trimmed();
     if (value.Unit.isEmpty() || text.isEmpty() || text == strError || text == strNotAvailable)
         return text;
     return text + QLatin1Char(' ') + value.Unit;
 }
 
-QString monitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
+QString MonitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
     if (!MonitorSupported(status, monitor))
         return QStringLiteral("not supported");
     return MonitorComplete(status, monitor) ? QStringLiteral("complete") : QStringLiteral("not complete");
@@ -113,8 +113,8 @@ TReportContent BuildReportContent(const TReportReadings& r) {
         content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
                                     .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
                                     .arg(r.Status.DtcCount)}};
-    content.Stored = codeBlock(r.StoredDtcs, r.StoredRemark, 3);
-    content.Pending = codeBlock(r.PendingDtcs, r.PendingRemark, 2);
+    content.Stored = CodeBlock(r.StoredDtcs, r.StoredRemark, 3);
+    content.Pending = CodeBlock(r.PendingDtcs, r.PendingRemark, 2);
 
     // The frozen values in small type, three columns under the code that froze
     // them; what finds no room there goes on under "Snapshot Data".
@@ -123,19 +123,19 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     content.FreezeFrame.Lead = {
         !r.FreezeFrameDtcNotRead.isEmpty() ? QStringLiteral("Trouble code: ") + r.FreezeFrameDtcNotRead
         : r.FreezeFrameDtc.isEmpty()       ? QStringLiteral("Trouble code: none")
-                                           : QStringLiteral("Trouble code: ") + codeLine(r.FreezeFrameDtc)};
+                                           : QStringLiteral("Trouble code: ") + CodeLine(r.FreezeFrameDtc)};
     if (r.FreezeFrameValues.isEmpty())
         content.FreezeFrame.Lead << QStringLiteral("No freeze frame values");
     QStringList values;
-    for (const TReportValue& v : r.FreezeFrameValues) values << v.Name + QStringLiteral(": ") + withUnit(v);
+    for (const TReportValue& v : r.FreezeFrameValues) values << v.Name + QStringLiteral(": ") + WithUnit(v);
     const qsizetype here = kFrameColumns * kFrameLines;
-    content.FreezeFrame.Columns = inColumns(values.mid(0, here), kFrameLines);
-    content.Snapshot.Columns = inColumns(values.mid(here), kSnapshotLines);
+    content.FreezeFrame.Columns = InColumns(values.mid(0, here), kFrameLines);
+    content.Snapshot.Columns = InColumns(values.mid(here), kSnapshotLines);
 
     QStringList monitors;
     for (const TMonitorInfo& m : Monitors)
         monitors << QString::fromLatin1(m.Label) + QLatin1Char(' ') +
-                        (r.StatusNotRead.isEmpty() ? monitorState(r.Status, m) : strNotRead);
+                        (r.StatusNotRead.isEmpty() ? MonitorState(r.Status, m) : strNotRead);
     for (const TMoreMonitor& m : MoreMonitors(r.Status))
         monitors << m.Label + QLatin1Char(' ') +
                         (!r.StatusNotRead.isEmpty() ? strNotRead

@@ -58,7 +58,7 @@ constexpr TSectionSpace kSections[] = {
     {&TReportContent::Tests, 6, kHeadings[7].top}, {&TReportContent::Snapshot, 7, kHeadings[8].top},
 };
 
-QFont tahoma(int points, bool bold = false) {
+QFont Tahoma(int points, bool bold = false) {
     QFont font;
     // Where Tahoma is missing, the stand-ins the window puts in its place on
     // screen, named here as well: the window installs them as substitutions
@@ -84,7 +84,7 @@ struct TMm {
 
 // Lines that do not fit the space end in one line that says how many were
 // left out, so a long list never runs into the next section.
-QStringList fitted(QStringList lines, int fit) {
+QStringList Fitted(QStringList lines, int fit) {
     if (lines.size() <= fit)
         return lines;
     const qsizetype left = lines.size() - (fit - 1);
@@ -95,21 +95,21 @@ QStringList fitted(QStringList lines, int fit) {
 
 // A line too long for its column loses its middle: the end holds the value
 // of a reading, which matters most.
-void drawLine(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, const QString& line) {
+void DrawLine(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, const QString& line) {
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      metrics.elidedText(line, Qt::ElideMiddle, box.width()));
 }
 
-void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, double top, double bottom) {
+void DrawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, double top, double bottom) {
     if (block.isEmpty())
         return;
-    painter.setFont(tahoma(block.Points));
+    painter.setFont(Tahoma(block.Points));
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double lineMm = metrics.lineSpacing() / mm.y;
     int fit = qMax(1, int((bottom - kContentClearance - top) / lineMm));
-    const QStringList lead = fitted(block.Lead, fit);
+    const QStringList lead = Fitted(block.Lead, fit);
     for (qsizetype i = 0; i < lead.size(); ++i)
-        drawLine(painter, metrics, mm.rect(0, top + double(i) * lineMm, kBandWidth, lineMm), lead.at(i));
+        DrawLine(painter, metrics, mm.rect(0, top + double(i) * lineMm, kBandWidth, lineMm), lead.at(i));
     top += double(lead.size()) * lineMm;
     fit -= int(lead.size());
     if (fit <= 0)
@@ -117,10 +117,10 @@ void drawBlock(QPainter& painter, const TMm& mm, const TReportBlock& block, doub
     const qsizetype columns = block.Columns.size();
     const double width = (kBandWidth - kColumnGap * double(columns - 1)) / double(columns);
     for (qsizetype c = 0; c < columns; ++c) {
-        const QStringList lines = fitted(block.Columns.at(c), fit);
+        const QStringList lines = Fitted(block.Columns.at(c), fit);
         const double left = double(c) * (width + kColumnGap);
         for (qsizetype i = 0; i < lines.size(); ++i)
-            drawLine(painter, metrics, mm.rect(left, top + double(i) * lineMm, width, lineMm), lines.at(i));
+            DrawLine(painter, metrics, mm.rect(left, top + double(i) * lineMm, width, lineMm), lines.at(i));
     }
 }
 
@@ -155,20 +155,20 @@ void DrawReportSheet(QPainter& painter, const TReportContent& content) {
     painter.fillRect(mm.rect(0, 0, kBandWidth, kBandHeight), Qt::white);
     painter.setPen(Qt::black);
 
-    painter.setFont(tahoma(14, true));
+    painter.setFont(Tahoma(14, true));
     painter.drawText(mm.rect(0.3, 0.3, 179.7, 8.5), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                      QStringLiteral("OBD-II VEHICLE DIAGNOSTIC REPORT"));
 
     // Labels take the size of their text: a box as wide as the band that
     // does not clip.
-    painter.setFont(tahoma(10));
+    painter.setFont(Tahoma(10));
     for (const TReportHeading& label : kHeadings)
         painter.drawText(mm.rect(0, label.top, kBandWidth, kLabelHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          QString::fromLatin1(label.text));
 
     for (const TSectionSpace& section : kSections)
-        drawBlock(painter, mm, content.*section.block, kHeadings[section.heading].top + kContentBelowHeading,
+        DrawBlock(painter, mm, content.*section.block, kHeadings[section.heading].top + kContentBelowHeading,
                   section.bottom);
 
     painter.setPen(QPen(Qt::black, kRuleWidth * mm.y, Qt::SolidLine, Qt::FlatCap));

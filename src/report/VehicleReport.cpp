@@ -38,7 +38,7 @@ TReportReadings ReadVehicleForReport() {
 
 namespace {
 
-TReportCustomer customerAt(TDbfTable& customers, int row) {
+TReportCustomer CustomerAt(TDbfTable& customers, int row) {
     const int name = customers.fieldIndex(QStringLiteral("NAME"));
     const int number = customers.fieldIndex(QStringLiteral("CUST_NR"));
     const int date = customers.fieldIndex(QStringLiteral("DATE"));
@@ -54,7 +54,7 @@ std::optional<TReportCustomer> FindCustomer(TDbfTable& customers, int number) {
     for (int row = 0; row < customers.recordCount(); ++row) {
         bool ok = false;
         if (customers.text(row, field).toInt(&ok) == number && ok)
-            return customerAt(customers, row);
+            return CustomerAt(customers, row);
     }
     return std::nullopt;
 }
@@ -63,5 +63,5 @@ std::optional<TReportCustomer> CurrentCustomer(TDbfTable& customers) {
     if (!customers.isActive() || customers.state() == TDbfTable::State::Insert ||
         customers.recordCount() == 0 || customers.currentRow() < 0)
         return std::nullopt;
-    return customerAt(customers, customers.currentRow());
+    return CustomerAt(customers, customers.currentRow());
 }

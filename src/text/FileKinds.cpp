@@ -13,7 +13,7 @@ namespace FileKinds {
 namespace {
 
 #ifndef _WIN32
-TKind kindOf(const struct stat& st) {
+TKind KindOf(const struct stat& st) {
     if (S_ISREG(st.st_mode))
         return TKind::Regular;
     if (S_ISDIR(st.st_mode))
@@ -41,7 +41,7 @@ TPathKind classify(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return result;
-    result.kind = kindOf(st);
+    result.kind = KindOf(st);
     result.ownedByUser = st.st_uid == ::geteuid();
 #else
     if (!info.exists())

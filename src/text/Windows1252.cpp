@@ -11,7 +11,7 @@ constexpr std::array<char16_t, 32> kHighControls{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // The byte for one UTF-16 unit, or 0 when the code page has none.
-char encodeUnit(char16_t c) {
+char EncodeUnit(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     if (c >= 0x80 && c <= 0x9F)
@@ -49,7 +49,7 @@ QByteArray encode(QStringView text) {
             bytes.append('?');
             continue;
         }
-        const char byte = encodeUnit(c.unicode());
+        const char byte = EncodeUnit(c.unicode());
         bytes.append(byte != 0 || c.unicode() == 0 ? byte : '?');
     }
     return bytes;
@@ -57,7 +57,7 @@ QByteArray encode(QStringView text) {
 
 bool canEncode(QStringView text) {
     for (const QChar c : text)
-        if (c.unicode() != 0 && encodeUnit(c.unicode()) == 0)
+        if (c.unicode() != 0 && EncodeUnit(c.unicode()) == 0)
             return false;
     return true;
 }

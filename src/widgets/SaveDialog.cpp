@@ -5,7 +5,7 @@
 
 namespace {
 
-TSaveDialogHook& testHook() {
+TSaveDialogHook& TestHook() {
     static TSaveDialogHook hook;
     return hook;
 }
@@ -20,8 +20,8 @@ QString TSaveDialog::WithDefaultExt(const QString& name) const {
 
 bool TSaveDialog::Execute(QWidget* parent) {
     std::optional<QString> chosen;
-    if (testHook()) {
-        chosen = testHook()(*this);
+    if (TestHook()) {
+        chosen = TestHook()(*this);
     } else {
         QFileDialog dialog(parent, Title, InitialDir);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -45,8 +45,8 @@ bool TSaveDialog::Execute(QWidget* parent) {
 }
 
 TSaveDialogHook SetSaveDialogTestHook(TSaveDialogHook hook) {
-    TSaveDialogHook previous = std::move(testHook());
-    testHook() = std::move(hook);
+    TSaveDialogHook previous = std::move(TestHook());
+    TestHook() = std::move(hook);
     return previous;
 }
 

@@ -61,8 +61,9 @@ struct TTracedSim {
     // A run of the program (torqlyn-cli unless another is named) on the
     // simulator's port, with a two-second wait for each answer.
     TRun Run(const QStringList& args, const QString& program = QStringLiteral(TORQLYN_CLI_PATH)) {
-        return RunProgram(program,
-                          QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
+        return RunProgram(
+            program,
+            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
     }
 
     std::mutex lock;

@@ -14,12 +14,12 @@
 
 namespace {
 
-void printNumber(int number) {
+void PrintNumber(int number) {
     std::printf("%d\n", number);
     std::fflush(stdout);
 }
 
-void appendCustomers(const QString& folder, int count) {
+void AppendCustomers(const QString& folder, int count) {
     TDataTables tables;
     tables.open(folder);
     TDbfTable& customer = tables.tCustomer;
@@ -27,11 +27,11 @@ void appendCustomers(const QString& folder, int count) {
         customer.insert();
         customer.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("Customer %1").arg(i));
         customer.post();
-        printNumber(customer.fieldByName(QStringLiteral("CUST_NR")).asInteger());
+        PrintNumber(customer.fieldByName(QStringLiteral("CUST_NR")).asInteger());
     }
 }
 
-void appendWideRecords(const QString& path, int count) {
+void AppendWideRecords(const QString& path, int count) {
     const QFileInfo file(path);
     TDbfTable table(file.fileName());
     table.setFolder(file.absolutePath());
@@ -43,7 +43,7 @@ void appendWideRecords(const QString& path, int count) {
         for (int f = 0; f < TWideRecord::kTextFields; ++f)
             table.fieldByName(TWideRecord::textField(f)).setAsString(TWideRecord::text(number, f));
         table.post();
-        printNumber(number);
+        PrintNumber(number);
     }
 }
 
@@ -63,9 +63,9 @@ int main(int argc, char* argv[]) {
     const int count = args.size() > 1 ? args.at(1).toInt() : 0;
     try {
         if (wide)
-            appendWideRecords(args.at(0), count);
+            AppendWideRecords(args.at(0), count);
         else
-            appendCustomers(args.at(0), count);
+            AppendCustomers(args.at(0), count);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "records_append_worker: %s\n", e.what());
         return 1;

@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray ReadAll(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
@@ -174,8 +174,8 @@ TEST_F(CustomerNumberingTest, CounterAtItsEndRefusesTheNewCustomerAndWritesNothi
 
     const QDir folder(dir.path());
     auto refused = [&](const QString& name) {
-        const QByteArray customersBefore = readAll(folder.filePath(TTableLayouts::kCustomerFile));
-        const QByteArray optionsBefore = readAll(folder.filePath(TTableLayouts::kOptionsFile));
+        const QByteArray customersBefore = ReadAll(folder.filePath(TTableLayouts::kCustomerFile));
+        const QByteArray optionsBefore = ReadAll(folder.filePath(TTableLayouts::kOptionsFile));
         try {
             addCustomer(name);
             ADD_FAILURE() << "a customer was numbered past the counter's end";
@@ -186,8 +186,8 @@ TEST_F(CustomerNumberingTest, CounterAtItsEndRefusesTheNewCustomerAndWritesNothi
         }
         EXPECT_EQ(tables.tCustomer.state(), TDbfTable::State::Insert) << "the customer stays pending";
         tables.tCustomer.cancel();
-        EXPECT_EQ(readAll(folder.filePath(TTableLayouts::kCustomerFile)), customersBefore);
-        EXPECT_EQ(readAll(folder.filePath(TTableLayouts::kOptionsFile)), optionsBefore);
+        EXPECT_EQ(ReadAll(folder.filePath(TTableLayouts::kCustomerFile)), customersBefore);
+        EXPECT_EQ(ReadAll(folder.filePath(TTableLayouts::kOptionsFile)), optionsBefore);
     };
     refused(QStringLiteral("Last"));
     EXPECT_EQ(tables.tCustomer.recordCount(), 1);
@@ -211,7 +211,7 @@ TEST_F(CustomerNumberingTest, CounterThatIsNoWholeNumberFailsThePostAndChangesNo
         QFile::remove(options);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TORQLYN_RECORDS_FIXTURES "/") + fixture, options));
         QFile::setPermissions(options, QFile::ReadOwner | QFile::WriteOwner);
-        const QByteArray before = readAll(options);
+        const QByteArray before = ReadAll(options);
         tables.open(dir.path());
 
         try {
@@ -232,7 +232,7 @@ TEST_F(CustomerNumberingTest, CounterThatIsNoWholeNumberFailsThePostAndChangesNo
         EXPECT_EQ(tables.tCustomer.recordCount(), 0);
         for (TDbfTable* table : {&tables.tOptions, &tables.tCustomer, &tables.tDTCHead, &tables.tDTCMain})
             table->close();
-        EXPECT_EQ(readAll(options).mid(4), before.mid(4)) << "only the header's date may change";
+        EXPECT_EQ(ReadAll(options).mid(4), before.mid(4)) << "only the header's date may change";
     }
 }
 

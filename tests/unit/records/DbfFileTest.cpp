@@ -385,7 +385,7 @@ TEST_F(DbfFileTest, DbfreadReadsWhatWeWrote) {
 // Runs body in a child process that ends with _exit, without closing or
 // destroying anything; returns the child's exit code.
 template <typename Body>
-int inKilledChild(Body body) {
+int InKilledChild(Body body) {
     const pid_t pid = fork();
     if (pid == 0) {
         int code = 0;
@@ -404,7 +404,7 @@ int inKilledChild(Body body) {
 TEST_F(DbfFileTest, PostsSurviveAProgramThatNeverCloses) {
     addNames({QStringLiteral("Old"), QStringLiteral("Doomed")});
     table.close();
-    const int code = inKilledChild([this] {
+    const int code = InKilledChild([this] {
         TDbfTable* child = new TDbfTable(path);  // never deleted: the process just ends
         child->open();
         child->first();
@@ -433,7 +433,7 @@ TEST_F(DbfFileTest, PostsSurviveAProgramThatNeverCloses) {
 TEST_F(DbfFileTest, APostTheDiskRefusesFailsAndStaysPending) {
     addNames({QStringLiteral("Kept")});
     const qint64 size = QFileInfo(path).size();
-    const int code = inKilledChild([this, size] {
+    const int code = InKilledChild([this, size] {
         // The file may not grow: the appended record cannot be written.
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(size), static_cast<rlim_t>(size)};

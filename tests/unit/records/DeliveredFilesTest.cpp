@@ -20,7 +20,7 @@ struct Code {
 
 // The code list as the generators are meant to take it: CODE<TAB>description,
 // '#' lines and empty lines skipped.
-QList<Code> parseCodes(const QByteArray& content) {
+QList<Code> ParseCodes(const QByteArray& content) {
     QList<Code> codes;
     for (QString line : QString::fromUtf8(content).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -33,7 +33,7 @@ QList<Code> parseCodes(const QByteArray& content) {
     return codes;
 }
 
-int runGenerator(const QString& source, const QString& folder, QString* errors = nullptr) {
+int RunGenerator(const QString& source, const QString& folder, QString* errors = nullptr) {
     QProcess generator;
     generator.start(QStringLiteral(TORQLYN_DBFGEN), {source, folder});
     if (!generator.waitForFinished(120000))
@@ -43,14 +43,14 @@ int runGenerator(const QString& source, const QString& folder, QString* errors =
     return generator.exitStatus() == QProcess::NormalExit ? generator.exitCode() : -1;
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     QFile file(dir.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     return file.fileName();
 }
 
-QJsonArray fieldsOf(const TDbfFieldDefs& defs) {
+QJsonArray FieldsOf(const TDbfFieldDefs& defs) {
     QJsonArray fields;
     for (const TDbfFieldDef& def : defs)
         fields.append(QJsonArray{def.name, QString(QChar::fromLatin1(def.type)), def.width, def.decimals});
@@ -59,11 +59,11 @@ QJsonArray fieldsOf(const TDbfFieldDefs& defs) {
 
 // What every delivered set must hold: the layouts, one counter record at 1,
 // no customers, and the code list in its order.
-void expectDelivered(const QString& folder, const QList<Code>& codes) {
+void ExpectDelivered(const QString& folder, const QList<Code>& codes) {
     const QDir dir(folder);
     const TReadBack options = readWithDbfread(dir.filePath(TTableLayouts::kOptionsFile));
     ASSERT_TRUE(options.ok) << options.error.toStdString();
-    EXPECT_EQ(options.fields, fieldsOf(TTableLayouts::options()));
+    EXPECT_EQ(options.fields, FieldsOf(TTableLayouts::options()));
     ASSERT_EQ(options.records.size(), 1);
     EXPECT_EQ(options.records.at(0).toObject().value(QStringLiteral("CUSTOMERNR")).toInt(), 1);
 
@@ -71,14 +71,14 @@ void expectDelivered(const QString& folder, const QList<Code>& codes) {
                                        std::pair{TTableLayouts::kDTCHeadFile, TTableLayouts::dtcHead()}}) {
         const TReadBack empty = readWithDbfread(dir.filePath(file));
         ASSERT_TRUE(empty.ok) << empty.error.toStdString();
-        EXPECT_EQ(empty.fields, fieldsOf(layout)) << file.toStdString();
+        EXPECT_EQ(empty.fields, FieldsOf(layout)) << file.toStdString();
         EXPECT_EQ(empty.headerCount, 0) << file.toStdString();
     }
 
     const TReadBack main = readWithDbfread(dir.filePath(TTableLayouts::kDTCMainFile));
     ASSERT_TRUE(main.ok) << main.error.toStdString();
     EXPECT_EQ(main.encoding, QStringLiteral("cp1252"));
-    EXPECT_EQ(main.fields, fieldsOf(TTableLayouts::dtcMain()));
+    EXPECT_EQ(main.fields, FieldsOf(TTableLayouts::dtcMain()));
     ASSERT_EQ(main.records.size(), codes.size());
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const QJsonObject record = main.records.at(i).toObject();
@@ -96,11 +96,11 @@ TEST(DbfGeneratorTest, WritesTheFourTablesFromACodeList) {
         "\n"
         "P0300\tRandom/Multiple Cylinder Misfire Detected\r\n"
         "U0100\tLost Communication With ECM/PCM \"A\"\n";
-    const QString source = writeFile(dir, QStringLiteral("codes.tsv"), standIn);
+    const QString source = WriteFile(dir, QStringLiteral("codes.tsv"), standIn);
     const QString out = dir.filePath(QStringLiteral("data"));
     QString errors;
-    ASSERT_EQ(runGenerator(source, out, &errors), 0) << errors.toStdString();
-    expectDelivered(out, parseCodes(standIn));
+    ASSERT_EQ(RunGenerator(source, out, &errors), 0) << errors.toStdString();
+    ExpectDelivered(out, ParseCodes(standIn));
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 4) << "no temporary files left behind";
 }
 
@@ -124,7 +124,7 @@ TEST(DbfGeneratorTest, RefusesACodeListItCannotStoreFaithfully) {
         SCOPED_TRACE(content.toStdString());
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("data"));
-        EXPECT_EQ(runGenerator(writeFile(dir, QStringLiteral("codes.tsv"), content), out), 1);
+        EXPECT_EQ(RunGenerator(WriteFile(dir, QStringLiteral("codes.tsv"), content), out), 1);
         EXPECT_FALSE(QFile::exists(QDir(out).filePath(TTableLayouts::kDTCMainFile)));
     }
 }
@@ -132,7 +132,7 @@ TEST(DbfGeneratorTest, RefusesACodeListItCannotStoreFaithfully) {
 TEST(DeliveredFilesTest, TheBuildDeliveredTheTablesBesideTheProgram) {
     QFile source(QStringLiteral(TORQLYN_DTC_SOURCE));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << TORQLYN_DTC_SOURCE;
-    expectDelivered(QStringLiteral(TORQLYN_DBF_DIR), parseCodes(source.readAll()));
+    ExpectDelivered(QStringLiteral(TORQLYN_DBF_DIR), ParseCodes(source.readAll()));
 }
 
 TEST(DeliveredFilesTest, StartUpOpensTheDeliveredTables) {
