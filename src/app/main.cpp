@@ -14,13 +14,14 @@
 #include "link/RunOptions.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
+#include "text/SharedTexts.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
 
 namespace {
 
-const QString kTitle = QStringLiteral("OBD-II Torqlyn");
+const QString kTitle = strProgramName;
 
 // True when the command line asks for the help or the version text, which are
 // printed without a window.

@@ -2,6 +2,7 @@
 
 #include "j1979/ChipFamily.h"
 #include "j1979/SupportedPids.h"
+#include "j1979/const_str.h"
 #include "link/AdapterSpeed.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
@@ -58,8 +59,7 @@ class TBringUp {
             const TProtocolStep protocol = SetUpProtocol();
             if (!protocol.Line.isEmpty()) {
                 Report({TBringUpStep::Protocol, protocol.Known, protocol.Line,
-                        protocol.Known ? QString()
-                                       : QStringLiteral("the interface could not name the protocol")});
+                        protocol.Known ? QString() : strNoProtocolName});
             }
         }
         outcome_.InterfaceReady = ready;

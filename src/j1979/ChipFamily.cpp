@@ -5,6 +5,7 @@
 
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
@@ -277,8 +278,7 @@ QString SetUpWithoutHeaders() {
         }
     }
     EngineAlone = TEngineAlone::None;
-    const QString why = protocol == 0 ? QStringLiteral("the interface could not name the protocol")
-                                      : QStringLiteral("the interface refused \"ATH1\"");
+    const QString why = protocol == 0 ? strNoProtocolName : QStringLiteral("the interface refused \"ATH1\"");
     const QString warning = QStringLiteral(
                                 "Headers off (%1): a value that several ECUs give differently is "
                                 "not read, the engine's cannot be told apart")

@@ -2,6 +2,7 @@
 
 #include "j1979/EcuMessages.h"
 #include "j1979/TroubleCodes.h"
+#include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 
 TCodeList TCodeList::Of(const QStringList& codes) {
@@ -21,7 +22,7 @@ TCodeList TCodeList::NotRead(TNotReadReason reason, const QString& detail) {
 QString NotReadReasonText(TNotReadReason reason) {
     switch (reason) {
         case TNotReadReason::InterfaceError:
-            return QStringLiteral("interface error");
+            return strInterfaceError;
         case TNotReadReason::NoAnswer:
             return QStringLiteral("no answer");
         case TNotReadReason::NegativeResponse:
@@ -29,7 +30,7 @@ QString NotReadReasonText(TNotReadReason reason) {
         case TNotReadReason::NotCodeMessage:
             return QStringLiteral("not a code message");
         case TNotReadReason::NotRecorded:
-            return QStringLiteral("not in the recording");
+            return strNotInRecording;
         case TNotReadReason::NotAsked:
             return QStringLiteral("not asked");
     }
@@ -84,7 +85,7 @@ QString FailedReplyWords(const TElmReply& reply) {
         return {};
     if (reply.Status == TReplyStatus::OtherRequest && !reply.StatusWords.isEmpty())
         return reply.StatusWords.first();
-    return reply.Status == TReplyStatus::NoPrompt ? QStringLiteral("no prompt") : reply.Text;
+    return reply.Status == TReplyStatus::NoPrompt ? strNoPrompt : reply.Text;
 }
 
 // Every ECU's message of one reply; the first that is not a whole code

@@ -6,6 +6,7 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/SupportedPids.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::pair<int, qulonglong> RankOf(const QString& sender, const QString& service,
 }
 
 QString GarbledText(const QString& line) {
-    return QStringLiteral("the answer \"%1\" is cut short or garbled").arg(line);
+    return strCutShort.arg(line);
 }
 
 }  // namespace

@@ -273,11 +273,11 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
         return strError;
     }
     if (source < 0 && reply.IsOk() && split.Unread > 0) {
-        e.failure = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
+        e.failure = strCutShort.arg(split.FirstUnread);
         return strError;
     }
     if (source < 0) {
-        e.failure = reply.IsOk() ? QStringLiteral("no answer for this PID") : FailedReplyText(reply);
+        e.failure = reply.IsOk() ? strNoAnswerForPid : FailedReplyText(reply);
         return strError;
     }
     const QString& answer = answers.Messages[source];

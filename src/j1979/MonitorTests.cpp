@@ -8,6 +8,7 @@
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/ServiceObjects.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
 
@@ -387,8 +388,8 @@ QString MonitorTestsLine(const TMonitorTests& tests) {
     if (!tests.Read)
         return QStringLiteral("Monitor tests: not read (%1)").arg(tests.Reason);
     if (tests.Tests.isEmpty())
-        return QStringLiteral("Monitor tests: the car reports none");
-    return QStringLiteral("Monitor tests: ") + MonitorTestsCounts(tests);
+        return strNoMonitorTests;
+    return strMonitorTestsLabel + MonitorTestsCounts(tests);
 }
 
 QList<TO2Sensor> O2SensorsOf(int locations, bool fourBanks) {

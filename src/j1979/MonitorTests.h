@@ -11,6 +11,7 @@
 #include <span>
 
 #include "j1979/ChipFamily.h"
+#include "j1979/CodeList.h"
 
 // PASS and FAIL only where the ECU sent both the value and the limits it
 // judged it by; None where it did not (a constant, a raw value whose scaling
@@ -54,7 +55,7 @@ struct TMonitorTests {
     int NotCompletedCount() const;
 };
 
-inline const QString strTestNotRead = QStringLiteral("not read");
+inline const QString& strTestNotRead = strNotRead;
 inline const QString strTestNotCompleted = QStringLiteral("not completed");
 QString VerdictText(TTestVerdict verdict);  // "PASS", "FAIL" or empty
 // What a test's result column shows: "PASS", "FAIL", "not completed", "not

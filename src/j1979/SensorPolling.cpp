@@ -34,7 +34,7 @@ QString ErrorText(const std::exception_ptr& error) {
         while (text.endsWith(QLatin1Char('.'))) text.chop(1);
         return text;
     } catch (...) {
-        return QStringLiteral("an unexpected error");
+        return strUnexpectedError;
     }
 }
 

@@ -840,9 +840,9 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
         else if (why.isEmpty() && !refused.isEmpty())
             why = QStringLiteral("negative response %1").arg(spacedBytes(refused));
         else if (why.isEmpty() && split.Unread > 0)
-            why = QStringLiteral("the answer \"%1\" is cut short or garbled").arg(split.FirstUnread);
+            why = strCutShort.arg(split.FirstUnread);
         else if (why.isEmpty())
-            why = QStringLiteral("no answer for this PID");
+            why = strNoAnswerForPid;
         return;
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;

@@ -1,5 +1,7 @@
 // Texts the window and the companion share beside the link's own: what a clear
-// of the trouble codes says, and the yes/no of the readiness monitors.
+// of the trouble codes says, the yes/no of the readiness monitors, the labels
+// of the lines both programs write, and the reasons of a value or a read that
+// failed which more than one place gives.
 #pragma once
 
 #include <QString>
@@ -43,3 +45,19 @@ inline const QString strPendingCodes = QStringLiteral("Pending trouble codes");
 
 inline const QString strYes = QStringLiteral("Yes");
 inline const QString strNo = QStringLiteral("No");
+
+// The labels before a value in the companion's lines, the report and the pages.
+inline const QString strObdTypeLabel = QStringLiteral("OBD type: ");
+inline const QString strMilLabel = QStringLiteral("MIL: ");
+inline const QString strVinLabel = QStringLiteral("VIN: ");
+inline const QString strCalIdsLabel = QStringLiteral("Calibration IDs: ");
+inline const QString strFreezeFrameCodeLabel = QStringLiteral("Freeze frame code: ");
+inline const QString strMonitorTestsLabel = QStringLiteral("Monitor tests: ");
+inline const QString strNoMonitorTests = QStringLiteral("Monitor tests: the car reports none");
+
+// Reasons. %1: the part of the answer that could not be read.
+inline const QString strCutShort = QStringLiteral("the answer \"%1\" is cut short or garbled");
+inline const QString strNoAnswerForPid = QStringLiteral("no answer for this PID");
+inline const QString strNoProtocolName = QStringLiteral("the interface could not name the protocol");
+// What polling or a read was stopped by when it was no error the program knows.
+inline const QString strUnexpectedError = QStringLiteral("an unexpected error");

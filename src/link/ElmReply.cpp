@@ -221,17 +221,17 @@ QString ReplyStatusText(TReplyStatus status) {
         case TReplyStatus::Ok:
             return QStringLiteral("ok");
         case TReplyStatus::NoPrompt:
-            return QStringLiteral("no prompt");
+            return strNoPrompt;
         case TReplyStatus::NoData:
             return QStringLiteral("no data");
         case TReplyStatus::NoEcu:
             return QStringLiteral("no ECU");
         case TReplyStatus::InterfaceError:
-            return QStringLiteral("interface error");
+            return strInterfaceError;
         case TReplyStatus::NotUnderstood:
             return QStringLiteral("not understood");
         case TReplyStatus::NotRecorded:
-            return QStringLiteral("not in the recording");
+            return strNotInRecording;
         case TReplyStatus::OtherRequest:
             return QStringLiteral("a reply for another request");
     }

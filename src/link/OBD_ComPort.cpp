@@ -525,7 +525,7 @@ TElmReply receiveLive(const TReplyCheck& belongs, const TReplyCheck& pending) {
             ComPort->OutOfStep = false;
             ComPort->ClearBuffer();
             TElmReply other;
-            other.Text = QStringLiteral("Error");
+            other.Text = strError;
             other.Status = TReplyStatus::OtherRequest;
             other.StatusWords << strOtherRequestDiscarded + QStringLiteral(": ") +
                                      taken.Lines.join(QStringLiteral(" / "));

@@ -14,7 +14,7 @@ thread_local QString failureReason;
 QString atCommand(const QString& command, const QString& marker, bool returnReply) {
     failureReason.clear();
     if (!ComPort || !ComPort->Connected()) {
-        failureReason = QStringLiteral("the port is not open");
+        failureReason = strPortNotOpen;
         return strError;
     }
     const QString reply = Exchange(command);

@@ -9,6 +9,7 @@
 #include <poll.h>
 #endif
 
+#include "link/LinkTexts.h"
 #include "link/PortErrors.h"
 
 namespace {
@@ -51,7 +52,7 @@ QString systemText(const QSerialPort* port) {
 }
 
 constexpr int kNotOpen = static_cast<int>(QSerialPort::NotOpenError);
-const QString kNotOpenText = QStringLiteral("the port is not open");
+const QString kNotOpenText = strPortNotOpen;
 
 // Qt reports a device that vanished under an open port as a resource error;
 // on Unix a pseudo-terminal whose other side closed gives a read or write error

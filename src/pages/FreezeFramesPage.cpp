@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
@@ -137,8 +138,7 @@ void TFreezeFramesPage::MarkNotRead(const QString& why) {
     gridFreezeFrames->setRowCount(1);
     listboxDTCFreezeFrames->clear();
     LastCode = TCodeList::NotRead(TNotReadReason::NotAsked, why);
-    memoDTCDescriptionFreezeFrames->setPlainText(QStringLiteral("Freeze frame code: ") +
-                                                 NotReadText(LastCode));
+    memoDTCDescriptionFreezeFrames->setPlainText(strFreezeFrameCodeLabel + NotReadText(LastCode));
 }
 
 void TFreezeFramesPage::FillFreezeFrames() {
@@ -155,7 +155,7 @@ void TFreezeFramesPage::FillFreezeFrames() {
     // An empty list would say that no code froze the values: after a failed
     // read the memo says that it is not known, and why.
     if (const QString notRead = NotReadText(LastCode); !notRead.isEmpty()) {
-        const QString line = QStringLiteral("Freeze frame code: ") + notRead;
+        const QString line = strFreezeFrameCodeLabel + notRead;
         memoDTCDescriptionFreezeFrames->setPlainText(line);
         WriteLogEvent(QStringLiteral(" - ") + line);
     }

@@ -10,9 +10,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "j1979/CodeList.h"
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
+#include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
@@ -203,8 +205,7 @@ void TO2SensorsPage::FillSensorGrid() {
             QString second;
             QString lambda;
             if (value == strError) {
-                second = failure.isEmpty() ? QStringLiteral("not read")
-                                           : QStringLiteral("not read (%1)").arg(failure);
+                second = failure.isEmpty() ? strNotRead : QStringLiteral("not read (%1)").arg(failure);
             } else {
                 for (const QString& part : value.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
                     if (part.startsWith(QStringLiteral("lambda ")))
@@ -323,7 +324,7 @@ void TO2SensorsPage::SensorThreadTerminate() {
             why = QString::fromStdString(e.what());
             while (why.endsWith(QLatin1Char('.'))) why.chop(1);
         } catch (...) {
-            why = QStringLiteral("an unexpected error");
+            why = strUnexpectedError;
         }
     }
     ShowReading(false);

@@ -582,7 +582,7 @@ QString TSensorDataPage::StopReason(const std::exception_ptr& error) const {
         while (text.endsWith(QLatin1Char('.'))) text.chop(1);
         return text;
     } catch (...) {
-        return QStringLiteral("an unexpected error");
+        return strUnexpectedError;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "j1979/Helpers.h"
+#include "text/SharedTexts.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool IsDigit(QChar c) {
 }
 
 EConvertError NotAnInteger(const QString& text) {
-    return EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+    return EConvertError(strNotAnInteger.arg(text));
 }
 
 }  // namespace
@@ -46,9 +47,7 @@ long long TextToInt(const QString& text) {
 }
 
 double TextToFloat(const QString& text) {
-    const auto fail = [&text] {
-        return EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
-    };
+    const auto fail = [&text] { return EConvertError(strNotAFloat.arg(text)); };
     QString s = text;
     while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "text/SharedTexts.h"
+
 class EDbfError : public std::runtime_error {
   public:
     explicit EDbfError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -58,9 +60,7 @@ class EDbfError : public std::runtime_error {
     static EDbfError fieldNotFound(const QString& table, const QString& field) {
         return EDbfError(QStringLiteral("%1: Field '%2' not found").arg(table, field));
     }
-    static EDbfError invalidInteger(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
-    }
+    static EDbfError invalidInteger(const QString& text) { return EDbfError(strNotAnInteger.arg(text)); }
     // A number in a table that the program cannot use as a whole number.
     static EDbfError storedNotInteger(const QString& file, const QString& field, const QString& text) {
         const QString where =
@@ -92,9 +92,7 @@ class EDbfError : public std::runtime_error {
     static EDbfError invalidDate(const QString& text) {
         return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
     }
-    static EDbfError invalidNumber(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
-    }
+    static EDbfError invalidNumber(const QString& text) { return EDbfError(strNotAFloat.arg(text)); }
     static EDbfError tooLong(const QString& field, int width) {
         return EDbfError(QStringLiteral("Value too long for field '%1' (at most %2 characters)")
                              .arg(field, QString::number(width)));

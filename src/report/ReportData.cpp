@@ -99,16 +99,15 @@ TReportContent BuildReportContent(const TReportReadings& r) {
                  << QStringLiteral("Date: ") + r.Customer->Date;
     }
     QStringList vehicle;
-    vehicle << QStringLiteral("Report date: ") + TDbfDates::toText(r.Date) << QStringLiteral("VIN: ") + r.VIN
-            << QStringLiteral("OBD type: ") + r.OBDType;
+    vehicle << QStringLiteral("Report date: ") + TDbfDates::toText(r.Date) << strVinLabel + r.VIN
+            << strObdTypeLabel + r.OBDType;
     QStringList ids;
     for (const QString& id : r.CalIDs) ids << id.trimmed();
-    vehicle << QStringLiteral("Calibration IDs: ") +
-                   (ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
+    vehicle << strCalIdsLabel + (ids.isEmpty() ? QStringLiteral("none") : ids.join(QStringLiteral(", ")));
     content.Customer.Columns = {customer, vehicle};
 
     if (!r.StatusNotRead.isEmpty())
-        content.Mil.Columns = {{QStringLiteral("MIL: ") + r.StatusNotRead}};
+        content.Mil.Columns = {{strMilLabel + r.StatusNotRead}};
     else
         content.Mil.Columns = {{QStringLiteral("MIL: %1, %2 stored trouble code(s)")
                                     .arg(r.Status.MilOn ? QStringLiteral("On") : QStringLiteral("Off"))
@@ -156,7 +155,7 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // with its value and limits, a test not read with the reason.
     QStringList named;
     if (!r.MonitorTestsNotRead.isEmpty())
-        results << QStringLiteral("Monitor tests: ") + r.MonitorTestsNotRead;
+        results << strMonitorTestsLabel + r.MonitorTestsNotRead;
     if (r.MonitorTests) {
         results << MonitorTestsLine(*r.MonitorTests);
         for (const TMonitorTest& t : r.MonitorTests->Tests) {

@@ -13,6 +13,9 @@
 #include <QPrinter>
 #include <stdexcept>
 
+#include "report/ReportTexts.h"
+#include "text/SharedTexts.h"
+
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -194,21 +197,18 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
     {
         QFile probe(file);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw std::runtime_error(
-                QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+            throw std::runtime_error(strCannotCreateFile.arg(path).toStdString());
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setCreator(QStringLiteral("OBD-II Torqlyn"));
+    printer.setCreator(strProgramName);
     printer.setDocName(QStringLiteral("OBD-II Vehicle Diagnostic Report"));
     SetupReportPrinter(printer);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error(
-            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(strCannotCreateFile.arg(path).toStdString());
     DrawReportSheet(painter, content);
     if (!painter.end())
-        throw std::runtime_error(
-            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(strCannotCreateFile.arg(path).toStdString());
 }

@@ -1,4 +1,5 @@
 #include "tools/Info.h"
+#include "text/SharedTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@ TfInfo* fInfo = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("OBD-II Torqlyn");
+const QString kTitle = strProgramName;
 const QString kMaker = QStringLiteral("2026 Vandrel");
 const QString kWebAddress = QStringLiteral("www.torqlyn.example");
 const QString kMailAddress = QStringLiteral("info@torqlyn.example");

@@ -5,12 +5,11 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include "report/ReportTexts.h"
 #include "text/Windows1252.h"
 
 EFileError EFileError::CannotCreate(const QString& path) {
-    return EFileError(QStringLiteral("Datei %1 kann nicht erstellt werden")
-                          .arg(QDir::toNativeSeparators(path))
-                          .toStdString());
+    return EFileError(strCannotCreateFile.arg(QDir::toNativeSeparators(path)).toStdString());
 }
 
 QString HistoryStamp(const QDateTime& moment) {

@@ -1,4 +1,5 @@
 #include "widgets/Dialogs.h"
+#include "text/SharedTexts.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@
 namespace {
 
 QString& TitleStore() {
-    static QString title = QStringLiteral("OBD-II Torqlyn");
+    static QString title = strProgramName;
     return title;
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "j1979/CodeList.h"
+
 struct TCodeList;
 struct TMonitorTests;
 struct TMonitorStatus;
@@ -18,8 +20,9 @@ namespace CliJson {
 
 inline const QString kRead = QStringLiteral("read");
 inline const QString kNone = QStringLiteral("none");
-inline const QString kNotRead = QStringLiteral("not read");
-inline const QString kMayBeIncomplete = QStringLiteral("may be incomplete");
+// The words of the shown texts.
+inline const QString& kNotRead = strNotRead;
+inline const QString& kMayBeIncomplete = strMayBeIncomplete;
 inline const QString kNotAvailable = QStringLiteral("not available");
 
 // One value: pid, name, its state; when read its number ("value", or

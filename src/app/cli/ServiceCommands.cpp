@@ -164,11 +164,11 @@ int RunStatus(const TCliOptions& options, QTextStream& out, QTextStream& err) {
             << (Mode01->StatusFailure.isEmpty() ? QString()
                                                 : QStringLiteral(" (") + Mode01->StatusFailure + ')')
             << ": MIL, number of codes and monitors unknown" << Qt::endl;
-        out << "OBD type: " << Mode01->OBDType << Qt::endl;
+        out << strObdTypeLabel << Mode01->OBDType << Qt::endl;
         return Failed;
     }
     const TMonitorStatus& s = Mode01->Status;
-    out << "MIL: " << (s.MilOn ? strOn : strOff) << Qt::endl;
+    out << strMilLabel << (s.MilOn ? strOn : strOff) << Qt::endl;
     out << "Stored trouble codes: " << s.DtcCount << Qt::endl;
     out << QStringLiteral("%1 %2 %3")
                .arg(QStringLiteral("Monitor"), -22)
@@ -189,7 +189,7 @@ int RunStatus(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                    .arg(YesNo(m.Complete))
             << Qt::endl;
     }
-    out << "OBD type: " << Mode01->OBDType << Qt::endl;
+    out << strObdTypeLabel << Mode01->OBDType << Qt::endl;
     if (!Mode01->StatusFailure.isEmpty()) {
         err << "status: an ECU's answer to \"0101\" was not read (" << Mode01->StatusFailure
             << "): MIL, codes and monitors are those of the ECUs that answered" << Qt::endl;
@@ -282,7 +282,7 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
             out << fields.join(QLatin1Char(',')) << Qt::endl;
         }
     } else if (tests.Read && tests.Tests.isEmpty()) {
-        out << "Monitor tests: the car reports none" << Qt::endl;
+        out << strNoMonitorTests << Qt::endl;
     } else {
         out << "Monitor tests (" << MonitorTestsCounts(tests) << "):" << Qt::endl;
         PrintTestsTable(tests, out);
@@ -329,13 +329,13 @@ int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     QJsonArray jsonValues;
     if (!code.Read) {
         // The values may still be read; whose code froze them is not known.
-        err << "Freeze frame code: " << NotReadText(code) << Qt::endl;
+        err << strFreezeFrameCodeLabel << NotReadText(code) << Qt::endl;
     } else if (options.json) {
     } else if (codes.isEmpty()) {
         out << "Freeze frame code: none" << Qt::endl;
     } else {
         const QStringList descriptions = TroubleCodeDescriptions(codes.first());
-        out << "Freeze frame code: " << codes.first()
+        out << strFreezeFrameCodeLabel << codes.first()
             << (descriptions.isEmpty() ? QString()
                                        : QStringLiteral("  ") + descriptions.join(QLatin1Char(' ')))
             << Qt::endl;
@@ -386,9 +386,9 @@ int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     }
     Mode09->Init();
     if (Mode09->VinNotRead.isEmpty())
-        out << "VIN: " << Mode09->VIN << Qt::endl;
+        out << strVinLabel << Mode09->VIN << Qt::endl;
     else
-        err << "VIN: " << Mode09->VIN << Qt::endl;
+        err << strVinLabel << Mode09->VIN << Qt::endl;
     // Quoted, so that the blanks padding an ID to 16 characters show.
     if (Mode09->CalIdsNotRead.isEmpty()) {
         out << "Calibration IDs:" << Qt::endl;
@@ -396,7 +396,7 @@ int RunVin(const TCliOptions& options, QTextStream& out, QTextStream& err) {
             out << "  \"" << id << '"' << Qt::endl;
         }
     } else {
-        err << "Calibration IDs: " << Mode09->CalIDs.join(QString()) << Qt::endl;
+        err << strCalIdsLabel << Mode09->CalIDs.join(QString()) << Qt::endl;
     }
     if (Mode09->CvnsNotRead.isEmpty()) {
         out << "CVNs:" << Qt::endl;
