@@ -42,6 +42,7 @@ inline const QString strClearFailed = QStringLiteral("Trouble codes could not be
 // The code lists as the window's log, the companion and the report name them.
 inline const QString strStoredCodes = QStringLiteral("Stored trouble codes");
 inline const QString strPendingCodes = QStringLiteral("Pending trouble codes");
+inline const QString strPermanentCodes = QStringLiteral("Permanent trouble codes");
 
 inline const QString strYes = QStringLiteral("Yes");
 inline const QString strNo = QStringLiteral("No");
@@ -53,6 +54,9 @@ inline const QString strVinLabel = QStringLiteral("VIN: ");
 inline const QString strCalIdsLabel = QStringLiteral("Calibration IDs: ");
 inline const QString strFreezeFrameCodeLabel = QStringLiteral("Freeze frame code: ");
 inline const QString strMonitorTestsLabel = QStringLiteral("Monitor tests: ");
+// The bring-up steps that found the interface or the ECU silent.
+inline const QString strInterfaceNotResponding = QStringLiteral("Interface is not responding");
+inline const QString strEcuNotResponding = QStringLiteral("ECU is not responding");
 inline const QString strNoMonitorTests = QStringLiteral("Monitor tests: the car reports none");
 
 // Reasons. %1: the part of the answer that could not be read.

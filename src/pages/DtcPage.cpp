@@ -185,7 +185,7 @@ void TDtcPage::ShowFreshStatus() {
     if (Mode01->StatusAnswered)
         overview_->UpdateStatusOverview(status);
     else
-        overview_->ShowStatusNotRead(QStringLiteral("no answer to 0101"));
+        overview_->ShowStatusNotRead(strNoAnswerTo0101);
 }
 
 void TDtcPage::FlatButton2Click() {
@@ -208,7 +208,7 @@ void TDtcPage::ClearTroubleCodes() {
     // before the clear: they say so until they have been read again, also when
     // a request on the way fails.
     if (overview_ != nullptr)
-        overview_->ShowStatusNotRead(QStringLiteral("codes cleared, not read since"));
+        overview_->ShowStatusNotRead(strClearedNotReadSince);
     if (BeforeClear)
         BeforeClear();
     const bool cleared = ClearDtcs();

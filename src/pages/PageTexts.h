@@ -10,3 +10,7 @@ inline const QString strNotPossible = QStringLiteral("In this version not possib
 inline const QString strNoDescription = QStringLiteral("no description available");
 // The memo beside a code list that a confirmed read left empty.
 inline const QString strNoneStored = QStringLiteral("none stored");
+// Why the Start page shows no monitor status: the status request went
+// unanswered, or a clear emptied it and nothing was read since.
+inline const QString strNoAnswerTo0101 = QStringLiteral("no answer to 0101");
+inline const QString strClearedNotReadSince = QStringLiteral("codes cleared, not read since");

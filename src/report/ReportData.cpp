@@ -177,7 +177,7 @@ TReportContent BuildReportContent(const TReportReadings& r) {
                                                      : permanent->Codes.join(QStringLiteral(", "));
         if (permanent->Read && permanent->MayBeIncomplete)
             codes += QStringLiteral(", ") + CodeListRemark(*permanent);
-        results << QStringLiteral("Permanent trouble codes: ") + codes;
+        results << strPermanentCodes + QStringLiteral(": ") + codes;
     }
     if (!results.isEmpty())
         content.Tests.Columns = {results};

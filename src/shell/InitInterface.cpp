@@ -21,6 +21,7 @@
 #include "link/RunOptions.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
+#include "pages/PageTexts.h"
 #include "pages/SensorDataPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/InitTexts.h"
@@ -303,7 +304,7 @@ void TfMain::InitInterface() {
             if (Mode01->StatusAnswered)
                 StartPage->StatusOverview->UpdateStatusOverview(Mode01->Status);
             else
-                StartPage->StatusOverview->ShowStatusNotRead(QStringLiteral("no answer to 0101"));
+                StartPage->StatusOverview->ShowStatusNotRead(strNoAnswerTo0101);
         };
         if (!failed) {
             const std::vector<TServiceStep> steps = ServiceSteps();

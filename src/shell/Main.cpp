@@ -281,8 +281,7 @@ QWidget* TfMain::BuildStatusBar() {
     leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ELM")), ELM_Led}));
     leftRow->addWidget(statusGroup(left, {new QLabel(QStringLiteral("ECU")), ECU_Led}));
 
-    labWebAddress =
-        makeLabel(QStringLiteral("labWebAddress"), QStringLiteral("www.torqlyn.example"), FlatPanel1);
+    labWebAddress = makeLabel(QStringLiteral("labWebAddress"), strWebAddress, FlatPanel1);
     QFont bold = labWebAddress->font();
     bold.setBold(true);
     labWebAddress->setFont(bold);
@@ -303,7 +302,7 @@ void TfMain::BuildPages() {
     // A clear erases the freeze frame with the codes: the page says so until
     // it has read the car again, also when that read fails.
     DtcPage->BeforeClear = [this] {
-        FreezeFramesPage->MarkNotRead(QStringLiteral("codes cleared, not read since"));
+        FreezeFramesPage->MarkNotRead(strClearedNotReadSince);
         testsBeforeClear_ = testsBeforeClear_ || O2SensorsPage->LastTests().has_value();
     };
     DtcPage->AfterClear = [this] {

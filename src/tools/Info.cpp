@@ -15,7 +15,6 @@ namespace {
 
 const QString kTitle = strProgramName;
 const QString kMaker = QStringLiteral("2026 Vandrel");
-const QString kWebAddress = QStringLiteral("www.torqlyn.example");
 const QString kMailAddress = QStringLiteral("info@torqlyn.example");
 const QString kCountry = QStringLiteral("Germany");
 
@@ -119,7 +118,7 @@ TfInfo::TfInfo(QWidget* parent, const QString& version)
     Label1 = addTitle(this, "Label1", 12, 8, QColor(0xFF, 0xF8, 0xB3));
     Label2 = addLabel(this, "Label2", kMaker, 43, 48);
     Label2->adjustSize();
-    Label3 = addLinkLook(this, "Label3", kWebAddress, 52, 80);
+    Label3 = addLinkLook(this, "Label3", strWebAddress, 52, 80);
     Label4 = addLinkLook(this, "Label4", kMailAddress, 52, 96);
     labVersion =
         addLabel(this, "labVersion",

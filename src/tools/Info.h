@@ -17,6 +17,9 @@ QString BuildVersion();
 // empty version or one that does not read as such.
 QString FourPartVersion(const QString& version);
 
+// The maker's web address, in this window and in the main window's status bar.
+inline const QString strWebAddress = QStringLiteral("www.torqlyn.example");
+
 class TfInfo : public QDialog {
     Q_OBJECT
   public:

@@ -50,11 +50,11 @@ int PrepareLink(QTextStream& err) {
                     err << "torqlyn-cli: the interface answers at " << report.Baud << " baud" << Qt::endl;
                 noUsualSpeed = !report.Ok;
             } else if (report.Step == TBringUpStep::Interface && !report.Ok) {
-                err << "Interface is not responding" << Qt::endl;
+                err << strInterfaceNotResponding << Qt::endl;
                 if (noUsualSpeed)
                     err << NoUsualSpeedText() << Qt::endl;
             } else if (report.Step == TBringUpStep::Ecu && !report.Ok && !report.PortError) {
-                err << "ECU is not responding" << Qt::endl;
+                err << strEcuNotResponding << Qt::endl;
             }
         },
         !portlessDemo);
@@ -203,7 +203,7 @@ int RunDtc(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (options.json) {
         // The same requests in the same order; each list's state says what it got.
         const TCodeList lists[] = {Mode03->ReadStoredDtcs(), Mode07->ReadPendingDtcs(), ReadPermanentDtcs()};
-        const QString titles[] = {strStoredCodes, strPendingCodes, QStringLiteral("Permanent trouble codes")};
+        const QString titles[] = {strStoredCodes, strPendingCodes, strPermanentCodes};
         QString text;
         QTextStream nowhere(&text);
         QJsonArray shown;
@@ -223,8 +223,8 @@ int RunDtc(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     const bool pending = PrintCodes(strPendingCodes, Mode07->ReadPendingDtcs(), out, err);
     // Only where the car has service $0A; "none" there is a confirmed none.
     const TCodeList permanent = ReadPermanentDtcs();
-    const bool permanentOk = !ShowPermanentDtcs(permanent) ||
-                             PrintCodes(QStringLiteral("Permanent trouble codes"), permanent, out, err);
+    const bool permanentOk =
+        !ShowPermanentDtcs(permanent) || PrintCodes(strPermanentCodes, permanent, out, err);
     return stored && pending && permanentOk ? Ok : Failed;
 }
 
@@ -660,8 +660,7 @@ int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream&
         if (status == Ok) {
             status = c->Run(options, out, err);
         } else {
-            jsonFailure(status == InterfaceSilent ? QStringLiteral("Interface is not responding")
-                                                  : QStringLiteral("ECU is not responding"));
+            jsonFailure(status == InterfaceSilent ? strInterfaceNotResponding : strEcuNotResponding);
         }
     } catch (const std::exception& e) {
         // A malformed reply or a port error ends the command, as it ends the
