@@ -11,6 +11,10 @@
 
 namespace {
 
+// What a field of the wrong type was taken as, in its error.
+constexpr const char* kAsInteger = "an integer";
+constexpr const char* kAsDate = "a date";
+
 bool IsNumeric(const TDbfFieldDef& field) {
     return field.type == 'N' || field.type == 'F';
 }
@@ -126,7 +130,7 @@ QByteArray fromText(const TDbfFieldDef& field, const QString& text) {
 
 int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file) {
     if (field.type == 'D')
-        throw EDbfError::wrongType(field.name, "an integer");
+        throw EDbfError::wrongType(field.name, kAsInteger);
     const QString text = toText(field, raw);
     if (text.isEmpty())
         return 0;
@@ -140,7 +144,7 @@ int toInteger(const TDbfFieldDef& field, QByteArrayView raw, const QString& file
 
 QByteArray fromInteger(const TDbfFieldDef& field, int value) {
     if (field.type == 'D')
-        throw EDbfError::wrongType(field.name, "an integer");
+        throw EDbfError::wrongType(field.name, kAsInteger);
     if (IsNumeric(field))
         return field.decimals == 0 ? PadLeft(field, QByteArray::number(value)) : FormatNumber(field, value);
     return PadRight(field, QByteArray::number(value));
@@ -150,7 +154,7 @@ QDate toDate(const TDbfFieldDef& field, QByteArrayView raw) {
     if (field.type == 'D')
         return TDbfDates::fromStored(raw);
     if (IsNumeric(field))
-        throw EDbfError::wrongType(field.name, "a date");
+        throw EDbfError::wrongType(field.name, kAsDate);
     const QString text = toText(field, raw);
     if (text.isEmpty())
         return {};
@@ -164,7 +168,7 @@ QByteArray fromDate(const TDbfFieldDef& field, QDate value) {
     if (field.type == 'D')
         return TDbfDates::toStored(value);
     if (IsNumeric(field))
-        throw EDbfError::wrongType(field.name, "a date");
+        throw EDbfError::wrongType(field.name, kAsDate);
     return PadRight(field, Windows1252::encode(TDbfDates::toText(value)));
 }
 

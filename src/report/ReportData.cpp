@@ -74,10 +74,14 @@ QString WithUnit(const TReportValue& value) {
     return text + QLatin1Char(' ') + value.Unit;
 }
 
-QString MonitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
-    if (!MonitorSupported(status, monitor))
+QString MonitorStateText(bool supported, bool complete) {
+    if (!supported)
         return QStringLiteral("not supported");
-    return MonitorComplete(status, monitor) ? QStringLiteral("complete") : QStringLiteral("not complete");
+    return complete ? QStringLiteral("complete") : QStringLiteral("not complete");
+}
+
+QString MonitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
+    return MonitorStateText(MonitorSupported(status, monitor), MonitorComplete(status, monitor));
 }
 
 }  // namespace
@@ -119,10 +123,10 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     // them; what finds no room there goes on under "Snapshot Data".
     content.FreezeFrame.Points = 7;
     content.Snapshot.Points = 7;
-    content.FreezeFrame.Lead = {
-        !r.FreezeFrameDtcNotRead.isEmpty() ? QStringLiteral("Trouble code: ") + r.FreezeFrameDtcNotRead
-        : r.FreezeFrameDtc.isEmpty()       ? QStringLiteral("Trouble code: none")
-                                           : QStringLiteral("Trouble code: ") + CodeLine(r.FreezeFrameDtc)};
+    const QString codeLabel = QStringLiteral("Trouble code: ");
+    content.FreezeFrame.Lead = {!r.FreezeFrameDtcNotRead.isEmpty() ? codeLabel + r.FreezeFrameDtcNotRead
+                                : r.FreezeFrameDtc.isEmpty()       ? codeLabel + QStringLiteral("none")
+                                                                   : codeLabel + CodeLine(r.FreezeFrameDtc)};
     if (r.FreezeFrameValues.isEmpty())
         content.FreezeFrame.Lead << QStringLiteral("No freeze frame values");
     QStringList values;
@@ -137,10 +141,7 @@ TReportContent BuildReportContent(const TReportReadings& r) {
                         (r.StatusNotRead.isEmpty() ? MonitorState(r.Status, m) : strNotRead);
     for (const TMoreMonitor& m : MoreMonitors(r.Status))
         monitors << m.Label + QLatin1Char(' ') +
-                        (!r.StatusNotRead.isEmpty() ? strNotRead
-                         : !m.Supported             ? QStringLiteral("not supported")
-                         : m.Complete               ? QStringLiteral("complete")
-                                                    : QStringLiteral("not complete"));
+                        (!r.StatusNotRead.isEmpty() ? strNotRead : MonitorStateText(m.Supported, m.Complete));
     // Four lines a column, as the seven have always stood: the monitors past
     // them take a column more rather than lines the section has no room for.
     constexpr qsizetype perColumn = 4;
