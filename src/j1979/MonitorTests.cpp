@@ -56,6 +56,8 @@ TTestVerdict Judge(bool pass) {
 }
 
 const QString strWrongLength = QStringLiteral("a reply of the wrong length");
+// The note of a result whose unit and scaling only its maker knows.
+const QString strRawValues = QStringLiteral("scaled by the manufacturer: raw values");
 // MID, TID, unit and scaling ID, value, minimum, maximum.
 constexpr qsizetype kCanRecord = 9;
 
@@ -83,11 +85,16 @@ constexpr std::array<TO2TestRow, 10> kO2Tests{{
     {"Sensor period", 0.04, "s", 2, false},
 }};
 
+// A test without a standard name.
+QString UnnamedTest(int tid) {
+    return QStringLiteral("Test $%1").arg(Hex2(tid));
+}
+
 QString O2TestName(int tid) {
     if (tid >= 1 && tid <= static_cast<int>(kO2Tests.size())) {
         return QString::fromLatin1(kO2Tests[static_cast<std::size_t>(tid - 1)].name);
     }
-    return QStringLiteral("Test $%1").arg(Hex2(tid));
+    return UnnamedTest(tid);
 }
 
 // ---- service $06 on CAN ----
@@ -227,19 +234,9 @@ constexpr TMidName kMidNames[] = {
     {0xB0, 0xB1, "PM Filter Monitor Bank %1"},
 };
 
-// Standard test IDs of service $06 on CAN; $01 to $0A are those of service
-// $05 as well.
-constexpr std::array<const char*, 12> kTestNames{
-    "Rich to lean sensor threshold voltage",
-    "Lean to rich sensor threshold voltage",
-    "Low sensor voltage for switch time calculation",
-    "High sensor voltage for switch time calculation",
-    "Rich to lean sensor switch time",
-    "Lean to rich sensor switch time",
-    "Minimum sensor voltage for test cycle",
-    "Maximum sensor voltage for test cycle",
-    "Time between sensor transitions",
-    "Sensor period",
+// Standard test IDs of service $06 on CAN after $01 to $0A, which are those of
+// service $05 (kO2Tests).
+constexpr std::array<const char*, 2> kMoreTestNames{
     "EWMA misfire counts for last ten driving cycles",
     "Misfire counts for last/current driving cycles",
 };
@@ -314,13 +311,13 @@ QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid, const QSt
 TMonitorTest TestsNotRead(int id, TReplyLayout layout, const QString& why) {
     if (layout == TReplyLayout::Can)
         return NotRead(6, MonitorName(id), QStringLiteral("all tests"), why);
-    return NotRead(6, QStringLiteral("Test $%1").arg(Hex2(id)), QStringLiteral("result"), why);
+    return NotRead(6, UnnamedTest(id), QStringLiteral("result"), why);
 }
 
 TMonitorTest DecodeKLineResult(const QByteArray& bytes, int tid) {
     TMonitorTest t;
     const int component = ByteAt(bytes, 2);
-    t.Monitor = QStringLiteral("Test $%1").arg(Hex2(tid));
+    t.Monitor = UnnamedTest(tid);
     t.Test = QStringLiteral("Component $%1").arg(Hex2(component & 0x7F));
     const int value = WordAt(bytes, 3);
     const int limit = WordAt(bytes, 5);
@@ -329,7 +326,7 @@ TMonitorTest DecodeKLineResult(const QByteArray& bytes, int tid) {
     const bool minimum = (component & 0x80) != 0;
     (minimum ? t.Minimum : t.Maximum) = QString::number(limit);
     t.Verdict = Judge(minimum ? value >= limit : value <= limit);
-    t.Note = QStringLiteral("scaled by the manufacturer: raw values");
+    t.Note = strRawValues;
     return t;
 }
 
@@ -467,10 +464,10 @@ QString MonitorName(int mid) {
 }
 
 QString TestName(int tid) {
-    if (tid >= 1 && tid <= static_cast<int>(kTestNames.size())) {
-        return QString::fromLatin1(kTestNames[static_cast<std::size_t>(tid - 1)]);
-    }
-    return QStringLiteral("Test $%1").arg(Hex2(tid));
+    const int more = tid - static_cast<int>(kO2Tests.size()) - 1;
+    if (more >= 0 && more < static_cast<int>(kMoreTestNames.size()))
+        return QString::fromLatin1(kMoreTestNames[static_cast<std::size_t>(more)]);
+    return O2TestName(tid);
 }
 
 QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, const TO2Sensor& sensor) {
@@ -512,7 +509,7 @@ QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, co
             t.Minimum = QString::number(minimum);
             t.Maximum = QString::number(maximum);
             t.Verdict = Judge(minimum <= value && value <= maximum);
-            t.Note = QStringLiteral("scaled by the manufacturer: raw values");
+            t.Note = strRawValues;
         }
         tests.append(t);
     }

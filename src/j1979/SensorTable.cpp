@@ -51,6 +51,9 @@ long long TValuePart::RawMax() const {
 
 namespace {
 
+// A PID that lists what the car reports, when it reports nothing.
+const QString kNoneReported = QStringLiteral("none reported");
+
 using TBitTexts = std::array<const char*, 8>;
 
 // Bits of A from 0 up; the highest set bit that has a text wins.
@@ -198,7 +201,7 @@ TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
                 text += QLatin1Char(' ') + ShownUnit(0, part.Unit);
             texts << text;
         }
-        return texts.isEmpty() ? QStringLiteral("none reported") : texts.join(QStringLiteral(", "));
+        return texts.isEmpty() ? kNoneReported : texts.join(QStringLiteral(", "));
     };
 }
 
@@ -256,7 +259,7 @@ QString DriveCycleMonitors(const TDataBytes& d) {
     for (unsigned k = 0; k < 3; ++k) add(continuous[k], IsBitSet(b, k), IsBitSet(b, 4 + k));
     const auto& names = IsBitSet(b, 3) ? kCompressionMonitors : kSparkMonitors;
     for (unsigned k = 0; k < 8; ++k) add(names[k], IsBitSet(c, k), IsBitSet(dd, k));
-    return texts.isEmpty() ? QStringLiteral("none reported") : texts.join(QStringLiteral(", "));
+    return texts.isEmpty() ? kNoneReported : texts.join(QStringLiteral(", "));
 }
 
 // SAE J1979 $65: byte A says which inputs byte B reports.
@@ -268,13 +271,13 @@ QString AuxiliaryInputs(const TDataBytes& d) {
         if (IsBitSet(d.A(), k))
             texts << QString::fromLatin1(names[k]) +
                          (IsBitSet(d.B(), k) ? QStringLiteral(" on") : QStringLiteral(" off"));
-    return texts.isEmpty() ? QStringLiteral("none reported") : texts.join(QStringLiteral(", "));
+    return texts.isEmpty() ? kNoneReported : texts.join(QStringLiteral(", "));
 }
 
 // SAE J1979-DA $A4: bit 1 of A tells the gear (high nibble of B) and its ratio (CD / 1000).
 QString ActualGear(const TDataBytes& d) {
     if (!IsBitSet(d.A(), 1))
-        return QStringLiteral("none reported");
+        return kNoneReported;
     return QStringLiteral("gear %1, ratio %2")
         .arg(d.B() >> 4)
         .arg(FormatFixed((d.Byte(2) * 256 + d.Byte(3)) / 1000.0, 1, 3));

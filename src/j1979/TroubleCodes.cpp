@@ -189,17 +189,15 @@ void LoadTroubleCodeFile(const QString& path) {
     // A FIFO would hold the start-up until somebody writes to it, and a
     // directory is no "file not found": the message says what is there. A
     // link to a delivered file elsewhere is read as that file.
+    const QString cannotOpen = QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2");
     const FileKinds::TPathKind kind = FileKinds::classify(path);
     if (kind.kind != FileKinds::TKind::Regular && (kind.link || kind.kind != FileKinds::TKind::Missing)) {
-        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
-                              .arg(QDir::toNativeSeparators(path), FileKinds::refusal(path))
-                              .toStdString());
+        throw EInOutError(
+            cannotOpen.arg(QDir::toNativeSeparators(path), FileKinds::refusal(path)).toStdString());
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString())
-                              .toStdString());
+        throw EInOutError(cannotOpen.arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
     }
     QByteArray bytes;
     while (!file.atEnd()) {

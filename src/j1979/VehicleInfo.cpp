@@ -15,6 +15,9 @@
 
 namespace {
 
+const QString kMixedEcus = QStringLiteral("messages of several ECUs mixed");
+const QString kControlCharacter = QStringLiteral("control character in the answer");
+
 // A K-line ECU sends each service $09 item as numbered messages of 14 digits:
 // response code, message number, four data bytes ("4902 01 00000031",
 // "4902 02 44344750", ...). A one-message answer carries the count or message
@@ -155,8 +158,7 @@ TInfoAnswer InfoAnswerOf(const QStringList& messages, const QStringList& senders
             int expected = 1;
             for (auto it = numbered.cbegin(); it != numbered.cend(); ++it, ++expected) {
                 if (it.key() != expected && problem.isEmpty()) {
-                    problem = expected == 1 ? QStringLiteral("messages of several ECUs mixed")
-                                            : QStringLiteral("message %1 missing").arg(expected);
+                    problem = expected == 1 ? kMixedEcus : QStringLiteral("message %1 missing").arg(expected);
                 }
                 answers.append(it.value());
             }
@@ -170,7 +172,7 @@ TInfoAnswer InfoAnswerOf(const QStringList& messages, const QStringList& senders
                 bool ok = false;
                 const int number = message.mid(code.size(), 2).toInt(&ok, 16);
                 if (!ok || number == 0)
-                    return {{}, QStringLiteral("messages of several ECUs mixed")};
+                    return {{}, kMixedEcus};
                 if (numbered.contains(number))
                     flush();
                 numbered.insert(number, message);
@@ -269,10 +271,10 @@ QString ReadItem(const QString& pid, bool (*decode)(const QString&, T&), T& targ
     }
     if constexpr (std::is_same_v<T, QString>) {
         if (HasControlCharacter({read}))
-            return QStringLiteral("control character in the answer");
+            return kControlCharacter;
     } else {
         if (HasControlCharacter(read))
-            return QStringLiteral("control character in the answer");
+            return kControlCharacter;
     }
     target = read;
     return {};
