@@ -24,6 +24,9 @@
 
 namespace {
 
+constexpr const char* kNotOpen = "I/O error: the log file is not open";
+const QString kCannotOpen = QStringLiteral("I/O error: cannot open %1: %2");
+
 struct TLogFile {
     std::mutex lock;
     QFile file;
@@ -69,7 +72,7 @@ bool tailIs(const QFile& file, const QByteArray& part) {
 // two threads nor two programs writing the same file mix their lines.
 void writeLocked(TLogFile& log, const QString& line) {
     if (!log.file.isOpen())
-        throw ELogError("I/O error: the log file is not open");
+        throw ELogError(kNotOpen);
     // A control character written raw could end the line early and forge the
     // next one: it goes in as its escape.
     QByteArray bytes = Windows1252::encode(EscapeControls(line));
@@ -181,13 +184,10 @@ QString logPathIn(const QString& folder) {
 void openLocked(TLogFile& log) {
     const QString path = log.file.fileName();
     if (const QString why = FileKinds::refusal(path); !why.isEmpty())
-        throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
-                            .arg(QDir::toNativeSeparators(path), why)
-                            .toStdString());
+        throw ELogError(kCannotOpen.arg(QDir::toNativeSeparators(path), why).toStdString());
     if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw ELogError(QStringLiteral("I/O error: cannot open %1: %2")
-                            .arg(QDir::toNativeSeparators(path), log.file.errorString())
-                            .toStdString());
+        throw ELogError(
+            kCannotOpen.arg(QDir::toNativeSeparators(path), log.file.errorString()).toStdString());
 }
 
 constexpr int kStartLines = 3;
@@ -401,7 +401,7 @@ void WriteLogLine(const QString& line) {
     {
         std::lock_guard guard(log.lock);
         if (!log.wanted)
-            throw ELogError("I/O error: the log file is not open");
+            throw ELogError(kNotOpen);
         message = writeWantedLocked(log, log.filter ? log.filter(line) : line);
         notifier = log.notifier;
     }

@@ -37,7 +37,7 @@ QWidget* codeBlock(const QString& heading, const QPixmap& cross, QListWidget*& l
     grid->setVerticalSpacing(1);
     grid->addWidget(MakeHeadingBar(heading, true, block), 0, 0, 1, 2);
     grid->addWidget(MakeHeadingBar(QStringLiteral("DTC"), false, block), 1, 0);
-    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC-Description"), false, block), 1, 1);
+    grid->addWidget(MakeHeadingBar(strDtcDescription, false, block), 1, 1);
     list = new QListWidget(block);
     list->setObjectName(listName);
     list->setAccessibleName(heading);
@@ -45,7 +45,7 @@ QWidget* codeBlock(const QString& heading, const QPixmap& cross, QListWidget*& l
     SetUpDtcList(list, cross);
     memo = new QPlainTextEdit(block);
     memo->setObjectName(memoName);
-    memo->setAccessibleName(QStringLiteral("DTC-Description"));
+    memo->setAccessibleName(strDtcDescription);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     // The lines wrap; a scroll bar across would only take the short memo's room.

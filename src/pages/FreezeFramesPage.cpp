@@ -19,9 +19,12 @@
 #include "pages/HeadingBar.h"
 #include "pages/PageBitmaps.h"
 #include "pages/PageGrid.h"
+#include "pages/PageTexts.h"
 
 namespace {
 
+// The grid's heading and its name.
+const QString kFreezeFrames = QStringLiteral("Freeze Frames");
 constexpr int kUpperBlockHeight = 120;
 constexpr int kListWidth = 95;
 constexpr int kValueColumn = 2;
@@ -76,7 +79,7 @@ TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(1);
     grid->setVerticalSpacing(1);
-    grid->addWidget(MakeHeadingBar(QStringLiteral("Freeze Frames"), true, upper), 0, 0, 1, 2);
+    grid->addWidget(MakeHeadingBar(kFreezeFrames, true, upper), 0, 0, 1, 2);
 
     auto* strip = new QHBoxLayout;
     strip->setContentsMargins(4, 1, 4, 1);
@@ -96,7 +99,7 @@ TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent
     grid->addLayout(strip, 1, 0, 1, 2);
 
     grid->addWidget(MakeHeadingBar(QStringLiteral("DTC"), false, upper), 2, 0);
-    grid->addWidget(MakeHeadingBar(QStringLiteral("DTC-Description"), false, upper), 2, 1);
+    grid->addWidget(MakeHeadingBar(strDtcDescription, false, upper), 2, 1);
     listboxDTCFreezeFrames = new QListWidget(upper);
     listboxDTCFreezeFrames->setObjectName(QStringLiteral("listboxDTCFreezeFrames"));
     listboxDTCFreezeFrames->setAccessibleName(QStringLiteral("Freeze frame DTC"));
@@ -104,7 +107,7 @@ TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent
     SetUpDtcList(listboxDTCFreezeFrames, pictures.error);
     memoDTCDescriptionFreezeFrames = new QPlainTextEdit(upper);
     memoDTCDescriptionFreezeFrames->setObjectName(QStringLiteral("memoDTCDescriptionFreezeFrames"));
-    memoDTCDescriptionFreezeFrames->setAccessibleName(QStringLiteral("DTC-Description"));
+    memoDTCDescriptionFreezeFrames->setAccessibleName(strDtcDescription);
     memoDTCDescriptionFreezeFrames->setReadOnly(true);
     memoDTCDescriptionFreezeFrames->setFrameShape(QFrame::NoFrame);
     // The lines wrap; a scroll bar across would only take the short memo's room.
@@ -123,7 +126,7 @@ TFreezeFramesPage::TFreezeFramesPage(const TBitmapSet& pictures, QWidget* parent
 
     gridFreezeFrames = new QTableWidget(this);
     gridFreezeFrames->setObjectName(QStringLiteral("gridFreezeFrames"));
-    gridFreezeFrames->setAccessibleName(QStringLiteral("Freeze Frames"));
+    gridFreezeFrames->setAccessibleName(kFreezeFrames);
     setUpGrid(gridFreezeFrames);
     column->addWidget(gridFreezeFrames, 1);
 }

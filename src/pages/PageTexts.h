@@ -10,6 +10,8 @@ inline const QString strNotPossible = QStringLiteral("In this version not possib
 inline const QString strNoDescription = QStringLiteral("no description available");
 // The memo beside a code list that a confirmed read left empty.
 inline const QString strNoneStored = QStringLiteral("none stored");
+// The heading of the description memo on the "DTC" and the "FreezeFrames" page, and the memo's name.
+inline const QString strDtcDescription = QStringLiteral("DTC-Description");
 // Why the Start page shows no monitor status: the status request went
 // unanswered, or a clear emptied it and nothing was read since.
 inline const QString strNoAnswerTo0101 = QStringLiteral("no answer to 0101");

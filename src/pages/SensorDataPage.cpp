@@ -37,6 +37,8 @@
 
 namespace {
 
+// The name of "Record" for a screen reader.
+const QString kRecordName = QStringLiteral("Record to a CSV file");
 const QColor kCellColor(0xF0, 0xF0, 0xF0);
 const QColor kPanelColor(0xFF, 0xF8, 0xB3);
 constexpr int kRowHeight = 17;
@@ -250,7 +252,7 @@ QWidget* TSensorDataPage::BuildStrip() {
     dxButton1 = MakeButton(QStringLiteral("dxButton1"), QStringLiteral("Reset"), Panel9);
     dxButton1->setFixedWidth(41);
     btnSensorsRecord = MakeButton(QStringLiteral("btnSensorsRecord"), strRecord, Panel9);
-    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    btnSensorsRecord->setAccessibleName(kRecordName);
     btnSensorsRecord->setToolTip(QStringLiteral(
         "Record the polled values to a CSV file, a line per cycle (as torqlyn-cli watch --csv)"));
     labRecording = new QLabel(Panel9);
@@ -531,7 +533,7 @@ void TSensorDataPage::EndRecording(const QString& line) {
     recordFile_.reset();
     WriteLogEvent(QStringLiteral(" - ") + line);
     btnSensorsRecord->setText(strRecord);
-    btnSensorsRecord->setAccessibleName(QStringLiteral("Record to a CSV file"));
+    btnSensorsRecord->setAccessibleName(kRecordName);
     ShowRecordingLine(labRecording, line, path);
 }
 

@@ -171,12 +171,13 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     column->addWidget(labCustomerReadOnly);
 
     // The vehicle side has no function yet: its grid shows only its titles.
-    grpCustomerVehicles = new QGroupBox(QStringLiteral("Customer Vehicles"), this);
+    const QString vehiclesTitle = QStringLiteral("Customer Vehicles");
+    grpCustomerVehicles = new QGroupBox(vehiclesTitle, this);
     grpCustomerVehicles->setObjectName(QStringLiteral("grpCustomerVehicles"));
     auto* vehicles = new QVBoxLayout(grpCustomerVehicles);
     DBGrid2 = new QTableWidget(0, 3, grpCustomerVehicles);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setAccessibleName(QStringLiteral("Customer Vehicles"));
+    DBGrid2->setAccessibleName(vehiclesTitle);
     DBGrid2->setHorizontalHeaderLabels(
         {QStringLiteral("Vehicle"), QStringLiteral("Date"), QStringLiteral("Customer-Nr.")});
     StyleRecordGrid(DBGrid2);
