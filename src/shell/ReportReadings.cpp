@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+#include "j1979/CodeList.h"
 #include "j1979/ServiceObjects.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DtcPage.h"
@@ -45,10 +46,10 @@ TReportReadings TfMain::ReportReadings() const {
     if (overview->ShownStatus())
         r.Status = *overview->ShownStatus();
     else
-        r.StatusNotRead =
-            strNotRead + QStringLiteral(" (") +
-            (overview->NotRead().isEmpty() ? QStringLiteral("no answer") : overview->NotRead()) +
-            QLatin1Char(')');
+        r.StatusNotRead = strNotRead + QStringLiteral(" (") +
+                          (overview->NotRead().isEmpty() ? NotReadReasonText(TNotReadReason::NoAnswer)
+                                                         : overview->NotRead()) +
+                          QLatin1Char(')');
     r.OBDType = Mode01->OBDType;
     r.VIN = Mode09->VIN;
     r.CalIDs = Mode09->CalIDs;
