@@ -57,7 +57,7 @@ TTestVerdict Judge(bool pass) {
 
 const QString strWrongLength = QStringLiteral("a reply of the wrong length");
 // The note of a result whose unit and scaling only its maker knows.
-const QString strRawValues = QStringLiteral("scaled by the manufacturer: raw values");
+const QString kRawValues = QStringLiteral("scaled by the manufacturer: raw values");
 // MID, TID, unit and scaling ID, value, minimum, maximum.
 constexpr qsizetype kCanRecord = 9;
 
@@ -326,7 +326,7 @@ TMonitorTest DecodeKLineResult(const QByteArray& bytes, int tid) {
     const bool minimum = (component & 0x80) != 0;
     (minimum ? t.Minimum : t.Maximum) = QString::number(limit);
     t.Verdict = Judge(minimum ? value >= limit : value <= limit);
-    t.Note = strRawValues;
+    t.Note = kRawValues;
     return t;
 }
 
@@ -509,7 +509,7 @@ QList<TMonitorTest> DecodeO2SensorTests(const QStringList& messages, int tid, co
             t.Minimum = QString::number(minimum);
             t.Maximum = QString::number(maximum);
             t.Verdict = Judge(minimum <= value && value <= maximum);
-            t.Note = strRawValues;
+            t.Note = kRawValues;
         }
         tests.append(t);
     }
