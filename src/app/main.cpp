@@ -12,6 +12,7 @@
 #include "PollingOptions.h"
 #include "link/OBD_ComPort.h"
 #include "link/RunOptions.h"
+#include "resources/Bitmaps.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
 #include "tools/Info.h"
@@ -48,6 +49,12 @@ int main(int argc, char* argv[]) {
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
+    if (!textOnly) {
+        // Every window of the program shows the icon; a Wayland compositor
+        // finds the menu entry (torqlyn.desktop) and its icon by this name.
+        QApplication::setWindowIcon(ProgramIcon());
+        QGuiApplication::setDesktopFileName(QStringLiteral("torqlyn"));
+    }
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
@@ -146,6 +153,7 @@ int main(int argc, char* argv[]) {
     // the two forms made after it do. They register themselves as fInfo and
     // fReport for the tool bar's buttons.
     TfMain fMain(options);
+    fMain.setWindowIcon(ProgramIcon());
     // The port is opened by the first initialisation, after this.
     capture.Attach();
     TfInfo info(&fMain);
