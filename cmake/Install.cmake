@@ -41,6 +41,13 @@ if(TARGET elm323-sim)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/torqlyn.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+find_program(TORQLYN_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(TORQLYN_DESKTOP_FILE_VALIDATE)
+  # It prints its complaints and ends with 0 on some of them: any output fails.
+  add_test(NAME unit.torqlyn.desktop-entry
+    COMMAND ${TORQLYN_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/resources/desktop/torqlyn.desktop)
+  set_tests_properties(unit.torqlyn.desktop-entry PROPERTIES LABELS unit FAIL_REGULAR_EXPRESSION ".")
+endif()
 foreach(size IN LISTS TORQLYN_ICON_SIZES)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/torqlyn-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME torqlyn.png)
