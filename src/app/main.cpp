@@ -14,6 +14,7 @@
 #include "link/RunOptions.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
+#include "text/Language.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
@@ -48,6 +49,10 @@ int main(int argc, char* argv[]) {
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
+    // Before the first text is made; a value that names no language is told
+    // once the options are read.
+    const std::optional<QString> language = LanguageArgument(argc, argv);
+    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
@@ -62,6 +67,11 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("NAME"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Start with demo mode ticked."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Show the window in this language: en or de (default: the locale's, English unless "
+                       "German)."),
+        QStringLiteral("LANG"));
     const QCommandLineOption exitOption(
         QStringLiteral("exit-after-init"),
         QStringLiteral(
@@ -79,7 +89,7 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("Open the display and exit with 0."));
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.ReplayOption,
-                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, exitOption,
+                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, languageOption, exitOption,
                        checkDisplayOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
@@ -94,6 +104,11 @@ int main(int argc, char* argv[]) {
     parser.process(*app);
     if (parser.isSet(checkDisplayOption))
         return 0;
+
+    if (parser.isSet(languageOption) && !LanguageNamed(parser.value(languageOption))) {
+        QTextStream(stderr) << "torqlyn: " << LanguageOptionError(parser.value(languageOption)) << '\n';
+        return 2;
+    }
 
     TMainOptions options;
     options.port = parser.value(portOption);

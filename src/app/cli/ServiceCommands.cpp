@@ -24,6 +24,7 @@
 #include "link/ActivityLog.h"
 #include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
+#include "text/Language.h"
 
 std::atomic<bool> CliInterrupted{false};
 
@@ -301,7 +302,7 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 }
 
 bool Confirmed(QTextStream& out) {
-    out << strClearWarning << Qt::endl << Qt::endl << "Clear the trouble codes? [y/N] " << Qt::flush;
+    out << ShownText(strClearWarning) << Qt::endl << Qt::endl << "Clear the trouble codes? [y/N] " << Qt::flush;
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QLatin1String("j") ||
@@ -351,7 +352,7 @@ int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
             jsonValues.append(
                 CliJson::Value(row.PIDText, row.Name, value, row.Unit, WithUnit(value, row.Unit), QString()));
         else
-            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
+            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, UnitText(row.Unit)) << Qt::endl;
         ++shown;
     }
     if (options.json) {
@@ -445,7 +446,7 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         if (!options.json)
-            out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
+            out << pid << "  " << *info.Name << ": " << WithUnit(value, UnitText(ShownUnit(info.Pid, *info.Unit)))
                 << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
@@ -536,7 +537,7 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                                if (options.json)
                                    jsonValues.append(CliJson::Value(pids[i], *info.Name, values[i], unit,
                                                                     WithUnit(values[i], unit), reasons[i]));
-                               fields << *info.Name + QStringLiteral(": ") + WithUnit(values[i], unit);
+                               fields << *info.Name + QStringLiteral(": ") + WithUnit(values[i], UnitText(unit));
                            }
                            const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
                            const QString line =
