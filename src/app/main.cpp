@@ -89,8 +89,8 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("Open the display and exit with 0."));
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.ReplayOption,
-                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, languageOption, exitOption,
-                       checkDisplayOption});
+                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, languageOption,
+                       exitOption, checkDisplayOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     if (textOnly) {

@@ -206,9 +206,10 @@ void LoadTroubleCodeFile(const QString& path) {
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            throw EInOutError(QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht gelesen werden: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString())
-                                  .toStdString());
+            throw EInOutError(
+                QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(path), file.errorString())
+                    .toStdString());
         }
         bytes += line;
         if (line.endsWith('\n')) {

@@ -26,7 +26,8 @@ QString DemoCommand;
 std::atomic<bool> LinkFailed{true};
 
 const QString strLinkLostMessage = QString::fromUtf8(QT_TRANSLATE_NOOP(
-    "Messages", "Kommunikation mit dem Fahrzeug ist nicht möglich.\r\nInitialisieren Sie das Interface neu."));
+    "Messages",
+    "Kommunikation mit dem Fahrzeug ist nicht möglich.\r\nInitialisieren Sie das Interface neu."));
 
 namespace {
 

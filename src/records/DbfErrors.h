@@ -60,7 +60,8 @@ class EDbfError : public std::runtime_error {
         return EDbfError(QStringLiteral("%1: Field '%2' not found").arg(table, field));
     }
     static EDbfError invalidInteger(const QString& text) {
-        return EDbfError(QCoreApplication::translate("Errors", "'%1' ist kein gültiger Integerwert").arg(text));
+        return EDbfError(
+            QCoreApplication::translate("Errors", "'%1' ist kein gültiger Integerwert").arg(text));
     }
     // A number in a table that the program cannot use as a whole number.
     static EDbfError storedNotInteger(const QString& file, const QString& field, const QString& text) {
@@ -94,7 +95,8 @@ class EDbfError : public std::runtime_error {
         return EDbfError(QCoreApplication::translate("Errors", "'%1' ist kein gültiges Datum").arg(text));
     }
     static EDbfError invalidNumber(const QString& text) {
-        return EDbfError(QCoreApplication::translate("Errors", "'%1' ist kein gültiger Gleitkommawert").arg(text));
+        return EDbfError(
+            QCoreApplication::translate("Errors", "'%1' ist kein gültiger Gleitkommawert").arg(text));
     }
     static EDbfError tooLong(const QString& field, int width) {
         return EDbfError(QStringLiteral("Value too long for field '%1' (at most %2 characters)")

@@ -4,8 +4,8 @@
 
 #include "j1979/CodeList.h"
 #include "j1979/TroubleCodes.h"
-#include "j1979/const_str.h"
 #include "j1979/Units.h"
+#include "j1979/const_str.h"
 #include "records/DbfDates.h"
 
 namespace {

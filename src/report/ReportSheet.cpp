@@ -196,7 +196,9 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
         QFile probe(file);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
             throw std::runtime_error(
-                QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+                QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                    .arg(path)
+                    .toStdString());
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -206,10 +208,12 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
     SetupReportPrinter(printer);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error(
-            QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                                     .arg(path)
+                                     .toStdString());
     DrawReportSheet(painter, content);
     if (!painter.end())
-        throw std::runtime_error(
-            QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                                     .arg(path)
+                                     .toStdString());
 }

@@ -341,9 +341,9 @@ void TfMain::BuildNavigation() {
     const int options = OutlookBar->AddGroup(QStringLiteral("hdrOptions"), QStringLiteral("Options"));
     const int obd = OutlookBar->AddGroup(QStringLiteral("hdrOBD"), QStringLiteral("OBD-II"));
     auto add = [this](int group, const TNavButton& b) {
-        QToolButton* button =
-            OutlookBar->AddButton(group, QString::fromLatin1(b.name), QCoreApplication::translate("TfMain", b.caption), b.tag,
-                                  QIcon(PageImage(QLatin1String(b.icon))));
+        QToolButton* button = OutlookBar->AddButton(group, QString::fromLatin1(b.name),
+                                                    QCoreApplication::translate("TfMain", b.caption), b.tag,
+                                                    QIcon(PageImage(QLatin1String(b.icon))));
         connect(button, &QToolButton::clicked, this, &TfMain::MenuBarBtnClick);
     };
     for (const TNavButton& b : kObdButtons) add(obd, b);

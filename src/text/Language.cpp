@@ -1,7 +1,6 @@
 #include "text/Language.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
@@ -18,11 +17,6 @@ TLanguage& CurrentStore() {
 // Made once and kept for the program's life: a translator removed while a
 // text is looked up would leave the lookup with freed tables.
 QTranslator& OwnTranslator() {
-    static QTranslator* translator = new QTranslator(QCoreApplication::instance());
-    return *translator;
-}
-
-QTranslator& QtTranslator() {
     static QTranslator* translator = new QTranslator(QCoreApplication::instance());
     return *translator;
 }
@@ -70,18 +64,13 @@ QString LanguageOptionError(const QString& value) {
 
 void InstallLanguage(TLanguage language) {
     QCoreApplication::removeTranslator(&OwnTranslator());
-    QCoreApplication::removeTranslator(&QtTranslator());
     CurrentStore() = language;
-    if (language == TLanguage::English) {
-        // The source's German texts and its slips, in English; compiled in.
-        if (OwnTranslator().load(QStringLiteral(":/i18n/torqlyn_en.qm")))
-            QCoreApplication::installTranslator(&OwnTranslator());
-        return;
-    }
-    // The source texts are the German window; Qt's own buttons and dialogs
-    // come from Qt's German translation where the system has it.
-    if (QtTranslator().load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&QtTranslator());
+    // The source texts are the German window. Qt's own texts (its file
+    // dialog, the print preview's tools, its error strings) stay Qt's
+    // English in both: a German catalogue of Qt would also turn the system's
+    // error strings German, and they reach the log file.
+    if (language == TLanguage::English && OwnTranslator().load(QStringLiteral(":/i18n/torqlyn_en.qm")))
+        QCoreApplication::installTranslator(&OwnTranslator());
 }
 
 TLanguage CurrentLanguage() {
@@ -95,8 +84,8 @@ QString ShownText(const QString& text, const char* context) {
     if (const QString translated = QCoreApplication::translate(context, whole.constData());
         translated != text)
         return translated;
-    const QLatin1String separator = text.contains(QLatin1String("\r\n")) ? QLatin1String("\r\n")
-                                                                         : QLatin1String("\n");
+    const QLatin1String separator =
+        text.contains(QLatin1String("\r\n")) ? QLatin1String("\r\n") : QLatin1String("\n");
     QStringList lines = text.split(separator);
     if (lines.size() < 2)
         return text;

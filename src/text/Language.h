@@ -29,12 +29,12 @@ std::optional<QString> LanguageArgument(int argc, char* argv[]);
 // language.
 QString LanguageOptionError(const QString& value);
 
-// Puts the translation of language in place for the whole program (and Qt's
-// own texts: the standard buttons and dialogs), replacing one put there
-// before. Needs a QCoreApplication.
+// Puts the translation of language in place for the whole program, replacing
+// one put there before; German puts the source texts back. Needs a
+// QCoreApplication.
 void InstallLanguage(TLanguage language);
-// The language installed last; English before the first InstallLanguage
-// would show the source texts, so German is reported until then.
+// The language installed last; before the first InstallLanguage the source
+// texts are shown, which is German.
 TLanguage CurrentLanguage();
 
 // A text made elsewhere as a user reads it: the whole text looked up under

@@ -203,7 +203,8 @@ TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> butt
 TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, TMsgButton defaultButton,
                       QWidget* parent) {
     const QList<TMsgButton> offered = Normalised(buttons);
-    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)), Windows1252::safe(ShownText(text)), offered,
+    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)),
+                                 Windows1252::safe(ShownText(text)), offered,
                                  offered.contains(defaultButton) ? defaultButton : DefaultButton(offered)};
     return ShowBox(dialog, parent);
 }
