@@ -95,10 +95,13 @@ const TPidInfo& PidInfo(const QString& pid) {
     return PidTable()[static_cast<std::size_t>(pid.toInt(nullptr, 16) - 1)];
 }
 
+// The unit as the user's language writes it ("rpm"); the CSV header keeps it
+// as it stands.
 QString WithUnit(const QString& value, const QString& unit) {
     const QString text = value.trimmed();
-    return unit.isEmpty() || text == strError || text == strNotAvailable ? text
-                                                                         : text + QLatin1Char(' ') + unit;
+    return unit.isEmpty() || text == strError || text == strNotAvailable
+               ? text
+               : text + QLatin1Char(' ') + UnitText(unit);
 }
 
 void EnsureDescriptions(QTextStream& err) {
@@ -354,8 +357,7 @@ int RunFreeze(const TCliOptions& options, QTextStream& out, QTextStream& err) {
             jsonValues.append(
                 CliJson::Value(row.PIDText, row.Name, value, row.Unit, WithUnit(value, row.Unit), QString()));
         else
-            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, UnitText(row.Unit))
-                << Qt::endl;
+            out << "  " << row.PIDText << "  " << row.Name << ": " << WithUnit(value, row.Unit) << Qt::endl;
         ++shown;
     }
     if (options.json) {
@@ -449,8 +451,8 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
         if (!options.json)
-            out << pid << "  " << *info.Name << ": "
-                << WithUnit(value, UnitText(ShownUnit(info.Pid, *info.Unit))) << Qt::endl;
+            out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
+                << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
@@ -502,66 +504,65 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     TSensorThread thread;
     thread.OnExecute = [&](TSensorThread& t) {
         bool first = true;
-        RunPollingLoop(
-            t,
-            [&] {
-                if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
-                    return;
-                }
-                first = false;
-                reasons.fill(QString());
-                requests += ReadLiveValues(
-                    pids, [&](qsizetype i, const QString& value) { values[i] = value; },
-                    [&](qsizetype i, const QString& reason) {
-                        reasons[i] = reason;
-                        WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] + QStringLiteral(": ") +
-                                      reason);
-                    });
-                if (t.Terminated())
-                    return;
-                QString notes;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    if (reasons[i].isEmpty()) {
-                        told.remove(pids[i]);
-                        continue;
-                    }
-                    ++failures;
-                    if (told.value(pids[i]) != reasons[i]) {
-                        told[pids[i]] = reasons[i];
-                        notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
-                                 *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
-                                 QLatin1Char('\n');
-                    }
-                }
-                QStringList fields;
-                QJsonArray jsonValues;
-                for (qsizetype i = 0; i < pids.size(); ++i) {
-                    const TPidInfo& info = PidInfo(pids[i]);
-                    const QString unit = ShownUnit(info.Pid, *info.Unit);
-                    if (options.json)
-                        jsonValues.append(CliJson::Value(pids[i], *info.Name, values[i], unit,
-                                                         WithUnit(values[i], unit), reasons[i]));
-                    fields << *info.Name + QStringLiteral(": ") + WithUnit(values[i], UnitText(unit));
-                }
-                const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
-                const QString line =
-                    options.json
-                        ? CliJson::Line(QJsonObject{{QStringLiteral("command"), QStringLiteral("watch")},
-                                                    {QStringLiteral("cycle"), shown + 1},
-                                                    {QStringLiteral("time"), time},
-                                                    {QStringLiteral("values"), jsonValues}})
-                    : csv ? CsvLine(QDateTime::currentDateTime(), values)
-                          : time + QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
-                t.Queue([&out, &err, notes, line] {
-                    if (!notes.isEmpty())
-                        err << notes << Qt::flush;
-                    out << line << Qt::endl;
-                });
-                if (++shown == options.cycles) {
-                    t.Stop();
-                }
-            },
-            {});
+        RunPollingLoop(t,
+                       [&] {
+                           if (!first && options.intervalMs > 0 && !t.Pause(options.intervalMs)) {
+                               return;
+                           }
+                           first = false;
+                           reasons.fill(QString());
+                           requests += ReadLiveValues(
+                               pids, [&](qsizetype i, const QString& value) { values[i] = value; },
+                               [&](qsizetype i, const QString& reason) {
+                                   reasons[i] = reason;
+                                   WriteLogEvent(QStringLiteral(" - Error in ") + pids[i] +
+                                                 QStringLiteral(": ") + reason);
+                               });
+                           if (t.Terminated())
+                               return;
+                           QString notes;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               if (reasons[i].isEmpty()) {
+                                   told.remove(pids[i]);
+                                   continue;
+                               }
+                               ++failures;
+                               if (told.value(pids[i]) != reasons[i]) {
+                                   told[pids[i]] = reasons[i];
+                                   notes += QStringLiteral("watch: ") + pids[i] + QLatin1Char(' ') +
+                                            *PidInfo(pids[i]).Name + QStringLiteral(": ") + reasons[i] +
+                                            QLatin1Char('\n');
+                               }
+                           }
+                           QStringList fields;
+                           QJsonArray jsonValues;
+                           for (qsizetype i = 0; i < pids.size(); ++i) {
+                               const TPidInfo& info = PidInfo(pids[i]);
+                               const QString unit = ShownUnit(info.Pid, *info.Unit);
+                               if (options.json)
+                                   jsonValues.append(CliJson::Value(pids[i], *info.Name, values[i], unit,
+                                                                    WithUnit(values[i], unit), reasons[i]));
+                               fields << *info.Name + QStringLiteral(": ") + WithUnit(values[i], unit);
+                           }
+                           const QString time = LocalTimeOfDay().toString(QStringLiteral("HH:mm:ss.zzz"));
+                           const QString line =
+                               options.json ? CliJson::Line(QJsonObject{
+                                                  {QStringLiteral("command"), QStringLiteral("watch")},
+                                                  {QStringLiteral("cycle"), shown + 1},
+                                                  {QStringLiteral("time"), time},
+                                                  {QStringLiteral("values"), jsonValues}})
+                               : csv        ? CsvLine(QDateTime::currentDateTime(), values)
+                                     : time + QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
+                           t.Queue([&out, &err, notes, line] {
+                               if (!notes.isEmpty())
+                                   err << notes << Qt::flush;
+                               out << line << Qt::endl;
+                           });
+                           if (++shown == options.cycles) {
+                               t.Stop();
+                           }
+                       },
+                       {});
     };
     QEventLoop loop;
     thread.OnTerminate = [&loop] { loop.quit(); };
