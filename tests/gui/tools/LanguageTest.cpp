@@ -32,12 +32,16 @@
 #include "PaintRecorder.h"
 #include "ShellFixture.h"
 #include "pages/DtcPage.h"
+#include "records/DbfTable.h"
+#include "records/TableLayouts.h"
 #include "report/ReportData.h"
 #include "report/ReportSheet.h"
 #include "shell/NavigationBar.h"
 #include "shell/StartPage.h"
 #include "text/Language.h"
 #include "tools/CustomerPage.h"
+#include "tools/DbGrid.h"
+#include "tools/DtcTablePage.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 
@@ -234,6 +238,15 @@ class LanguageTest : public ShellTest, public ::testing::WithParamInterface<TLan
 TEST_P(LanguageTest, EveryPageTabBoxAndFormShowsOneLanguage) {
     const TLanguage language = GetParam();
     TTexts texts(Foreign(language));
+    // A code in the trouble code table, for its delete box.
+    {
+        TDbfTable codes(Folder() + QStringLiteral("/data/") + TTableLayouts::kDTCMainFile);
+        codes.open();
+        codes.insert();
+        codes.fieldByName(QStringLiteral("CODE")).setAsString(QStringLiteral("P0100"));
+        codes.fieldByName(QStringLiteral("DESCRIPTIO")).setAsString(QStringLiteral("Mass Air Flow Circuit"));
+        codes.post();
+    }
     // The demo table answers behind a port that opens.
     TMainOptions options;
     options.port = QStringLiteral("COM5");
@@ -267,19 +280,24 @@ TEST_P(LanguageTest, EveryPageTabBoxAndFormShowsOneLanguage) {
         }
     }
 
-    // The clear's warning, answered No; a customer without a name; the
-    // customer's delete, answered No.
+    // The clear's warning, answered No; a customer without a name, then with
+    // a date that is none; the customer's delete, answered No; the trouble
+    // code table's delete, answered Cancel.
     w.OutlookBar->Header(0)->click();
     dialogs_->AddAnswer(TMsgButton::No);
     w.DtcPage->TroubleCodesDelete->click();
     TCustomerPage* customers = w.CustomerPage;
     customers->btnCustomerAdd->click();
     customers->btnCustomerSave->click();
-    customers->btnCustomerAdd->click();
     customers->edCustomerName->setText(QStringLiteral("Miller"));
+    customers->edCustomerDate->setText(QStringLiteral("31.02.2026"));
+    customers->btnCustomerSave->click();
+    customers->edCustomerDate->clear();
     customers->btnCustomerSave->click();
     dialogs_->AddAnswer(TMsgButton::No);
     customers->btnCustomerDelete->click();
+    dialogs_->AddAnswer(TMsgButton::Cancel);
+    QTest::keyClick(w.DtcTablePage->DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
     // Every kind of box with every button.
     for (const TMsgKind kind :
          {TMsgKind::Warning, TMsgKind::Information, TMsgKind::Error, TMsgKind::Confirmation, TMsgKind::Plain})
@@ -300,11 +318,13 @@ TEST_P(LanguageTest, EveryPageTabBoxAndFormShowsOneLanguage) {
     const QString all = shownTexts.join('\n');
     for (const char* english :
          {"Communication with the vehicle", "Not possible in this version.", "Are you sure?",
-          "The field \"Name\" must not be empty.", "Do you really want to delete"})
+          "The field \"Name\" must not be empty.", "'31.02.2026' is not a valid date",
+          "Do you really want to delete", "Delete record?"})
         EXPECT_EQ(all.contains(QString::fromUtf8(english)), language == TLanguage::English) << english;
     for (const char* german :
          {"Kommunikation mit dem Fahrzeug", "In this version not possibly.", "You are sure?",
-          "Das Feld \"Name\" darf nicht leer sein.", "Wollen Sie wirklich"})
+          "Das Feld \"Name\" darf nicht leer sein.", "'31.02.2026' ist kein gültiges Datum",
+          "Wollen Sie wirklich", "\nDatensatz löschen?"})
         EXPECT_EQ(all.contains(QString::fromUtf8(german)), language == TLanguage::German) << german;
 
     // A real box as Qt shows it, its buttons and caption read off the widget.
