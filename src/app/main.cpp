@@ -44,15 +44,15 @@ int main(int argc, char* argv[]) {
     const bool textOnly = AsksForTextOnly(argc, argv);
     const std::unique_ptr<QCoreApplication> app = textOnly ? std::make_unique<QCoreApplication>(argc, argv)
                                                            : std::make_unique<QApplication>(argc, argv);
+    // Before the first text is made; a value that names no language is told
+    // once the options are read.
+    const std::optional<QString> language = LanguageArgument(argc, argv);
+    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
     // No display name: Qt would append it to every window's title ("Info —
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
-    // Before the first text is made; a value that names no language is told
-    // once the options are read.
-    const std::optional<QString> language = LanguageArgument(argc, argv);
-    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
