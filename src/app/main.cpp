@@ -15,6 +15,7 @@
 #include "resources/Bitmaps.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
+#include "text/Language.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
@@ -44,6 +45,10 @@ int main(int argc, char* argv[]) {
     const bool textOnly = AsksForTextOnly(argc, argv);
     const std::unique_ptr<QCoreApplication> app = textOnly ? std::make_unique<QCoreApplication>(argc, argv)
                                                            : std::make_unique<QApplication>(argc, argv);
+    // Before the first text is made; a value that names no language is told
+    // once the options are read.
+    const std::optional<QString> language = LanguageArgument(argc, argv);
+    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
     // No display name: Qt would append it to every window's title ("Info —
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
@@ -69,6 +74,11 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("NAME"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Start with demo mode ticked."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Show the window in this language: en or de (default: the locale's, English unless "
+                       "German)."),
+        QStringLiteral("LANG"));
     const QCommandLineOption exitOption(
         QStringLiteral("exit-after-init"),
         QStringLiteral(
@@ -86,8 +96,8 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("Open the display and exit with 0."));
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.ReplayOption,
-                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, exitOption,
-                       checkDisplayOption});
+                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, languageOption,
+                       exitOption, checkDisplayOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     if (textOnly) {
@@ -101,6 +111,11 @@ int main(int argc, char* argv[]) {
     parser.process(*app);
     if (parser.isSet(checkDisplayOption))
         return 0;
+
+    if (parser.isSet(languageOption) && !LanguageNamed(parser.value(languageOption))) {
+        QTextStream(stderr) << "torqlyn: " << LanguageOptionError(parser.value(languageOption)) << '\n';
+        return 2;
+    }
 
     TMainOptions options;
     options.port = parser.value(portOption);
