@@ -102,8 +102,9 @@ struct TEngine {
     // The link did not come up again after a reset: why, for the values not asked.
     bool linkOwed = false;
     QString owedFailure;
-    bool headersWanted = false;  // the headers were on before the reset
-    int lastHeard = 0;           // the ECUs the last plain request heard
+    bool headersWanted = false;    // the headers were on before the reset
+    int lastHeard = 0;             // the ECUs the last plain request heard
+    QStringList lastHeardSenders;  // and with headers which
 
     void Forget() {
         pids.clear();
@@ -362,14 +363,15 @@ bool WithSenders() {
 // An ECU heard for the first time: in the first cycle one of the car's, after
 // it one that appeared late (woke up, was plugged in), which may answer PIDs
 // learnt without it. The next cycle then asks without the count digit and
-// learns what it answers.
-void NoteSenders(TEngine& e, const QStringList& senders) {
+// learns what it answers, unless the request it answered went without it (and
+// taught that already).
+void NoteSenders(TEngine& e, const QStringList& senders, bool learntHere = false) {
     for (const QString& sender : senders) {
         if (sender.isEmpty() || e.knownEcus.contains(sender))
             continue;
         e.knownEcus << sender;
         if (e.firstCycleDone) {
-            e.checkDue = true;
+            e.checkDue = e.checkDue || !learntHere;
             WriteLogEvent(QStringLiteral(" - Live polling: ECU %1 answers for the first time; learning again")
                               .arg(sender));
         }
@@ -393,6 +395,7 @@ void LearnFromPlain(TEngine& e, TPidState& state, const TAnswers& answers, const
     }
     const QStringList failed = answers.Messages.isEmpty() ? QStringList() : FailedSenders(split);
     e.lastHeard = static_cast<int>(answers.Messages.size() + failed.size());
+    e.lastHeardSenders = answers.Senders + failed;
     const bool hadSenders = !answers.Senders.isEmpty() && !answers.Senders.contains(QString());
     state.learnt = true;
     if (WithSenders() && (hadSenders || answers.Messages.isEmpty())) {
@@ -589,7 +592,7 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
     }
     const TEcuMessages messages = SplitReplyInUse(reply.Lines);
     if (e.resetFailure.isEmpty()) {
-        NoteSenders(e, messages.Senders + FailedSenders(messages));
+        NoteSenders(e, messages.Senders + FailedSenders(messages), !counted);
         // Without the count digit every ECU that answers the group is heard.
         if (!counted && several && !WithSenders() && reply.IsOk())
             e.groupEcus[GroupKey(g)] = static_cast<int>(
@@ -630,12 +633,22 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
         }
         // Missed or short (a wait too short for a slower answer, an ECU that
         // left a PID out or stopped answering): asked plainly now, and learnt
-        // again from that. When the plain request hears what the shared one
-        // did not, the ECU does not take this PID beside others.
+        // again from that. When an ECU whose message came without this PID
+        // answers it asked alone, it does not take this PID beside others.
+        QStringList leftOutBy;
+        for (const QString& sender : messages.Senders)
+            if (!sender.isEmpty() && !answers.Senders.contains(sender))
+                leftOutBy << sender;
         const int heardShared = static_cast<int>(answers.Messages.size());
+        const bool allSent = static_cast<int>(messages.Messages.size()) >= std::max(1, ecus);
         e.lastHeard = 0;
+        e.lastHeardSenders.clear();
         const QString value = AskToLearn(e, pid, requests);
-        if (several && e.lastHeard > heardShared && e.resetFailure.isEmpty())
+        const bool leftOut =
+            WithSenders() ? std::any_of(leftOutBy.begin(), leftOutBy.end(),
+                                        [&](const QString& s) { return e.lastHeardSenders.contains(s); })
+                          : allSent && e.lastHeard > heardShared;
+        if (several && leftOut && e.resetFailure.isEmpty())
             ++e.pids[pid].groupFailures;
         if (!WithSenders() && several)
             e.groupEcus.erase(GroupKey(g));

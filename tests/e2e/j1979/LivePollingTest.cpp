@@ -230,6 +230,86 @@ TEST(LivePolling, TheTableAndTheDashboardShowTheSameValuesInBothModes) {
     })) << "several PIDs a request";
 }
 
+// The two-ECU CAN car whose transmission lists 04, 0C and 11 in its bitmap
+// but answers only 05 and 0D: six PIDs go in one request a cycle, with the
+// count digit 2, and both ECUs' answers come to it; the values are those of
+// plain requests (the engine's). The blanks are off while polling and on
+// again after it; a chip that refuses ATS0 keeps them and polls the same.
+TEST(LivePolling, SixPidsOnTheTwoEcuCarGoInOneRequestACycle) {
+    const QStringList six = {"0C", "0D", "05", "04", "11", "0F"};
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the chip refuses ATS0" : "the chip takes ATS0");
+        elmsim::Options options = Elm327();
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-lists-more.ini";
+        if (refused)
+            options.faults.push_back({.kind = elmsim::FaultKind::Unknown, .command = "ATS0"});
+        std::vector<QStringList> plain;
+        {
+            TPolledCar car(options);
+            PollingSettings.PlainPoll = true;
+            plain = car.Poll(six, 1);
+        }
+        TPolledCar car(options);
+        const std::vector<QStringList> values = car.Poll(six, 4);
+        for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
+        EXPECT_FALSE(plain[0].contains(QStringLiteral("Error"))) << plain[0].join(' ').toStdString();
+        const QStringList requests = car.Requests();
+        EXPECT_EQ(requests, QStringList({"ATAT1", "ATS0", "010C", "010D", "0105", "0104", "0111", "010F",
+                                         "010C0D0504110F2", "010C0D0504110F2", "010C0D0504110F2", "ATS1"})
+                                .mid(0, refused ? 11 : 12))
+            << requests.join(' ').toStdString();
+        int grouped = 0;
+        const std::vector<TTraced> traced = car.Traced();
+        for (std::size_t i = 1; i < traced.size(); ++i) {
+            if (traced[i - 1].line != QLatin1String("> 010C0D0504110F2"))
+                continue;
+            ++grouped;
+            const QString& reply = traced[i].line;
+            // The engine's three frames and the transmission's one, blanks as the chip was told.
+            EXPECT_TRUE(reply.contains(refused ? "7E9 05 41 0D 33 05 78" : "7E905410D330578"))
+                << reply.toStdString();
+            EXPECT_TRUE(reply.contains(refused ? "7E8 10 0E 41 0C" : "7E8100E410C")) << reply.toStdString();
+        }
+        EXPECT_EQ(grouped, 3);
+    }
+}
+
+// The transmission stops answering mid-run: its PIDs are asked plainly for
+// two cycles, then it is no longer waited for and the six PIDs go with the
+// count digit 1; the values stay the engine's throughout.
+TEST(LivePolling, AnEcuThatStopsAnsweringMidRunIsLearntAgain) {
+    const QStringList six = {"0C", "0D", "05", "04", "11", "0F"};
+    elmsim::Options options = Elm327();
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-lists-more.ini";
+    std::vector<QStringList> plain;
+    {
+        TPolledCar car(options);
+        PollingSettings.PlainPoll = true;
+        plain = car.Poll(six, 1);
+    }
+    TPolledCar car(options);
+    elmsim::FaultRule gone;
+    gone.kind = elmsim::FaultKind::LeaveOut;
+    gone.ecu = 0x18;
+    gone.command = "01*";
+    car.Forget();
+    BeginLivePolling();
+    std::vector<QStringList> values;
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        if (cycle == 2)
+            car.sim->injectFault(gone);
+        QStringList v(six.size());
+        ReadLiveValues(six, [&](qsizetype i, const QString& text) { v[i] = text; });
+        values.push_back(v);
+    }
+    EndLivePolling();
+    for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
+    const QStringList requests = car.Requests();
+    EXPECT_EQ(requests.mid(8), QStringList({"010C0D0504110F2", "010C0D0504110F2", "010D", "0105",
+                                            "010C0D0504110F2", "010D", "0105", "010C0D0504110F1", "ATS1"}))
+        << requests.join(' ').toStdString();
+}
+
 // What goes wrong falls back to the plain request at once, and the PID is
 // learnt again from it; the values stay right.
 TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
