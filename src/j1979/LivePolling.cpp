@@ -61,7 +61,10 @@ struct TPidState {
     QStringList missedOnce;
     bool fewerOnce = false;  // without headers: the last plain request heard fewer than ecus
     int groupFailures = 0;
-    // No ECU answers it: when it was last asked, and why it read "Error".
+    // Plain requests in a row that no ECU answered (one may be a hiccup of
+    // the car's; after two it is taken that none answers); then when it was
+    // last asked, and why it read "Error".
+    int unanswered = 0;
     qint64 askedMs = -1;
     QString failure;
 };
@@ -452,17 +455,26 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
     return ValueOf(e, pid, answers, reply, split);
 }
 
-// A PID asked plainly to learn it: one that no ECU answers is then left out
-// of the cycles until it is due again.
+// A PID asked plainly to learn it: one that no ECU answered twice in a row is
+// then left out of the cycles until it is due again; after the first such
+// answer it is asked plainly again in the next cycle.
 QString AskToLearn(TEngine& e, int pid, int& requests) {
     const QString value = AskPlain(e, pid, requests);
     TPidState& state = e.pids[pid];
-    if (state.learnt && state.ecus == 0 && value == strError && e.resetFailure.isEmpty() && !e.linkOwed) {
-        state.askedMs = NowMs();
-        e.failure +=
-            QStringLiteral("; no ECU answers it, so it is asked again every %1 s").arg(kCheckEveryMs / 1000);
-        state.failure = e.failure;
+    if (!state.learnt || !e.resetFailure.isEmpty() || e.linkOwed)
+        return value;
+    if (state.ecus > 0 || value != strError) {
+        state.unanswered = 0;
+        return value;
     }
+    if (++state.unanswered < 2) {
+        state.learnt = false;
+        return value;
+    }
+    state.askedMs = NowMs();
+    e.failure +=
+        QStringLiteral("; no ECU answers it, so it is asked again every %1 s").arg(kCheckEveryMs / 1000);
+    state.failure = e.failure;
     return value;
 }
 

@@ -50,7 +50,11 @@ struct TModelChip {
     // One ECU's message as the chip prints it: a single frame, or a first
     // frame and consecutive ones (without headers the byte count and 0:, 1:).
     QStringList Frames(const TModelEcu& ecu, const QList<int>& data) const {
-        const QString id = headers ? ecu.id + (spaces ? QStringLiteral(" ") : QString()) : QString();
+        // A 29-bit identifier prints as four bytes, an 11-bit one as three digits.
+        QString shownId = ecu.id;
+        if (ecu.id.size() == 8 && spaces)
+            for (int at = 6; at > 0; at -= 2) shownId.insert(at, QLatin1Char(' '));
+        const QString id = headers ? shownId + (spaces ? QStringLiteral(" ") : QString()) : QString();
         if (data.size() <= 7)
             return {id + Hex(QList<int>{static_cast<int>(data.size())} + data)
                              .mid(headers  ? 0
@@ -228,6 +232,7 @@ TEST_F(LiveGroupingTest, PidsShareRequestsByWhatTheEcusAnswer) {
         bool refusesS0;
         QStringList learnt;       // the requests of a cycle once learnt
         bool sameValues = false;  // the transmission's values the engine's
+        bool can29 = false;       // 29-bit identifiers (18 DA F1 10, 18 DA F1 18)
     };
     const QStringList twelve = kSix + QStringList{"0B", "10", "0E", "06", "07", "2F"};
     const TCase cases[] = {
@@ -247,6 +252,7 @@ TEST_F(LiveGroupingTest, PidsShareRequestsByWhatTheEcusAnswer) {
         // Without headers the count is the group's own, learnt from one request without it. (The
         // values agree, so that nothing is asked of the engine alone.)
         {"no headers", kSix, false, false, {"010C0D0504110F2"}, true},
+        {"29-bit identifiers", kSix, true, false, {"010C0D0504110F2"}, false, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +260,9 @@ TEST_F(LiveGroupingTest, PidsShareRequestsByWhatTheEcusAnswer) {
         HeadersOn = c.headers;
         chip->refusesS0 = c.refusesS0;
         chip->ecus[1] = Transmission();
+        chip->ecus[0].id = c.can29 ? "18DAF110" : "7E8";
+        chip->ecus[1].id = c.can29 ? "18DAF118" : "7E9";
+        ObdProtocol = c.can29 ? 7 : 6;
         if (c.sameValues)
             chip->ecus[1].values = {{0x05, {0x7B}}, {0x0D, {0x32}}};
         const QStringList plain = PlainValues(c.pids);
@@ -352,8 +361,9 @@ TEST_F(LiveGroupingTest, AnEcuThatAppearsLateIsHeardAtTheNextCheck) {
         << events.join('\n').toStdString();
 }
 
-// A PID no ECU answers is "Error" in every cycle with the same reason, asked
-// only every 10 s, and read again once an ECU answers it.
+// A PID no ECU answers is "Error" in every cycle, asked plainly once more in
+// the next cycle (a single "NO DATA" may be a hiccup), then only every 10 s
+// with the same reason, and read again once an ECU answers it.
 TEST_F(LiveGroupingTest, APidNoEcuAnswersIsAskedEveryTenSeconds) {
     const QStringList pids = {"0C", "0A", "0D"};
     BeginLivePolling();
@@ -361,6 +371,9 @@ TEST_F(LiveGroupingTest, APidNoEcuAnswersIsAskedEveryTenSeconds) {
     QStringList reasons;
     EXPECT_EQ(Cycle(pids, &reasons), QStringList({"1726", "Error", "50"}));
     EXPECT_EQ(Since(from), QStringList({"ATAT1", "ATS0", "010C", "010A", "010D"}));
+    EXPECT_FALSE(reasons[1].contains("every 10 s")) << reasons[1].toStdString();
+    EXPECT_EQ(Cycle(pids, &reasons), QStringList({"1726", "Error", "50"}));
+    EXPECT_EQ(Since(from), QStringList({"010A", "010C0D2"}));
     const QString why = reasons[1];
     EXPECT_TRUE(why.contains("asked again every 10 s")) << why.toStdString();
     for (int cycle = 0; cycle < 3; ++cycle) {
