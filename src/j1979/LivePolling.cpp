@@ -45,7 +45,7 @@ constexpr int kDefaultSt = 0x32;
 constexpr int kFastSt = 0x0D;
 // PIDs a CAN request may carry (ISO 15765-4).
 constexpr int kMaxPidsPerRequest = 6;
-// A PID whose multi-PID answers went wrong this often is asked on its own.
+// A PID whose multi-PID answers went wrong this often in a row is asked on its own.
 constexpr int kGroupFailuresAllowed = 2;
 // How often what was learnt is checked: a PID no ECU answers is asked again,
 // and the requests go once without the count digit, so that an ECU that has
@@ -640,6 +640,9 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
         if (whole && !answers.Messages.isEmpty()) {
             state.missedOnce.clear();
             state.fewerOnce = false;
+            // Misses beside other PIDs count only in a row: one now and then is not an ECU that cannot.
+            if (several)
+                state.groupFailures = 0;
             store(g.indexes[i], ValueOf(e, pid, answers, reply, messages));
             continue;
         }

@@ -274,11 +274,26 @@ TEST(LivePolling, SixPidsOnTheTwoEcuCarGoInOneRequestACycle) {
     }
 }
 
-// The transmission stops answering mid-run: its PIDs are asked plainly for
-// two cycles, then it is no longer waited for and the six PIDs go with the
-// count digit 1; the values stay the engine's throughout.
-TEST(LivePolling, AnEcuThatStopsAnsweringMidRunIsLearntAgain) {
+// The transmission leaves road speed out of one answer, or stops answering
+// mid-run: what it no longer answers is asked plainly at once (after a stop
+// for two cycles, then it is no longer waited for and the six PIDs go with the
+// count digit 1); the values stay the engine's throughout.
+TEST(LivePolling, AnEcuThatLeavesAnswersOutIsLearntAgain) {
     const QStringList six = {"0C", "0D", "05", "04", "11", "0F"};
+    struct TCase {
+        const char* name;
+        elmsim::FaultRule fault;  // from the third cycle on
+        QStringList requests;     // from the second cycle on
+    };
+    const TCase cases[] = {
+        {"road speed left out once",
+         {.kind = elmsim::FaultKind::LeaveOut, .command = "01*", .count = 1, .ecu = 0x18, .pid = 0x0D},
+         {"010C0D0504110F2", "010C0D0504110F2", "010D", "010C0D0504110F2", "010C0D0504110F2", "ATS1"}},
+        {"no answer from the transmission from then on",
+         {.kind = elmsim::FaultKind::LeaveOut, .command = "01*", .ecu = 0x18},
+         {"010C0D0504110F2", "010C0D0504110F2", "010D", "0105", "010C0D0504110F2", "010D", "0105",
+          "010C0D0504110F1", "ATS1"}},
+    };
     elmsim::Options options = Elm327();
     options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-lists-more.ini";
     std::vector<QStringList> plain;
@@ -287,27 +302,24 @@ TEST(LivePolling, AnEcuThatStopsAnsweringMidRunIsLearntAgain) {
         PollingSettings.PlainPoll = true;
         plain = car.Poll(six, 1);
     }
-    TPolledCar car(options);
-    elmsim::FaultRule gone;
-    gone.kind = elmsim::FaultKind::LeaveOut;
-    gone.ecu = 0x18;
-    gone.command = "01*";
-    car.Forget();
-    BeginLivePolling();
-    std::vector<QStringList> values;
-    for (int cycle = 0; cycle < 5; ++cycle) {
-        if (cycle == 2)
-            car.sim->injectFault(gone);
-        QStringList v(six.size());
-        ReadLiveValues(six, [&](qsizetype i, const QString& text) { v[i] = text; });
-        values.push_back(v);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPolledCar car(options);
+        car.Forget();
+        BeginLivePolling();
+        std::vector<QStringList> values;
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            if (cycle == 2)
+                car.sim->injectFault(c.fault);
+            QStringList v(six.size());
+            ReadLiveValues(six, [&](qsizetype i, const QString& text) { v[i] = text; });
+            values.push_back(v);
+        }
+        EndLivePolling();
+        for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
+        const QStringList requests = car.Requests();
+        EXPECT_EQ(requests.mid(8), c.requests) << requests.join(' ').toStdString();
     }
-    EndLivePolling();
-    for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
-    const QStringList requests = car.Requests();
-    EXPECT_EQ(requests.mid(8), QStringList({"010C0D0504110F2", "010C0D0504110F2", "010D", "0105",
-                                            "010C0D0504110F2", "010D", "0105", "010C0D0504110F1", "ATS1"}))
-        << requests.join(' ').toStdString();
 }
 
 // What goes wrong falls back to the plain request at once, and the PID is

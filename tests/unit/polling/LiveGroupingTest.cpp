@@ -302,13 +302,16 @@ TEST_F(LiveGroupingTest, WhatTheEcusAnswerIsLearntAgainWhenItChanges) {
     EXPECT_EQ(Cycle(kSix), plain);
     EXPECT_EQ(Since(from), QStringList{"010C0D0504110F2"});
 
-    // The transmission leaves 0D out once: asked plainly, the value the engine's.
-    chip->ecus[1].leftOut = {0x0D};
-    EXPECT_EQ(Cycle(kSix), plain);
-    EXPECT_EQ(Since(from), QStringList({"010C0D0504110F2", "010D"}));
-    chip->ecus[1].leftOut.clear();
-    EXPECT_EQ(Cycle(kSix), plain);
-    EXPECT_EQ(Since(from), QStringList{"010C0D0504110F2"});
+    // The transmission leaves 0D out now and then: asked plainly, the value
+    // the engine's; misses that are not in a row leave 0D in the group.
+    for (int time = 0; time < 3; ++time) {
+        chip->ecus[1].leftOut = {0x0D};
+        EXPECT_EQ(Cycle(kSix), plain);
+        EXPECT_EQ(Since(from), QStringList({"010C0D0504110F2", "010D"}));
+        chip->ecus[1].leftOut.clear();
+        EXPECT_EQ(Cycle(kSix), plain);
+        EXPECT_EQ(Since(from), QStringList{"010C0D0504110F2"});
+    }
 
     // The transmission stops answering: after a second miss in a row it is
     // no longer waited for.
