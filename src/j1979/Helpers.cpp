@@ -1,11 +1,13 @@
 #include "j1979/Helpers.h"
 #include "text/SharedTexts.h"
 
+#include <QCoreApplication>
+
 EConvertError::EConvertError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 EConvertError EConvertError::InvalidInteger(const QString& hexText) {
-    return EConvertError(strNotAnInteger.arg(hexText));
+    return EConvertError(QCoreApplication::translate("Errors", strNotAnInteger).arg(hexText));
 }
 
 bool IsBitSet(std::int32_t value, unsigned bit) {

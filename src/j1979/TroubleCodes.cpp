@@ -1,5 +1,6 @@
 #include "j1979/TroubleCodes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -189,7 +190,8 @@ void LoadTroubleCodeFile(const QString& path) {
     // A FIFO would hold the start-up until somebody writes to it, and a
     // directory is no "file not found": the message says what is there. A
     // link to a delivered file elsewhere is read as that file.
-    const QString cannotOpen = QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2");
+    const QString cannotOpen =
+        QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht geöffnet werden: %2");
     const FileKinds::TPathKind kind = FileKinds::classify(path);
     if (kind.kind != FileKinds::TKind::Regular && (kind.link || kind.kind != FileKinds::TKind::Missing)) {
         throw EInOutError(
@@ -203,9 +205,10 @@ void LoadTroubleCodeFile(const QString& path) {
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString())
-                                  .toStdString());
+            throw EInOutError(
+                QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(path), file.errorString())
+                    .toStdString());
         }
         bytes += line;
         if (line.endsWith('\n')) {

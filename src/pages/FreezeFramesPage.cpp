@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "pages/DtcListDelegate.h"
@@ -166,7 +167,7 @@ void TFreezeFramesPage::FillFreezeFrames() {
     int count = 0;
     for (const TFreezeFrameValue& v : Mode02->ReadFreezeFrameValues()) {
         gridFreezeFrames->setRowCount(count + 1);
-        const QString cells[] = {v.PID, v.Name, v.Value, v.Unit};
+        const QString cells[] = {v.PID, v.Name, v.Value, UnitText(v.Unit)};
         for (int c = 0; c < 4; ++c) gridFreezeFrames->setItem(count, c, new QTableWidgetItem(cells[c]));
         ++count;
     }

@@ -25,6 +25,7 @@
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorPolling.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/FileFolders.h"
@@ -316,7 +317,7 @@ void TSensorDataPage::FillSensorGrid() {
             row.PIDText,
             row.Name,
             enabled ? RowValue(row) : strNotAvailable,
-            row.Unit,
+            UnitText(row.Unit),
         };
         for (int c = 0; c < 6; ++c) {
             if (QTableWidgetItem* item = SensorDataGrid->item(r, c))

@@ -1,5 +1,6 @@
 #include "pages/TextToNumber.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <limits>
 
@@ -13,7 +14,7 @@ bool IsDigit(QChar c) {
 }
 
 EConvertError NotAnInteger(const QString& text) {
-    return EConvertError(strNotAnInteger.arg(text));
+    return EConvertError(QCoreApplication::translate("Errors", strNotAnInteger).arg(text));
 }
 
 }  // namespace
@@ -47,7 +48,9 @@ long long TextToInt(const QString& text) {
 }
 
 double TextToFloat(const QString& text) {
-    const auto fail = [&text] { return EConvertError(strNotAFloat.arg(text)); };
+    const auto fail = [&text] {
+        return EConvertError(QCoreApplication::translate("Errors", strNotAFloat).arg(text));
+    };
     QString s = text;
     while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);

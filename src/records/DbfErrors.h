@@ -2,6 +2,7 @@
 // and reach the user through the application's standard error box.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <limits>
@@ -60,7 +61,9 @@ class EDbfError : public std::runtime_error {
     static EDbfError fieldNotFound(const QString& table, const QString& field) {
         return EDbfError(QStringLiteral("%1: Field '%2' not found").arg(table, field));
     }
-    static EDbfError invalidInteger(const QString& text) { return EDbfError(strNotAnInteger.arg(text)); }
+    static EDbfError invalidInteger(const QString& text) {
+        return EDbfError(QCoreApplication::translate("Errors", strNotAnInteger).arg(text));
+    }
     // A number in a table that the program cannot use as a whole number.
     static EDbfError storedNotInteger(const QString& file, const QString& field, const QString& text) {
         const QString where =
@@ -87,12 +90,14 @@ class EDbfError : public std::runtime_error {
     }
     // Every post of a customer record, not only "Save", keeps this rule.
     static EDbfError emptyName() {
-        return EDbfError(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+        return EDbfError(QCoreApplication::translate("Errors", "Das Feld \"Name\" darf nicht leer sein."));
     }
     static EDbfError invalidDate(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        return EDbfError(QCoreApplication::translate("Errors", "'%1' ist kein gültiges Datum").arg(text));
     }
-    static EDbfError invalidNumber(const QString& text) { return EDbfError(strNotAFloat.arg(text)); }
+    static EDbfError invalidNumber(const QString& text) {
+        return EDbfError(QCoreApplication::translate("Errors", strNotAFloat).arg(text));
+    }
     static EDbfError tooLong(const QString& field, int width) {
         return EDbfError(QStringLiteral("Value too long for field '%1' (at most %2 characters)")
                              .arg(field, QString::number(width)));

@@ -1,7 +1,9 @@
 // Texts of the report that the layers above it write too, written once here.
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
-// %1: the file's path in the system's notation.
-inline const QString strCannotCreateFile = QStringLiteral("Datei %1 kann nicht erstellt werden");
+// %1: the file's path in the system's notation. Shown through
+// QCoreApplication::translate("Errors", ...).
+inline constexpr const char* strCannotCreateFile =
+    QT_TRANSLATE_NOOP("Errors", "Datei %1 kann nicht erstellt werden");

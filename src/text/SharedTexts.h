@@ -4,10 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // The title of every message box and window, and the PDF's creator.
 inline const QString strProgramName = QStringLiteral("OBD-II Torqlyn");
 
-// %1: the text that was taken for a number.
-inline const QString strNotAnInteger = QStringLiteral("'%1' ist kein gültiger Integerwert");
-inline const QString strNotAFloat = QStringLiteral("'%1' ist kein gültiger Gleitkommawert");
+// %1: the text that was taken for a number. Shown through
+// QCoreApplication::translate("Errors", ...).
+inline constexpr const char* strNotAnInteger =
+    QT_TRANSLATE_NOOP("Errors", "'%1' ist kein gültiger Integerwert");
+inline constexpr const char* strNotAFloat =
+    QT_TRANSLATE_NOOP("Errors", "'%1' ist kein gültiger Gleitkommawert");

@@ -1,5 +1,6 @@
 #include "tools/TerminalHistory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -9,7 +10,9 @@
 #include "text/Windows1252.h"
 
 EFileError EFileError::CannotCreate(const QString& path) {
-    return EFileError(strCannotCreateFile.arg(QDir::toNativeSeparators(path)).toStdString());
+    return EFileError(QCoreApplication::translate("Errors", strCannotCreateFile)
+                          .arg(QDir::toNativeSeparators(path))
+                          .toStdString());
 }
 
 QString HistoryStamp(const QDateTime& moment) {
