@@ -1,6 +1,7 @@
-// The simulator (without line pacing) that collects the commands it hears as
-// they arrive, and runs of torqlyn-cli against its pseudo-terminal: how the
-// companion's end-to-end tests see what a command sent to the chip. For
+// The simulator (without line pacing) that collects the commands it hears and
+// the replies it sends as they go, and runs of torqlyn-cli against its
+// pseudo-terminal: how the companion's end-to-end tests see what a command
+// sent to the chip and what came back. For
 // targets that link the simulator and define TORQLYN_CLI_PATH.
 #pragma once
 
@@ -27,12 +28,17 @@ struct TTracedSim {
         if (options.driveTime < 0)
             options.driveTime = 200.0;
         options.trace = [this](std::string_view line) {
-            if (line.substr(0, 2) != "> ")
+            const bool request = line.substr(0, 2) == "> ";
+            if (!request && line.substr(0, 2) != "< ")
                 return;
+            const QString text =
+                QString::fromLatin1(line.substr(2).data(), static_cast<qsizetype>(line.size() - 2));
             std::lock_guard guard(lock);
-            // The command alone, without a note of the fault it met.
-            requests << QString::fromLatin1(line.substr(2).data(), static_cast<qsizetype>(line.size() - 2))
-                            .section(QLatin1Char(' '), 0, 0);
+            if (request)
+                // The command alone, without a note of the fault it met.
+                requests << text.section(QLatin1Char(' '), 0, 0);
+            else
+                replies << text;
         };
         sim = std::make_unique<elmsim::Simulator>(options);
     }
@@ -53,6 +59,12 @@ struct TTracedSim {
                 obd << request.toUpper();
         return obd;
     }
+    // What the chip sent back to each command, each reply as one printable text.
+    QStringList Replies() {
+        std::lock_guard guard(lock);
+        return replies;
+    }
+    // Forgets the commands heard so far.
     void Forget() {
         std::lock_guard guard(lock);
         requests.clear();
@@ -68,6 +80,7 @@ struct TTracedSim {
 
     std::mutex lock;
     QStringList requests;
+    QStringList replies;
     std::unique_ptr<elmsim::Simulator> sim;
     std::string error;
 };

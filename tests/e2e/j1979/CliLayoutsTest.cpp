@@ -11,39 +11,9 @@
 
 #include "sim/Simulator.h"
 #include "support/ProgramRun.h"
+#include "support/TracedSimulator.h"
 
 namespace {
-
-// The simulator, with what it sent back to every request as its trace has it.
-struct TWatchedSim {
-    explicit TWatchedSim(elmsim::Options options) {
-        options.fast = true;
-        options.driveTime = 200.0;
-        options.trace = [this](std::string_view line) {
-            std::lock_guard guard(lock);
-            trace << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-        };
-        sim = std::make_unique<elmsim::Simulator>(options);
-    }
-    // The replies the chip sent, each as one printable text.
-    QStringList Replies() {
-        std::lock_guard guard(lock);
-        QStringList replies;
-        for (const QString& line : trace)
-            if (line.startsWith(QLatin1String("< ")))
-                replies << line.mid(2);
-        return replies;
-    }
-    TRun Run(const QStringList& args) {
-        return RunProgram(
-            QStringLiteral(TORQLYN_CLI_PATH),
-            QStringList{"--port", QString::fromStdString(sim->slavePath()), "--timeout", "2000"} + args);
-    }
-
-    std::mutex lock;
-    QStringList trace;
-    std::unique_ptr<elmsim::Simulator> sim;
-};
 
 struct TCar {
     const char* name;
@@ -102,7 +72,7 @@ TEST(CliLayouts, DtcShowsThePendingCodesOfEveryBus) {
     };
     for (const TCar& car : cars) {
         SCOPED_TRACE(car.name);
-        TWatchedSim watched(OptionsOf(car));
+        TTracedSim watched(OptionsOf(car));
         std::string error;
         ASSERT_TRUE(watched.sim->start(&error)) << error;
         const TRun run = watched.Run({"dtc"});
@@ -135,7 +105,7 @@ TEST(CliLayouts, ALowerCaseCloneReadsAsTheElmChipsDo) {
     codes.replace(codes.indexOf("^  P0456  "), "^  P045B  ");
     for (const TCar& car : cars) {
         SCOPED_TRACE(car.name);
-        TWatchedSim watched(OptionsOf(car));
+        TTracedSim watched(OptionsOf(car));
         std::string error;
         ASSERT_TRUE(watched.sim->start(&error)) << error;
         const TRun dtc = watched.Run({"dtc"});
@@ -163,7 +133,7 @@ TEST(CliLayouts, ALowerCaseCloneReadsAsTheElmChipsDo) {
         elmsim::Options options;
         options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-transmission-first.ini";
         options.scenarioText = std::string("[chip]\nlower-case = ") + lowerCase + "\n";
-        TWatchedSim watched(options);
+        TTracedSim watched(options);
         std::string error;
         ASSERT_TRUE(watched.sim->start(&error)) << error;
         const TRun read = watched.Run({"read", "05", "0C", "0D"});
