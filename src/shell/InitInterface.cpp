@@ -212,8 +212,13 @@ void TfMain::InitInterface() {
         } catch (const std::exception& e) {
             failedAt(strPort, port + QLatin1Char(' ') + strCouldNotBeOpened + QLatin1Char(' ') +
                                   QString::fromStdString(e.what()));
-            MessageDlg(port + QLatin1Char(' ') + strCouldNotBeOpened, TMsgKind::Error,
-                       {TMsgButton::Yes, TMsgButton::No}, this);
+            // Where the machine says why (no such device, no access, another
+            // program holding it), the box says it too, and what to do.
+            QString text = port + QLatin1Char(' ') + strCouldNotBeOpened;
+            const auto* portError = dynamic_cast<const EComPortError*>(&e);
+            if (portError != nullptr && portError->detail() != QString::fromStdString(e.what()))
+                text += QStringLiteral("\n\n") + QString::fromStdString(e.what());
+            MessageDlg(text, TMsgKind::Error, {TMsgButton::Yes, TMsgButton::No}, this);
         }
         if (ComPort->Connected()) {
             line(joined(strPort, port + QStringLiteral(" ready")), true);

@@ -115,9 +115,11 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
     for (int i = 0; i < 5 && DialogTexts().isEmpty(); ++i)
         RunAction([&w] { w.DtcPage->FillStoredDTCList(); });
     ASSERT_EQ(DialogTexts().size(), 1);
-    // The system's words for the failure, not a number that means nothing here.
-    EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral(" failed: ")) &&
-                !DialogTexts()[0].contains(QStringLiteral("win error code")))
+    // What happened and what to do, not the port library's call nor a number
+    // that means nothing here.
+    EXPECT_TRUE(DialogTexts()[0].startsWith(QStringLiteral("the adapter at ") + options.port +
+                                            QStringLiteral(" is gone: plug it in again, then Reconnect")) &&
+                !DialogTexts()[0].contains(QStringLiteral(" failed")))
         << DialogTexts()[0].toStdString();
     EXPECT_TRUE(LinkFailed);
     QCoreApplication::processEvents();
@@ -132,8 +134,10 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
 
     PressUpdate();
     EXPECT_TRUE(LinkFailed);
-    EXPECT_TRUE(DialogTexts().last().endsWith(QStringLiteral("could not be opened!")))
-        << DialogTexts().last().toStdString();
+    // The box names the port that is missing, and what to do.
+    EXPECT_EQ(DialogTexts().last(), options.port + QStringLiteral(" could not be opened!\n\nthere is no ") +
+                                        options.port +
+                                        QStringLiteral(": plug the adapter in, or choose the port it is at"));
 }
 
 namespace {
