@@ -1,18 +1,46 @@
 #include "link/PortDiscovery.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QStringList>
 #include <algorithm>
 
 namespace {
 
+// "ttyUSB2" before "ttyUSB10": runs of digits compare by their value. Done
+// here rather than by a collator, which in the C locale compares the digits
+// one by one.
+bool naturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const QString na = a.mid(i, ei - i).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+            const QString nb = b.mid(j, ej - j).remove(QRegularExpression(QStringLiteral("^0+(?=.)")));
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 QStringList naturalOrder(QStringList names) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), collator);
+    std::sort(names.begin(), names.end(), naturalLess);
     return names;
 }
 
@@ -75,10 +103,8 @@ QList<TPortListing> ListPorts() {
             ports << TPortListing{path, {}, QStringLiteral("Bluetooth serial link"), {}, {}, -1, -1};
     }
 #endif
-    QCollator collator;
-    collator.setNumericMode(true);
     std::sort(ports.begin(), ports.end(),
-              [&collator](const TPortListing& a, const TPortListing& b) { return collator(a.Path, b.Path); });
+              [](const TPortListing& a, const TPortListing& b) { return naturalLess(a.Path, b.Path); });
     return ports;
 }
 

@@ -137,7 +137,8 @@ std::optional<TPortHolder> PortHolder(const QString& path, const QStringList& lo
         if (!ok || pid == self)
             continue;
         const QString fds = procFolder + QLatin1Char('/') + process + QStringLiteral("/fd");
-        for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& fd :
+             QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             if (QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget() == device)
                 return TPortHolder{pid, programOf(procFolder, pid)};
         }

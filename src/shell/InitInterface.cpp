@@ -15,6 +15,7 @@
 #include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
 #include "link/LogList.h"
+#include "link/NamedPortDevice.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "link/PortErrors.h"
@@ -215,6 +216,9 @@ void TfMain::InitInterface() {
             // Where the machine says why (no such device, no access, another
             // program holding it), the box says it too, and what to do.
             QString text = port + QLatin1Char(' ') + strCouldNotBeOpened;
+            // Broken off for the window's close: no box holds the close up.
+            if (PortWaitsAborted())
+                throw;
             const auto* portError = dynamic_cast<const EComPortError*>(&e);
             if (portError != nullptr && portError->detail() != QString::fromStdString(e.what()))
                 text += QStringLiteral("\n\n") + QString::fromStdString(e.what());
@@ -355,6 +359,11 @@ void TfMain::InitInterface() {
             run();
         } catch (const std::exception& e) {
             failedAt(QStringLiteral("Initialisation"), QString::fromStdString(e.what()));
+            // A run broken off for the window's close ends without a box.
+            if (PortWaitsAborted()) {
+                LinkFailed = true;
+                return;
+            }
             throw;
         }
     });
