@@ -20,6 +20,7 @@
 #include "pages/FreezeFramesPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
+#include "sim/TcpBridge.h"
 #include "support/QtPrinters.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
@@ -84,6 +85,41 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot)));
     }
+}
+
+// A Wi-Fi adapter, the simulator listening on TCP: the same run over the
+// network as over the serial port, the port label naming the address.
+TEST_F(ShellTest, InitialisationOverAWifiAdapterSucceeds) {
+    elmsim::Simulator sim(FastSimulator());
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    elmsim::TcpBridge bridge(sim.slavePath(), 9600);
+    std::string error;
+    ASSERT_TRUE(bridge.start("127.0.0.1", 0, &error)) << error;
+    options.port = QStringLiteral("socket://127.0.0.1:%1").arg(bridge.port());
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    ASSERT_EQ(texts.size(), 14) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Port: ") + options.port + QStringLiteral(" ready"));
+    EXPECT_EQ(LogListPictures(), QStringList(14, QStringLiteral("BMP_OK")));
+    EXPECT_EQ(SentCommands().mid(0, 4), QStringList({"ATZ", "ATE0", "ATL0", "ATI"}));
+    EXPECT_EQ(w.COM_Label->text(), options.port);
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.StartPage->StatusOverview->edVIN->text().size(), 17);
+
+    // The adapter switched off: the next run says it does not answer, and why.
+    bridge.stop();
+    PressUpdate();
+    EXPECT_TRUE(LinkFailed);
+    ASSERT_FALSE(DialogTexts().isEmpty());
+    EXPECT_TRUE(DialogTexts().last().startsWith(options.port +
+                                                QStringLiteral(" could not be opened!\n\nthe adapter at ") +
+                                                options.port + QStringLiteral(" does not answer (")))
+        << DialogTexts().last().toStdString();
 }
 
 // An interface unplugged while the program runs: the action that meets it
