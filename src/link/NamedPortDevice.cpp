@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <utility>
 
 #include "link/PortErrors.h"
 #include "link/PortFaults.h"
@@ -20,6 +23,12 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // broken off.
 constexpr int kSliceMs = 100;
 
+// How long an exchange may take before the waiting thread pumps, and how
+// often it does then: an exchange on a quick link never pumps.
+constexpr auto kPumpEvery = std::chrono::milliseconds(20);
+
+thread_local std::function<void()> waitPump;
+
 [[noreturn]] void raiseAborted() {
     throw EComPortError::explained(EComPortError::wait(0, QStringLiteral("interrupted")),
                                    PortWaitAbortedText());
@@ -33,6 +42,10 @@ void SetPortWaitsAborted(bool aborted) {
 
 bool PortWaitsAborted() {
     return waitsAborted.load();
+}
+
+void SetPortWaitPump(std::function<void()> pump) {
+    waitPump = std::move(pump);
 }
 
 QString PortNameRefusal(const QString& name) {
@@ -124,7 +137,22 @@ void TNamedPortDevice::clear() {
 }
 
 void TNamedPortDevice::run(const std::function<void()>& work) {
-    active().run(work);
+    IPortDevice& device = active();
+    if (!waitPump) {
+        device.run(work);
+        return;
+    }
+    // The device's own hand-off blocks its caller: a helper makes it, and
+    // this thread pumps while it waits. The pump is taken away meanwhile, so
+    // that nothing it runs pumps again from inside.
+    std::function<void()> pump = std::exchange(waitPump, nullptr);
+    struct TPumpBack {
+        std::function<void()>& pump;
+        ~TPumpBack() { waitPump = std::move(pump); }
+    } back{pump};
+    std::future<void> done = std::async(std::launch::async, [&device, &work] { device.run(work); });
+    while (done.wait_for(kPumpEvery) != std::future_status::ready) pump();
+    done.get();
 }
 
 void TNamedPortDevice::setTap(IPortTap* tap) {

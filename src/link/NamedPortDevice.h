@@ -47,3 +47,9 @@ std::unique_ptr<IPortDevice> MakePortDevice();
 // handler.
 void SetPortWaitsAborted(bool aborted);
 bool PortWaitsAborted();
+
+// For the calling thread (the window's): while pump is set, an exchange run
+// from this thread that has not ended within a few milliseconds calls pump
+// every few milliseconds until it has, so that the window can still take its
+// close (which then breaks the waits off). Empty: none.
+void SetPortWaitPump(std::function<void()> pump);

@@ -103,11 +103,14 @@ void CloseOnTerminationSignals(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-        // The run the signal broke off has ended by now; whatever runs
-        // after the close (or if it was refused) waits again.
+        // A run waiting for the interface takes the close and closes the
+        // window once it has ended (its waits stay broken off until then);
+        // otherwise the window is closed now, and whatever runs after waits
+        // again.
         if (target)
             target->close();
-        SetPortWaitsAborted(false);
+        if (!target || !target->isVisible())
+            SetPortWaitsAborted(false);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
