@@ -70,6 +70,24 @@ TNamedPortDevice::TNamedPortDevice(std::unique_ptr<IPortDevice> serial)
 
 TNamedPortDevice::~TNamedPortDevice() = default;
 
+void TNamedPortDevice::pumped(const std::function<void()>& call) {
+    if (!waitPump) {
+        call();
+        return;
+    }
+    // The device's own hand-off blocks its caller: a helper makes it, and
+    // this thread pumps while it waits. The pump is taken away meanwhile, so
+    // that nothing it runs pumps again from inside.
+    std::function<void()> pump = std::exchange(waitPump, nullptr);
+    struct TPumpBack {
+        std::function<void()>& pump;
+        ~TPumpBack() { waitPump = std::move(pump); }
+    } back{pump};
+    std::future<void> done = std::async(std::launch::async, call);
+    while (done.wait_for(kPumpEvery) != std::future_status::ready) pump();
+    done.get();
+}
+
 IPortDevice& TNamedPortDevice::active() const {
     return current_ != nullptr ? *current_ : *serial_;
 }
@@ -90,7 +108,9 @@ void TNamedPortDevice::open(const QString& name, const TLineSettings& settings) 
         RefuseNonSerialPath(name);
         current_ = serial_.get();
     }
-    current_->open(name, settings);
+    // A host that does not answer is waited for: the window still takes its close.
+    IPortDevice* device = current_;
+    pumped([device, &name, &settings] { device->open(name, settings); });
 }
 
 void TNamedPortDevice::close() {
@@ -138,21 +158,7 @@ void TNamedPortDevice::clear() {
 
 void TNamedPortDevice::run(const std::function<void()>& work) {
     IPortDevice& device = active();
-    if (!waitPump) {
-        device.run(work);
-        return;
-    }
-    // The device's own hand-off blocks its caller: a helper makes it, and
-    // this thread pumps while it waits. The pump is taken away meanwhile, so
-    // that nothing it runs pumps again from inside.
-    std::function<void()> pump = std::exchange(waitPump, nullptr);
-    struct TPumpBack {
-        std::function<void()>& pump;
-        ~TPumpBack() { waitPump = std::move(pump); }
-    } back{pump};
-    std::future<void> done = std::async(std::launch::async, [&device, &work] { device.run(work); });
-    while (done.wait_for(kPumpEvery) != std::future_status::ready) pump();
-    done.get();
+    pumped([&device, &work] { device.run(work); });
 }
 
 void TNamedPortDevice::setTap(IPortTap* tap) {

@@ -27,6 +27,9 @@ class TNamedPortDevice : public IPortDevice {
 
   private:
     IPortDevice& active() const;
+    // Runs call, pumping the calling thread's events meanwhile where it has a
+    // pump (SetPortWaitPump).
+    void pumped(const std::function<void()>& call);
 
     std::unique_ptr<IPortDevice> serial_;
     std::unique_ptr<IPortDevice> socket_;  // made when a socket:// port is first opened

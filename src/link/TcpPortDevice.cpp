@@ -170,6 +170,11 @@ bool TTcpPortDevice::isOpen() const {
 void TTcpPortDevice::write(const QByteArray& bytes, int timeoutMs) {
     inIoThread([&] {
         raiseIfClosed(&EComPortError::write);
+        // Bytes of the adapter still unread do not make a closed connection writable.
+        if (socket_->state() != QAbstractSocket::ConnectedState)
+            throw EComPortError::explained(
+                EComPortError::write(static_cast<int>(socket_->error()), socket_->errorString()),
+                SocketClosedText(name_));
         if (socket_->write(bytes) != bytes.size())
             throw EComPortError::write(static_cast<int>(socket_->error()), socket_->errorString());
         while (socket_->bytesToWrite() > 0) {
