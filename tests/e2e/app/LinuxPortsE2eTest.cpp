@@ -204,11 +204,11 @@ TEST_F(LinuxPortsTest, APortTheUserMayNotOpenNamesTheGroupToJoin) {
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    const TRun r = RunProgram(setpriv,
-                              {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                               QStringLiteral("--clear-groups"), program, QStringLiteral("--port"), pty(),
-                               QStringLiteral("status")},
-                              dir.path(), env);
+    const TRun r = RunProgram(
+        setpriv,
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+         program, QStringLiteral("--port"), pty(), QStringLiteral("status")},
+        dir.path(), env);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               QStringLiteral("torqlyn-cli: port %1 could not be opened: your user may not open %1: add "
