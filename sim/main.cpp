@@ -11,6 +11,7 @@
 #include "sim/Recording.h"
 #include "sim/Scenario.h"
 #include "sim/Simulator.h"
+#include "sim/TcpBridge.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ An ELM323 interface with a K-line car behind it, on a pseudo-terminal. The pty p
 on the first line of standard output; open it like a serial port. Ctrl+C or SIGTERM ends.
 
   --link PATH          also reach the pty through a symlink at PATH (removed at the end)
+  --listen [HOST:]PORT also be a Wi-Fi adapter: take one TCP client at a time on HOST (default
+                       127.0.0.1) and PORT (0: one the system picks), passing its bytes to the
+                       chip; prints "socket://HOST:PORT" on the second line of standard output
+  --tcp PORT           the same as --listen 127.0.0.1:PORT
   --scenario FILE      the chip and the car (default: the built-in car, see sim/README.md)
   --chip CHIP          elm323 (default) or elm327: an ELM327 on a CAN car (ISO 15765-4,
                        11-bit identifiers, 500 kbit/s)
@@ -63,6 +68,9 @@ bool intArg(const char* text, int& value) {
 int main(int argc, char** argv) {
     elmsim::Options o;
     bool verbose = false;
+    bool listen = false;
+    std::string listenHost;
+    int listenPort = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
@@ -83,6 +91,14 @@ int main(int argc, char** argv) {
         } else if (a == "--version") {
             std::cout << "elm323-sim " << elmsim::Simulator::version() << "\n";
             return 0;
+        } else if (a == "--listen" || a == "--tcp") {
+            const std::string v = value();
+            if (!elmsim::parseListenAddress(a == "--tcp" ? "127.0.0.1:" + v : v, listenHost, listenPort)) {
+                std::cerr << "elm323-sim: " << a << " " << v
+                          << ": give [HOST:]PORT, PORT a number up to 65535\n";
+                return 2;
+            }
+            listen = true;
         } else if (a == "--link") {
             o.linkPath = value();
         } else if (a == "--scenario") {
@@ -180,6 +196,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << sim.slavePath() << std::endl;
+    std::unique_ptr<elmsim::TcpBridge> bridge;
+    if (listen) {
+        bridge = std::make_unique<elmsim::TcpBridge>(sim.slavePath(), o.baud);
+        if (!bridge->start(listenHost, listenPort, &error)) {
+            std::cerr << "elm323-sim: " << error << "\n";
+            return 1;
+        }
+        const bool v6 = listenHost.find(':') != std::string::npos;
+        std::cout << "socket://" << (v6 ? "[" + listenHost + "]" : listenHost) << ":" << bridge->port()
+                  << std::endl;
+    }
     if (o.replay)
         std::cerr << "elm323-sim: " << elmsim::describe(*o.replay, o.fast) << std::endl;
     std::cerr << "elm323-sim: "
@@ -203,6 +230,8 @@ int main(int argc, char** argv) {
             return 3;
         }
     }
+    if (bridge)
+        bridge->stop();
     sim.stop();
     if (const std::string missing = sim.replaySummary(); !missing.empty())
         std::cerr << "elm323-sim: " << missing << std::endl;

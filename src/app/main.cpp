@@ -70,9 +70,12 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral(": OBD-II diagnostics through an ELM323 interface"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Use this serial port for this run (not stored)."),
-                                        QStringLiteral("NAME"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Use this port for this run (not stored): a serial device "
+                       "(/dev/ttyUSB0, /dev/serial/by-id/..., /dev/rfcomm0) or a "
+                       "Wi-Fi adapter's socket://HOST:PORT."),
+        QStringLiteral("NAME"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Start with demo mode ticked."));
     const QCommandLineOption languageOption(

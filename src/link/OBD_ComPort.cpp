@@ -14,6 +14,7 @@
 #include "link/CommandText.h"
 #include "link/DemoResponder.h"
 #include "link/LinkTexts.h"
+#include "link/NamedPortDevice.h"
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
 #include "link/SettingsFile.h"
@@ -250,7 +251,7 @@ void TComPort::LoadSettings(QSettings& key) {
 
 bool CreateComPort() {
     try {
-        return CreateComPort(std::make_unique<TQtSerialDevice>());
+        return CreateComPort(MakePortDevice());
     } catch (const std::exception& e) {
         std::printf("Error: %s\n", e.what());
         return true;

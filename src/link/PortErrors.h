@@ -5,11 +5,24 @@
 #include <QString>
 #include <stdexcept>
 
+#include "link/PortTexts.h"
+
 class EComPortError : public std::runtime_error {
   public:
-    EComPortError(const QString& message, int code)
-        : std::runtime_error(message.toStdString()), code_(code) {}
+    EComPortError(const QString& message, int code, const QString& detail = {})
+        : std::runtime_error(message.toStdString()),
+          code_(code),
+          detail_(detail.isEmpty() ? message : detail) {}
     int code() const { return code_; }
+    // The port library's text of the failed call ("WaitForEvent method
+    // failed: Input/output error"), also when what() says it in plain words.
+    QString detail() const { return detail_; }
+
+    // The same failure told in words a user can act on (link/PortTexts.h);
+    // the call's text stays the detail.
+    static EComPortError explained(const EComPortError& error, const QString& words) {
+        return {words, error.code(), error.detail()};
+    }
 
     // On Windows the texts keep the "%d" of the port library: the number is
     // the error code of the failed call. Elsewhere such a number means nothing
@@ -38,11 +51,20 @@ class EComPortError : public std::runtime_error {
     }
 
     // The device itself went away (an adapter pulled out, a Bluetooth link
-    // dropped): the port library's text, then what it means in plain words.
+    // dropped). On Windows the port library's text, then what it means in
+    // plain words; elsewhere the plain words alone, which name the device
+    // node and what to do.
     static EComPortError gone(const EComPortError& error, const QString& port) {
-        return {QString::fromStdString(error.what()) +
+#ifdef Q_OS_WIN
+        return {error.detail() +
                     QStringLiteral(": the interface at %1 is no longer there (unplugged?)").arg(port),
                 error.code()};
+#else
+        const QString path = port.contains(QLatin1Char('/')) || port.contains(QLatin1Char(':'))
+                                 ? port
+                                 : QStringLiteral("/dev/") + port;
+        return {PortGoneText(path), error.code(), error.detail()};
+#endif
     }
 
   private:
@@ -56,6 +78,7 @@ class EComPortError : public std::runtime_error {
 #endif
     }
     int code_;
+    QString detail_;
 };
 
 class ESettingsError : public std::runtime_error {

@@ -11,6 +11,7 @@
 
 #include "link/LinkTexts.h"
 #include "link/PortErrors.h"
+#include "link/PortFaults.h"
 
 namespace {
 
@@ -72,6 +73,16 @@ bool deviceGone(const QSerialPort* port, const QString& name) {
         default:
             return false;
     }
+}
+
+// A failed open in the words of the machine's reason (link/PortFaults.h).
+EComPortError openFailure(const QSerialPort* port, const QString& name, int code, const QString& text) {
+    TOpenFailure kind = TOpenFailure::Other;
+    if (port->error() == QSerialPort::DeviceNotFoundError)
+        kind = TOpenFailure::NotFound;
+    else if (port->error() == QSerialPort::PermissionError)
+        kind = TOpenFailure::Permission;
+    return ExplainedOpenFailure(name, kind, code, text);
 }
 
 EComPortError failure(EComPortError (*make)(int, const QString&), const QSerialPort* port,
@@ -262,7 +273,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
         name_ = name;
         port_->setReadBufferSize(0);
         if (!port_->open(QIODevice::ReadWrite))
-            throw EComPortError::open(code(port_), systemText(port_));
+            throw openFailure(port_, name, code(port_), systemText(port_));
         const bool applied = port_->setBaudRate(s.baudRate) &&
                              port_->setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
                              port_->setParity(toQt(s.parity)) && port_->setStopBits(toQt(s.stopBits));
@@ -274,8 +285,9 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
         if (!applied || !port_->setFlowControl(flow)) {
             const int failure = code(port_);
             const QString text = systemText(port_);
+            const EComPortError error = openFailure(port_, name, failure, text);
             port_->close();
-            throw EComPortError::open(failure, text);
+            throw error;
         }
         // The handshake lines come after the flow control, which may have
         // reset them. A pseudo-terminal has no modem lines; that is no reason

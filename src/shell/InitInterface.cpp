@@ -3,9 +3,13 @@
 // service what it supports and fill the pages with the first data.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <stdexcept>
 
 #include "j1979/BringUp.h"
@@ -15,6 +19,7 @@
 #include "link/ActivityLog.h"
 #include "link/LinkTexts.h"
 #include "link/LogList.h"
+#include "link/NamedPortDevice.h"
 #include "link/OBD_ComPort.h"
 #include "link/OBD_ELM.h"
 #include "link/PortErrors.h"
@@ -28,6 +33,7 @@
 #include "shell/LogListBox.h"
 #include "shell/Main.h"
 #include "shell/StartPage.h"
+#include "shell/TitleBar.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
 
@@ -70,6 +76,72 @@ TStopReason StopReason(const std::exception& e) {
     const QString brief = QStringLiteral("reply \"%1\" to %2 not understood").arg(reply, last.Command);
     return {brief + QStringLiteral(" (") + what + QLatin1Char(')'), brief};
 }
+
+// While a run waits for the interface, the window still takes its close: the
+// title bar's close button, the tool bar's exit button and the windowing
+// system's close reach it, break the link's waits off and close the window
+// once the run has ended. Every other click and key is dropped meanwhile, so
+// that nothing else starts under the run.
+class TCloseDuringRun : public QObject {
+  public:
+    TCloseDuringRun(QWidget* window, QList<QWidget*> closers)
+        : window_(window), closers_(std::move(closers)) {
+        qApp->installEventFilter(this);
+        SetPortWaitPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+    }
+    ~TCloseDuringRun() override {
+        SetPortWaitPump({});
+        qApp->removeEventFilter(this);
+        if (!closeAsked_)
+            return;
+        SetPortWaitsAborted(false);
+        QPointer<QWidget> window(window_);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window] {
+                if (window)
+                    window->close();
+            },
+            Qt::QueuedConnection);
+    }
+    TCloseDuringRun(const TCloseDuringRun&) = delete;
+    TCloseDuringRun& operator=(const TCloseDuringRun&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Close:
+                if (watched != window_)
+                    return false;
+                closeAsked_ = true;
+                SetPortWaitsAborted(true);
+                event->ignore();
+                return true;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                // A close button's own click goes through: it asks for the close.
+                return !closers_.contains(qobject_cast<QWidget*>(watched));
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    QWidget* window_;
+    QList<QWidget*> closers_;
+    bool closeAsked_ = false;
+};
 
 }  // namespace
 
@@ -176,6 +248,7 @@ void TfMain::InitInterface() {
         TfMain* window;
         ~TFinished() { Q_EMIT window->InitInterfaceFinished(); }
     } finished{this};
+    const TCloseDuringRun closable(this, {dxContainer7->tbClose, btnApplicationClose});
 
     bool failed = false;
     TLogListBox* list = StartPage->LogListBox;
@@ -213,8 +286,16 @@ void TfMain::InitInterface() {
         } catch (const std::exception& e) {
             failedAt(strPort, port + QLatin1Char(' ') + strCouldNotBeOpened + QLatin1Char(' ') +
                                   QString::fromStdString(e.what()));
-            MessageDlg(port + QLatin1Char(' ') + strCouldNotBeOpened, TMsgKind::Error,
-                       {TMsgButton::Yes, TMsgButton::No}, this);
+            // Where the machine says why (no such device, no access, another
+            // program holding it), the box says it too, and what to do.
+            QString text = port + QLatin1Char(' ') + strCouldNotBeOpened;
+            // Broken off for the window's close: no box holds the close up.
+            if (PortWaitsAborted())
+                throw;
+            const auto* portError = dynamic_cast<const EComPortError*>(&e);
+            if (portError != nullptr && portError->detail() != QString::fromStdString(e.what()))
+                text += QStringLiteral("\n\n") + QString::fromStdString(e.what());
+            MessageDlg(text, TMsgKind::Error, {TMsgButton::Yes, TMsgButton::No}, this);
         }
         if (ComPort->Connected()) {
             line(joined(strPort, port + QStringLiteral(" ready")), true);
@@ -351,6 +432,11 @@ void TfMain::InitInterface() {
             run();
         } catch (const std::exception& e) {
             failedAt(QStringLiteral("Initialisation"), QString::fromStdString(e.what()));
+            // A run broken off for the window's close ends without a box.
+            if (PortWaitsAborted()) {
+                LinkFailed = true;
+                return;
+            }
             throw;
         }
     });

@@ -28,7 +28,9 @@
 #include "link/FileFolders.h"
 #include "link/LogList.h"
 #include "link/OBD_ComPort.h"
+#include "link/PortDiscovery.h"
 #include "link/PortErrors.h"
+#include "link/PortTexts.h"
 #include "pages/DashBoardView.h"
 #include "pages/DtcPage.h"
 #include "pages/FreezeFramesPage.h"
@@ -506,9 +508,17 @@ void TfMain::InitResources() {
                 throw ESettingsError::load();
             // A key that holds no values has never been written: the first
             // start stores the defaults, later starts load what was stored.
-            if (key->allKeys().isEmpty())
+            if (key->allKeys().isEmpty()) {
+                // A first start on Linux takes the adapter plugged in rather
+                // than a COM1 no such machine has; a port given for the run
+                // is not stored, so the choice is made all the same.
+                const QString found = FirstAdapterPort(options_.deviceFolder);
+                if (!found.isEmpty()) {
+                    ComPort->SetPort(found);
+                    WriteLogEvent(QStringLiteral(" - ") + FirstPortChosenText(found));
+                }
                 ComPort->StoreSettings(*key);
-            else
+            } else
                 ComPort->LoadSettings(*key);
             // Before the sensor tables are filled: their units follow it.
             SetUnitSystem(StoredUnitSystem(*key));

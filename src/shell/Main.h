@@ -55,6 +55,9 @@ struct TMainOptions {
     // When set: the device behind ComPort instead of the machine's serial
     // port (tests, another transport).
     std::function<std::unique_ptr<IPortDevice>()> portDevice;
+    // Where a first start looks for the adapters plugged in (tests give a
+    // folder of their own).
+    QString deviceFolder = QStringLiteral("/dev");
 };
 
 class TfMain : public QWidget {

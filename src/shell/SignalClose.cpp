@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "link/NamedPortDevice.h"
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 
@@ -83,7 +85,10 @@ namespace {
 // The handler may only write to a pipe; the notifier reads it in the event loop.
 int signalPipe[2] = {-1, -1};
 
+// The link's waits end at once as well: a start-up or a speed search in
+// progress holds the event loop for seconds of waits otherwise.
 extern "C" void onTerminationSignal(int) {
+    SetPortWaitsAborted(true);
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
 }
@@ -98,8 +103,14 @@ void CloseOnTerminationSignals(QWidget* window) {
     QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
+        // A run waiting for the interface takes the close and closes the
+        // window once it has ended (its waits stay broken off until then);
+        // otherwise the window is closed now, and whatever runs after waits
+        // again.
         if (target)
             target->close();
+        if (!target || !target->isVisible())
+            SetPortWaitsAborted(false);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -21,8 +22,15 @@ TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
     gbComPort->setGeometry(16, 16, 200, 80);
     COM_CB = new QComboBox(gbComPort);
     COM_CB->setObjectName(QStringLiteral("COM_CB"));
-    COM_CB->setEditable(false);  // choose only, no typing
+    // The ports found, and any path typed: a /dev/serial/by-id name, an
+    // rfcomm link, a socket:// address. A typed name is kept as typed, not
+    // added to the list of the ports found.
+    COM_CB->setEditable(true);
+    COM_CB->setInsertPolicy(QComboBox::NoInsert);
     COM_CB->setGeometry(12, 22, 176, 22);
+    COM_CB->setAccessibleName(QStringLiteral("COM-Port"));
+    COM_CB->lineEdit()->setAccessibleName(QStringLiteral("COM-Port"));
+    COM_CB->setToolTip(QStringLiteral("A port found, or a path or socket://HOST:PORT typed in"));
     cbAutoDetect = new QCheckBox(QStringLiteral("Auto detect"), gbComPort);
     cbAutoDetect->setObjectName(QStringLiteral("cbAutoDetect"));
     cbAutoDetect->setEnabled(false);
@@ -47,6 +55,13 @@ TGeneralOptionsPage::TGeneralOptionsPage(QWidget* parent) : QWidget(parent) {
     // Only a choice by the user stores the port; filling and preselecting the
     // list at start-up must not.
     connect(COM_CB, &QComboBox::activated, this, &TGeneralOptionsPage::COM_CBChange);
+    // A name typed in counts once it is finished (Return, or the field left),
+    // and only when it is another port than the one in use.
+    connect(COM_CB->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        const QString typed = COM_CB->currentText().trimmed();
+        if (ComPort != nullptr && !typed.isEmpty() && typed != ComPort->Port())
+            COM_CBChange();
+    });
 }
 
 void TGeneralOptionsPage::SetPortList(const QStringList& names) {
@@ -57,6 +72,10 @@ void TGeneralOptionsPage::SetPortList(const QStringList& names) {
 
 void TGeneralOptionsPage::SelectPort(const QString& name) {
     COM_CB->setCurrentIndex(COM_CB->findText(name));
+    // A name the machine does not list (a by-id path, a socket:// address)
+    // still shows as the port in use.
+    if (COM_CB->currentIndex() < 0)
+        COM_CB->setEditText(name);
 }
 
 void TGeneralOptionsPage::COM_CBChange() {
@@ -65,7 +84,7 @@ void TGeneralOptionsPage::COM_CBChange() {
             return;
         // The name is taken before the reopen, so a port that does not open
         // keeps it all the same.
-        ComPort->SetPort(COM_CB->currentText());
+        ComPort->SetPort(COM_CB->currentText().trimmed());
         auto key = OpenSettingsKey();
         ComPort->StoreSettings(*key);
     });

@@ -19,7 +19,8 @@ class TGeneralOptionsPage : public QWidget {
 
     // Makes names the items of COM_CB, with nothing chosen.
     void SetPortList(const QStringList& names);
-    // Chooses name among the items; no selection when it is not there.
+    // Chooses name among the items; when it is not there, nothing is chosen
+    // and the field shows the name.
     void SelectPort(const QString& name);
     // Checks the button of system; nothing is stored or changed.
     void ShowUnitSystem(TUnitSystem system);

@@ -10,6 +10,7 @@
 #include "PollingOptions.h"
 #include "cli/ServiceCommands.h"
 #include "link/CommandText.h"
+#include "link/NamedPortDevice.h"
 #include "link/RunOptions.h"
 #include "text/Language.h"
 
@@ -122,13 +123,17 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     QString description = QStringLiteral(
         "Talks to an ELM323 OBD-II interface.\n\n"
         "Commands:\n"
-        "  send CMD...     send each command (AT command or OBD request) and print the reply\n");
+        "  send CMD...     send each command (AT command or OBD request) and print the reply\n"
+        "  ports           list the serial ports: device, /dev/serial/by-id name, what the USB device is\n");
     description += ServiceCommandsHelp();
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption portOption(
-        QStringLiteral("port"), QStringLiteral("Serial port of the interface."), QStringLiteral("PORT"));
+        QStringLiteral("port"),
+        QStringLiteral("Port of the interface: a serial device (/dev/ttyUSB0, /dev/serial/by-id/..., "
+                       "/dev/rfcomm0) or a Wi-Fi adapter's socket://HOST:PORT."),
+        QStringLiteral("PORT"));
     const QCommandLineOption demoOption(
         QStringLiteral("demo"), QStringLiteral("Answer from the built-in demo table; no port is used."));
     const QCommandLineOption yesOption(QStringLiteral("yes"),
@@ -190,13 +195,19 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     }
     TCliOptions options;
     options.command = words.first();
-    if (options.command != QLatin1String("send") && !IsServiceCommand(options.command)) {
+    const bool listPorts = options.command == QLatin1String("ports");
+    if (options.command != QLatin1String("send") && !listPorts && !IsServiceCommand(options.command)) {
         err << "torqlyn-cli: unknown command \"" << options.command << "\" (try --help)" << Qt::endl;
         return std::nullopt;
     }
-    if (int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) +
-            int(parser.isSet(simulator.SimulateOption)) + int(parser.isSet(simulator.ReplayOption)) !=
-        1) {
+    const int sources = int(parser.isSet(demoOption)) + int(parser.isSet(portOption)) +
+                        int(parser.isSet(simulator.SimulateOption)) +
+                        int(parser.isSet(simulator.ReplayOption));
+    if (listPorts && (sources > 0 || words.size() > 1)) {
+        err << "torqlyn-cli: ports takes no port and no words (torqlyn-cli ports)" << Qt::endl;
+        return std::nullopt;
+    }
+    if (!listPorts && sources != 1) {
         err << "torqlyn-cli: give one of --port PORT, --simulate, --replay FILE or --demo" << Qt::endl;
         return std::nullopt;
     }
@@ -207,6 +218,17 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         return std::nullopt;
     }
     options.port = parser.value(portOption);
+    // A name that can be no port is the command line's fault, not the port's.
+    if (parser.isSet(portOption) && options.port.trimmed().isEmpty()) {
+        err << "torqlyn-cli: --port needs a port name (a device such as /dev/ttyUSB0, or socket://HOST:PORT)"
+            << Qt::endl;
+        return std::nullopt;
+    }
+    if (const QString refusal = PortNameRefusal(options.port);
+        !options.port.isEmpty() && !refusal.isEmpty()) {
+        err << "torqlyn-cli: --port " << ShownPortName(options.port) << ": " << refusal << Qt::endl;
+        return std::nullopt;
+    }
     if (QString why; !polling.Apply(parser, why)) {
         err << "torqlyn-cli: " << why << Qt::endl;
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "cli/ServiceCommands.h"
+#include "link/NamedPortDevice.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +19,8 @@ std::atomic<bool> done{false};
 
 // Runs in a thread of its own that the system starts for each event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (CliAbortWaitsOnInterrupt || CliInterrupted.exchange(true))
+        SetPortWaitsAborted(true);
     CliInterrupted = true;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
         return TRUE;
@@ -29,8 +32,11 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 #else
 
+// Lock-free atomics only: this runs as the signal handler.
 extern "C" void onSignal(int) {
-    CliInterrupted = true;
+    if (CliAbortWaitsOnInterrupt.load() || CliInterrupted.exchange(true))
+        SetPortWaitsAborted(true);
+    CliInterrupted.store(true);
 }
 
 #endif

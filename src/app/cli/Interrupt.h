@@ -1,6 +1,8 @@
 // Ctrl+C and the requests to end the process (SIGINT and SIGTERM; on Windows
 // the console's Ctrl+C, Ctrl+Break and close events) set CliInterrupted, so a
-// running `watch` ends its cycle and the log gets its closing lines.
+// running `watch` ends its cycle and the log gets its closing lines; outside
+// watch's loop (a speed search, the set-up, a read) they break off the link's
+// waits at once, so that the companion ends within a moment.
 #pragma once
 
 void CatchInterrupts();

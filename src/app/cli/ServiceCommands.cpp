@@ -27,6 +27,7 @@
 #include "text/Language.h"
 
 std::atomic<bool> CliInterrupted{false};
+std::atomic<bool> CliAbortWaitsOnInterrupt{true};
 
 namespace {
 
@@ -577,6 +578,11 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
     if (CliInterrupted) {
         return Ok;
     }
+    // The loop has its own way to end on Ctrl+C: after the cycle on the line.
+    CliAbortWaitsOnInterrupt = false;
+    struct TAbortAgain {
+        ~TAbortAgain() { CliAbortWaitsOnInterrupt = true; }
+    } abortAgain;
     interrupt.start();
     QElapsedTimer running;
     running.start();

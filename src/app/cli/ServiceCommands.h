@@ -13,6 +13,10 @@ struct TCliOptions;
 int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream& err);
 bool IsServiceCommand(const QString& command);
 extern std::atomic<bool> CliInterrupted;  // set by the SIGINT handler; `watch` ends its loop cleanly
+// While false, the first Ctrl+C only sets CliInterrupted (watch's loop ends
+// its cycle and stops); otherwise, and at a second Ctrl+C, the link's waits
+// are broken off at once (a speed search, the chip set-up, a read).
+extern std::atomic<bool> CliAbortWaitsOnInterrupt;
 
 // Lines for --help, one per command, in the layout of the other commands.
 QString ServiceCommandsHelp();

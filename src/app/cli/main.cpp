@@ -20,6 +20,7 @@
 #include "link/DemoResponder.h"
 #include "link/FileFolders.h"
 #include "link/OBD_ComPort.h"
+#include "link/PortDiscovery.h"
 #include "link/PortErrors.h"
 #include "link/RunOptions.h"
 #include "text/Language.h"
@@ -63,6 +64,19 @@ int Run(const TCliOptions& options, const TCaptureSetup& capture, QTextStream& o
     return RunServiceCommand(options, out, err);
 }
 
+// `ports`: one line a port, or a line saying there is none (still status 0:
+// a machine without adapters is no failure of the command).
+int ListPortsCommand(QTextStream& out) {
+    const QList<TPortListing> ports = ListPorts();
+    if (ports.isEmpty())
+        out << "no serial ports found (USB adapters are /dev/ttyUSB* or /dev/ttyACM*, Bluetooth "
+               "/dev/rfcomm*; "
+               "a Wi-Fi adapter is socket://HOST:PORT)"
+            << Qt::endl;
+    for (const TPortListing& port : ports) out << PortListingLine(port) << Qt::endl;
+    return CliExit::Ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -83,6 +97,8 @@ int main(int argc, char* argv[]) {
     std::optional<TCliOptions> options = ReadCliOptions(*app, parser, simulator, err);
     if (!options)
         return CliExit::Usage;
+    if (options->command == QLatin1String("ports"))
+        return ListPortsCommand(out);
     // Before the sensor tables are made: their units follow it.
     SetUnitSystem(options->units);
     ExchangeTiming.waitMs = options->timeoutMs;

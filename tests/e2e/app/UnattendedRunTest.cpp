@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <utility>
 
 #include "sim/Simulator.h"
+#include "sim/TcpBridge.h"
 
 namespace {
 
@@ -47,11 +51,7 @@ class TProgramFolder {
 
     TRun run(const QStringList& args) const {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
-        process.setProcessEnvironment(env);
-        process.start(programPath_, QStringList{QStringLiteral("--exit-after-init")} + args);
+        start(process, args);
         EXPECT_TRUE(process.waitForStarted());
         // A run that waits at a box never ends; the deadline makes that a failure.
         const bool finished = process.waitForFinished(60000);
@@ -62,6 +62,15 @@ class TProgramFolder {
         }
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Starts the unattended run in process, for a test that acts while it runs.
+    void start(QProcess& process, const QStringList& args) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        process.setProcessEnvironment(env);
+        process.start(programPath_, QStringList{QStringLiteral("--exit-after-init")} + args);
     }
 
   private:
@@ -124,8 +133,9 @@ TEST(UnattendedRun, ExitStatusTellsTheOutcomeAndEveryBoxGoesToStandardError) {
          6,
          {},
          1,
-         {"[OBD-II Torqlyn] ", " failed: ", ": the interface at ", " is no longer there (unplugged?)",
-          "\ntorqlyn: the initialisation failed at Mode 01 Init, ", " is no longer there (unplugged?)\n"},
+         {"[OBD-II Torqlyn] the adapter at ", " is gone: plug it in again, then Reconnect",
+          "\ntorqlyn: the initialisation failed at Mode 01 Init, ",
+          " is gone: plug it in again, then Reconnect\n"},
          "finished: failed"},
         {"ignition off",
          0,
@@ -506,4 +516,52 @@ TEST(UnattendedRun, ACaptureThatCannotBeCreatedIsToldOnceAndTheRunGoesOn) {
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(run.err.count(QStringLiteral("[Warnung] The capture file ")), 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QLatin1String("could not be created"))) << run.err.toStdString();
+}
+
+// A Wi-Fi adapter at socket://HOST:PORT: the window's initialisation over the
+// network ends as over the serial port.
+TEST(UnattendedRun, AWifiAdapterIsInitialisedLikeASerialOne) {
+    const auto sim = StartSimulator();
+    elmsim::TcpBridge bridge(sim->slavePath(), 9600);
+    std::string error;
+    ASSERT_TRUE(bridge.start("127.0.0.1", 0, &error)) << error;
+    TProgramFolder folder;
+    const QString address = QStringLiteral("socket://127.0.0.1:%1").arg(bridge.port());
+    const TRun run = folder.run({QStringLiteral("--port"), address});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("failed"))) << run.err.toStdString();
+}
+
+// Ctrl+C (or SIGTERM) while the window looks for a silent chip: the waits end
+// at once, no box holds the close up, and the program ends.
+TEST(UnattendedRun, CtrlCDuringTheStartUpEndsTheWindowAtOnce) {
+    // Far less than the reset's five seconds of wait it is in.
+    constexpr int kEndsWithinMs = 1500;
+    elmsim::Options options;
+    options.fast = true;
+    elmsim::FaultRule silent;
+    silent.kind = elmsim::FaultKind::Silence;
+    options.faults.push_back(silent);
+    elmsim::Simulator sim(std::move(options));
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    TProgramFolder folder;
+    QProcess process;
+    folder.start(process, {QStringLiteral("--port"), PortOf(sim)});
+    ASSERT_TRUE(process.waitForStarted());
+    // The reset has gone out: the window is in its wait for the answer.
+    for (QDeadlineTimer deadline(60000); sim.requestCount() == 0 && !deadline.hasExpired();)
+        process.waitForFinished(20);
+    ASSERT_GT(sim.requestCount(), 0U) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const bool ended = process.waitForFinished(kEndsWithinMs);
+    EXPECT_TRUE(ended) << "the start-up goes on after Ctrl+C";
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_NE(process.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("[OBD-II Torqlyn]"))) << "no box: " << err.toStdString();
 }

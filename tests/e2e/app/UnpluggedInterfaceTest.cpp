@@ -1,5 +1,5 @@
 // An interface that goes away while the companion polls it: the companion ends
-// with the port library's text and, after it, plain words a user can act on.
+// with plain words a user can act on, not the port library's call.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,9 +26,8 @@ TEST(UnpluggedInterface, CompanionSaysTheInterfaceIsNoLongerThere) {
     EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Engine RPM: ")))
         << "it polled before the device went: " << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral(" failed: ")) &&
-                !err.contains(QStringLiteral("win error code")) &&
-                err.contains(QStringLiteral(": the interface at ") + port +
-                             QStringLiteral(" is no longer there (unplugged?)")))
+    EXPECT_TRUE(!err.contains(QStringLiteral(" failed")) && !err.contains(QStringLiteral("win error code")) &&
+                err.contains(QStringLiteral("the adapter at ") + port +
+                             QStringLiteral(" is gone: plug it in again, then Reconnect")))
         << err.toStdString();
 }

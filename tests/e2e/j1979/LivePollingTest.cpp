@@ -552,7 +552,9 @@ TEST(LivePolling, AnInterfaceThatWentAwayLeavesThePortsThreadAsleep) {
             ReadLiveValues(kPids, [](qsizetype, const QString&) {});
         } catch (const EComPortError& e) {
             failed = true;
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no longer there"))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+                QStringLiteral(" is gone: plug it in again, then Reconnect")))
+                << e.what();
         }
     }
     EndLivePolling();
@@ -578,7 +580,9 @@ TEST(LivePolling, AnInterfaceThatWentAwayLeavesThePortsThreadAsleep) {
         Exchange(QStringLiteral("ATI"));
         ADD_FAILURE() << "an exchange on the vanished interface succeeded";
     } catch (const EComPortError& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("no longer there"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
+            QStringLiteral(" is gone: plug it in again, then Reconnect")))
+            << e.what();
     }
     // The interface back (here on a new pseudo-terminal), as "Update" finds it: closed, opened, reset.
     elmsim::Options back;

@@ -173,8 +173,11 @@ TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
         device.open("/dev/no-such-serial-device", TLineSettings{});
         FAIL() << "no error";
     } catch (const EComPortError& e) {
-        // The system's own words, as a user of this system knows them.
-        EXPECT_STREQ(e.what(), "Unable to open com port: No such file or directory");
+        // Plain words with what to do; the system's own words stay the detail.
+        EXPECT_STREQ(
+            e.what(),
+            "there is no /dev/no-such-serial-device: plug the adapter in, or choose the port it is at");
+        EXPECT_EQ(e.detail(), QStringLiteral("Unable to open com port: No such file or directory"));
     }
     EXPECT_FALSE(device.isOpen());
 }
@@ -215,9 +218,9 @@ TEST(QtSerialDevice, DeviceThatGoesAwayWhileIdleLeavesThePortsThreadAsleep) {
                 device.write("ATI\r", 100);
             ADD_FAILURE() << "call " << call << " on the vanished device succeeded";
         } catch (const EComPortError& e) {
-            EXPECT_TRUE(
-                QString::fromUtf8(e.what()).contains(QStringLiteral(" is no longer there (unplugged?)")))
-                << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("the adapter at ") + QString::fromLatin1(path) +
+                          QStringLiteral(" is gone: plug it in again, then Reconnect"));
         }
     }
     device.close();

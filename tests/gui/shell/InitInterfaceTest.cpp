@@ -104,7 +104,9 @@ TEST_F(ShellTest, PortThatCannotBeOpenedFailsAtThePortStep) {
 
     ASSERT_EQ(dialogs_->Dialogs().size(), 1);
     const TRecordedDialog& box = dialogs_->Dialogs()[0];
-    EXPECT_EQ(box.text, options.port + QStringLiteral(" could not be opened!"));
+    EXPECT_EQ(box.text, options.port + QStringLiteral(" could not be opened!\n\nthere is no ") +
+                            options.port +
+                            QStringLiteral(": plug the adapter in, or choose the port it is at"));
     EXPECT_EQ(box.kind, TMsgKind::Error);
     EXPECT_EQ(box.buttons, (QList<TMsgButton>{TMsgButton::Yes, TMsgButton::No}));
 

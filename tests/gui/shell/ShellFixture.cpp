@@ -46,6 +46,10 @@ void ShellTest::TearDown() {
 
 TfMain& ShellTest::Open(TMainOptions options) {
     options.folder = dir_.path();
+    // A first start finds no adapter of the machine's; a test that wants one
+    // gives its own folder of devices.
+    if (options.deviceFolder == TMainOptions{}.deviceFolder)
+        options.deviceFolder = dir_.filePath(QStringLiteral("dev"));
     if (options.startDelayMs == TMainOptions{}.startDelayMs)
         options.startDelayMs = kNever;
     window_ = std::make_unique<TfMain>(options);

@@ -20,6 +20,7 @@
 #include "pages/FreezeFramesPage.h"
 #include "pages/StatusOverview.h"
 #include "shell/StartPage.h"
+#include "sim/TcpBridge.h"
 #include "support/QtPrinters.h"
 #include "widgets/Dialogs.h"
 #include "widgets/TVandrelLed.h"
@@ -86,6 +87,41 @@ TEST_F(ShellTest, InitialisationAgainstTheSimulatorSucceeds) {
     }
 }
 
+// A Wi-Fi adapter, the simulator listening on TCP: the same run over the
+// network as over the serial port, the port label naming the address.
+TEST_F(ShellTest, InitialisationOverAWifiAdapterSucceeds) {
+    elmsim::Simulator sim(FastSimulator());
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    elmsim::TcpBridge bridge(sim.slavePath(), 9600);
+    std::string error;
+    ASSERT_TRUE(bridge.start("127.0.0.1", 0, &error)) << error;
+    options.port = QStringLiteral("socket://127.0.0.1:%1").arg(bridge.port());
+    TfMain& w = Open(options);
+    PressUpdate();
+
+    const QStringList texts = LogListTexts();
+    ASSERT_EQ(texts.size(), 14) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Port: ") + options.port + QStringLiteral(" ready"));
+    EXPECT_EQ(LogListPictures(), QStringList(14, QStringLiteral("BMP_OK")));
+    EXPECT_EQ(SentCommands().mid(0, 4), QStringList({"ATZ", "ATE0", "ATL0", "ATI"}));
+    EXPECT_EQ(w.COM_Label->text(), options.port);
+    EXPECT_TRUE(w.ECU_Led->LedOn());
+    EXPECT_FALSE(LinkFailed);
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.StartPage->StatusOverview->edVIN->text().size(), 17);
+
+    // The adapter switched off: the next run says it does not answer, and why.
+    bridge.stop();
+    PressUpdate();
+    EXPECT_TRUE(LinkFailed);
+    ASSERT_FALSE(DialogTexts().isEmpty());
+    EXPECT_TRUE(DialogTexts().last().startsWith(options.port +
+                                                QStringLiteral(" could not be opened!\n\nthe adapter at ") +
+                                                options.port + QStringLiteral(" does not answer (")))
+        << DialogTexts().last().toStdString();
+}
+
 // An interface unplugged while the program runs: the action that meets it
 // shows the port's error, the lamps go dark and the link counts as failed, so
 // the next page action gets the communication message instead of more port
@@ -115,9 +151,11 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
     for (int i = 0; i < 5 && DialogTexts().isEmpty(); ++i)
         RunAction([&w] { w.DtcPage->FillStoredDTCList(); });
     ASSERT_EQ(DialogTexts().size(), 1);
-    // The system's words for the failure, not a number that means nothing here.
-    EXPECT_TRUE(DialogTexts()[0].contains(QStringLiteral(" failed: ")) &&
-                !DialogTexts()[0].contains(QStringLiteral("win error code")))
+    // What happened and what to do, not the port library's call nor a number
+    // that means nothing here.
+    EXPECT_TRUE(DialogTexts()[0].startsWith(QStringLiteral("the adapter at ") + options.port +
+                                            QStringLiteral(" is gone: plug it in again, then Reconnect")) &&
+                !DialogTexts()[0].contains(QStringLiteral(" failed")))
         << DialogTexts()[0].toStdString();
     EXPECT_TRUE(LinkFailed);
     QCoreApplication::processEvents();
@@ -132,8 +170,10 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
 
     PressUpdate();
     EXPECT_TRUE(LinkFailed);
-    EXPECT_TRUE(DialogTexts().last().endsWith(QStringLiteral("could not be opened!")))
-        << DialogTexts().last().toStdString();
+    // The box names the port that is missing, and what to do.
+    EXPECT_EQ(DialogTexts().last(), options.port + QStringLiteral(" could not be opened!\n\nthere is no ") +
+                                        options.port +
+                                        QStringLiteral(": plug the adapter in, or choose the port it is at"));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -140,6 +141,49 @@ TEST_F(ShellTest, ChoosingAPortSetsAndStoresIt) {
     EXPECT_EQ(ComPort->Port(), QStringLiteral("COM7"));
     EXPECT_EQ(stored(QStringLiteral("Port")), QStringLiteral("COM7"));
     EXPECT_TRUE(DialogTexts().isEmpty());
+}
+
+// A first start on a machine with an adapter plugged in takes it, by its
+// lasting by-id name, stores it and logs which; USB serial comes before ACM
+// and rfcomm. The devices are files in a folder of the test's own.
+TEST_F(ShellTest, FirstStartTakesTheAdapterPluggedInAndSaysWhich) {
+    const QDir dev(Folder() + QStringLiteral("/dev"));
+    ASSERT_TRUE(dev.mkpath(QStringLiteral("serial/by-id")));
+    for (const char* name : {"rfcomm0", "ttyACM0", "ttyUSB1"})
+        QFile(dev.filePath(QLatin1String(name))).open(QIODevice::WriteOnly);
+    const QString byId = dev.filePath(QStringLiteral("serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../ttyUSB1"), byId));
+    TMainOptions options;
+    options.deviceFolder = dev.path();
+    TfMain& w = Open(options);
+    EXPECT_EQ(ComPort->Port(), byId);
+    EXPECT_EQ(stored(QStringLiteral("Port")), byId);
+    EXPECT_TRUE(LogEvents().contains(QStringLiteral(" - No port chosen yet: ") + byId +
+                                     QStringLiteral(", the first serial adapter found, is used")))
+        << LogEvents().join('\n').toStdString();
+    // Not in the machine's list, yet shown as the port in use.
+    EXPECT_EQ(w.GeneralOptionsPage->COM_CB->currentText(), byId);
+}
+
+// The port box takes a path typed into it, kept as typed beside the ports
+// found, and stores it; the same for a Wi-Fi adapter's address.
+TEST_F(ShellTest, APortTypedIntoThePortBoxIsSetAndStoredAsTyped) {
+    TfMain& w = Open();
+    w.GeneralOptionsPage->SetPortList({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+    QComboBox* cb = w.GeneralOptionsPage->COM_CB;
+    ASSERT_TRUE(cb->isEditable());
+    EXPECT_FALSE(cb->lineEdit()->accessibleName().isEmpty());
+    for (const QString& typed :
+         {QStringLiteral("/dev/serial/by-id/usb-Prolific_PL2303-if00-port0"), QStringLiteral("/dev/rfcomm0"),
+          QStringLiteral("socket://192.168.0.10:35000")}) {
+        SCOPED_TRACE(typed.toStdString());
+        cb->lineEdit()->setText(typed);
+        Q_EMIT cb->lineEdit()->editingFinished();
+        EXPECT_EQ(ComPort->Port(), typed);
+        EXPECT_EQ(stored(QStringLiteral("Port")), typed);
+        EXPECT_EQ(cb->count(), 2) << "a typed name is not added to the ports found";
+    }
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
 }
 
 TEST_F(ShellTest, StartUpGoesOnAfterFailedStepsAndSaysWhatFailed) {

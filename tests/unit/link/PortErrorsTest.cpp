@@ -37,12 +37,22 @@ TEST(PortErrors, NameTheFailedCallWithTheSystemsWordsOrItsWindowsCode) {
     }
 }
 
-TEST(PortErrors, AVanishedDeviceAddsPlainWordsToTheText) {
+TEST(PortErrors, AVanishedDeviceIsToldInPlainWordsAndTheCallStaysTheDetail) {
     const EComPortError error = EComPortError::wait(6, QStringLiteral("Input/output error"));
     const EComPortError gone = EComPortError::gone(error, QStringLiteral("ttyUSB0"));
+#ifdef _WIN32
     EXPECT_EQ(QString::fromStdString(gone.what()),
               QString::fromStdString(error.what()) +
                   QStringLiteral(": the interface at ttyUSB0 is no longer there (unplugged?)"));
+#else
+    // A port name without a folder is the device node of that name.
+    EXPECT_EQ(QString::fromStdString(gone.what()),
+              QStringLiteral("the adapter at /dev/ttyUSB0 is gone: plug it in again, then Reconnect"));
+    EXPECT_EQ(
+        QString::fromStdString(EComPortError::gone(error, QStringLiteral("/dev/serial/by-id/usb-x")).what()),
+        QStringLiteral("the adapter at /dev/serial/by-id/usb-x is gone: plug it in again, then Reconnect"));
+#endif
+    EXPECT_EQ(gone.detail(), QString::fromStdString(error.what()));
     EXPECT_EQ(gone.code(), 6);
 }
 
