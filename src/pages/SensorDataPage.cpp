@@ -288,12 +288,13 @@ void TSensorDataPage::SetColumnHeads() {
 void TSensorDataPage::FillSensorGrid() {
     // The view's lists offer what the grid's supported rows show.
     RealTimeView->FillSensorLists(*SensorTable);
+    DashBoardView->FillChoices(*SensorTable);
     const bool all = cbShowNotSupported->isChecked();
     std::vector<const TSensorData*> shown;
-    // The rows from $21 on follow only when the car lists them: a hundred and
-    // more PIDs that few cars have would bury the first rows.
+    // "Show not Supported" shows every listed row up to $C4, so that a user
+    // can see what the car does not offer past $20 as well.
     for (const TSensorData& row : *SensorTable)
-        if (row.Listed && (row.Supported || (all && row.PID <= 0x20)))
+        if (row.Listed && (row.Supported || all))
             shown.push_back(&row);
     // One data row stays even when nothing is listed, as a string grid keeps
     // it; it is emptied so that no row of an earlier fill lingers there.

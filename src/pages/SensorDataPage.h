@@ -42,7 +42,7 @@ class TSensorDataPage : public QWidget {
     // Writes the column heads (" E", " S", "PID", "Sensor", "Value").
     void SetColumnHeads();
     // Rebuilds the rows from SensorTable: listed rows that are supported, or
-    // all listed rows when "Show not Supported" is ticked.
+    // all listed rows ($03 to $C4) when "Show not Supported" is ticked.
     void FillSensorGrid();
     void ShowTablePage();
 
