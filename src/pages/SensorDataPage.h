@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "j1979/DashBoard.h"
 #include "pages/PageBitmaps.h"
 
 class QCheckBox;
@@ -131,5 +132,7 @@ class TSensorDataPage : public QWidget {
     std::unique_ptr<QFile> recordFile_;
     int recordTab_ = 0;
     QStringList recordPids_;
+    // What the dials showed when a recording of the dashboard began.
+    std::array<TDialQuantity, kDashDials> recordQuantities_{};
     int recordLines_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -14,7 +15,9 @@
 
 #include "SensorPageFixture.h"
 #include "SimulatorWindow.h"
+#include "j1979/DashBoard.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
@@ -459,6 +462,86 @@ TEST_F(SensorPageTest, PidsAboveTheFirstBitmapInTheGridAndTheRealTimeView) {
     ASSERT_TRUE(WaitUntil([&] { return view.FlatPanel23->text().contains(QLatin1Char('.')); }, 30000))
         << view.FlatPanel23->text().toStdString();
     EXPECT_EQ(view.labSD1Unit->text(), QStringLiteral("%"));
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+// The dashboard's dials show what their lists choose, PIDs above $20 and one
+// number of a PID that carries several among them: the lists offer what the
+// car supports, each dial's scale is its quantity's range in the units in
+// use, and the values come from the car over the real port.
+TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
+    struct TMetricAfter {
+        ~TMetricAfter() { SetUnitSystem(TUnitSystem::Metric); }
+    } metricAfter;
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/more-pids.ini";
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    page_->tcSensordata->setCurrentIndex(2);
+    TDashBoardView& dash = *page_->DashBoardView;
+    // Each list offers the car's numbers, its own first quantity chosen.
+    const auto itemOf = [](QComboBox* list, const TDialQuantity& q) {
+        return list->findData(static_cast<int>(DialChoiceOf(q) - DialChoices().data()));
+    };
+    for (QComboBox* list :
+         {dash.cbBD_CHOICE_KMH, dash.cbBD_CHOICE_RPM, dash.cbBD_CHOICE_WATER, dash.cbBD_CHOICE_LOAD}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_FALSE(list->accessibleName().isEmpty());
+        for (const TDialQuantity& q : {TDialQuantity{0x0C}, TDialQuantity{0x2F}, TDialQuantity{0x42},
+                                       TDialQuantity{0x46}, TDialQuantity{0x24, 0}, TDialQuantity{0x24, 1}})
+            EXPECT_GE(itemOf(list, q), 0) << q.Pid;
+        // Not a PID of this car.
+        EXPECT_LT(itemOf(list, {0xA6}), 0);
+    }
+    EXPECT_EQ(dash.cbBD_CHOICE_KMH->currentText(), QStringLiteral("Vehicle Speed (km/h)"));
+
+    // The large left dial: control module voltage; the right one: the wide-band
+    // sensor's voltage; the small left: ambient air.
+    dash.cbBD_CHOICE_KMH->setCurrentIndex(itemOf(dash.cbBD_CHOICE_KMH, {0x42}));
+    dash.cbBD_CHOICE_RPM->setCurrentIndex(itemOf(dash.cbBD_CHOICE_RPM, {0x24, 1}));
+    dash.cbBD_CHOICE_WATER->setCurrentIndex(itemOf(dash.cbBD_CHOICE_WATER, {0x46}));
+    EXPECT_EQ(DashBoard->Quantities()[KmhDial], (TDialQuantity{0x42}));
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Minimum, 0);
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Scale, 70);  // 65.535 V in steps of 10
+    EXPECT_EQ(dash.labBD_ANALOG_RPM->Caption, QStringLiteral("V"));
+    EXPECT_EQ(dash.labBD_ANALOG_RPM->Scale, 8);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°C"));
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -50);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 250);
+
+    StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labDB_LCD_KMH->Text() == QLatin1String("14.200"); }, 30000))
+        << dash.labDB_LCD_KMH->Text().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labBD_ANALOG_WATER->Position() == 20; }, 30000))
+        << dash.labBD_ANALOG_WATER->Position();
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_KMH->Position(), 14.2);
+    EXPECT_GT(dash.labBD_ANALOG_RPM->Position(), 0);
+    EXPECT_LT(dash.labBD_ANALOG_RPM->Position(), 8);
+    EXPECT_TRUE(dash.labDB_LCD_RPM->Text().contains(QLatin1Char('.')))
+        << dash.labDB_LCD_RPM->Text().toStdString();
+    EXPECT_TRUE(page_->labPollingStopped->text().isEmpty()) << page_->labPollingStopped->text().toStdString();
+
+    // US units: the ambient air's dial in °F at once, its needle from the next cycle.
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    w.GeneralOptionsPage->rbUS->click();
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°F"));
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -100);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 500);
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
+    StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labBD_ANALOG_WATER->Position() == 68; }, 30000))
+        << dash.labBD_ANALOG_WATER->Position();
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
