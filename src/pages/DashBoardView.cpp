@@ -126,15 +126,16 @@ QString ItemText(const TDialChoice& c) {
     return unit.isEmpty() ? c.Name : c.Name + QStringLiteral(" (") + unit + QLatin1Char(')');
 }
 
-// A step of 1, 2, 2.5 or 5 times a power of ten, the smallest that divides
+// A step of 1, 2, 2.5 or 5 times a power of ten (on a small dial, whose four
+// intervals leave little choice, 4 and 8 as well), the smallest that divides
 // span into at most intervals.
-double RoundStep(double span, int intervals) {
+double RoundStep(double span, int intervals, bool small) {
     const double raw = span / std::max(1, intervals);
     if (raw <= 0)
         return 1;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * power >= raw * (1 - 1e-9))
+    for (const double m : {1.0, 2.0, 2.5, 4.0, 5.0, 8.0, 10.0})
+        if ((small || (m != 4.0 && m != 8.0)) && m * power >= raw * (1 - 1e-9))
             return m * power;
     return 10 * power;
 }
@@ -385,7 +386,7 @@ void TDashBoardView::LayDial(int dial) {
     double divisor = 1;
     while (std::max(std::abs(low), std::abs(high)) / divisor >= 10000) divisor *= 1000;
     const bool large = dial == KmhDial || dial == RpmDial;
-    const double step = RoundStep((high - low) / divisor, large ? 10 : 6);
+    const double step = RoundStep((high - low) / divisor, large ? 10 : 4, !large);
     const double minimum = std::floor(low / divisor / step + 1e-9) * step;
     const double scale = std::ceil(high / divisor / step - 1e-9) * step;
     const int ticks = std::max(1, static_cast<int>(std::lround((scale - minimum) / step)));
@@ -524,8 +525,13 @@ void TDashBoardView::UpdateDashBoard() {
             SwitchOff(Box(dial), clicks[dial]);
             continue;
         }
-        if (TLcdReadout* lcd = Lcd(dial))
+        if (TLcdReadout* lcd = Lcd(dial)) {
+            // A longer number (a voltage's three decimals, an odometer) gets
+            // narrower cells rather than losing its first digits.
+            const auto cells = text.size() - text.count(QLatin1Char('.')) - text.count(QLatin1Char(','));
+            lcd->setDigitCount(std::max(5, static_cast<int>(cells)));
             lcd->SetText(text);
+        }
         Converting(dial, text, [&] { Gauge(dial)->SetPosition(Position(dial, text)); });
     }
 }

@@ -516,8 +516,9 @@ TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
     EXPECT_EQ(dash.labBD_ANALOG_RPM->Caption, QStringLiteral("V"));
     EXPECT_EQ(dash.labBD_ANALOG_RPM->Scale, 8);
     EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°C"));
-    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -50);
-    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 250);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -80);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 240);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->MainTicks, 4);
 
     StartPolling();
     ASSERT_TRUE(WaitUntil([&] { return dash.labDB_LCD_KMH->Text() == QLatin1String("14.200"); }, 30000))
@@ -530,14 +531,15 @@ TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
     EXPECT_TRUE(dash.labDB_LCD_RPM->Text().contains(QLatin1Char('.')))
         << dash.labDB_LCD_RPM->Text().toStdString();
     EXPECT_TRUE(page_->labPollingStopped->text().isEmpty()) << page_->labPollingStopped->text().toStdString();
+    Screenshot(w, QStringLiteral("dashboard-chosen.png"));
 
     // US units: the ambient air's dial in °F at once, its needle from the next cycle.
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
     w.GeneralOptionsPage->rbUS->click();
     EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°F"));
-    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -100);
-    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 500);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -200);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 600);
     EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
     StartPolling();
     ASSERT_TRUE(WaitUntil([&] { return dash.labBD_ANALOG_WATER->Position() == 68; }, 30000))
