@@ -407,13 +407,13 @@ double TDashBoardView::Position(int dial, const QString& text) const {
     return TextToFloat(text) / divisors_[static_cast<std::size_t>(dial)];
 }
 
-void TDashBoardView::FillList(int dial, const std::vector<const TDialChoice*>& offered) {
+void TDashBoardView::FillList(int dial, const std::vector<bool>& offered) {
     QComboBox* list = List(dial);
     const TDialQuantity own = Quantity(dial);
     std::vector<const TDialChoice*> items;
-    for (const TDialChoice& c : DialChoices())
-        if (c.Quantity == own || std::find(offered.begin(), offered.end(), &c) != offered.end())
-            items.push_back(&c);
+    for (std::size_t i = 0; i < DialChoices().size(); ++i)
+        if (DialChoices()[i].Quantity == own || (i < offered.size() && offered[i]))
+            items.push_back(&DialChoices()[i]);
     QList<int> wanted;
     for (const TDialChoice* c : items) wanted << static_cast<int>(c - DialChoices().data());
     QList<int> now;
@@ -430,12 +430,12 @@ void TDashBoardView::FillList(int dial, const std::vector<const TDialChoice*>& o
 }
 
 void TDashBoardView::FillChoices(const TSensorTable& table) {
-    std::vector<const TDialChoice*> offered;
+    // Run after every cycle of the grid: one look at each choice.
+    std::vector<bool> offered;
     for (const TDialChoice& c : DialChoices()) {
         const int pid = c.Quantity.Pid;
-        if (pid >= 1 && pid <= static_cast<int>(table.size()) &&
-            table[static_cast<std::size_t>(pid - 1)].Supported)
-            offered.push_back(&c);
+        offered.push_back(pid >= 1 && pid <= static_cast<int>(table.size()) &&
+                          table[static_cast<std::size_t>(pid - 1)].Supported);
     }
     for (int dial = 0; dial < kDashDials; ++dial) FillList(dial, offered);
 }

@@ -84,8 +84,9 @@ class TDashBoardView : public QWidget {
     bool ShowsItsOwn(int dial) const;
     // The needle's place for a value text of the dial's quantity.
     double Position(int dial, const QString& text) const;
-    // The list's items: its dial's quantity among those offered, in PID order.
-    void FillList(int dial, const std::vector<const TDialChoice*>& offered);
+    // The list's items: its dial's quantity among those offered (by their
+    // place in DialChoices), in PID order.
+    void FillList(int dial, const std::vector<bool>& offered);
 
     QString lastFailure_;
     std::array<TDialQuantity, kDashDials> quantities_{};
