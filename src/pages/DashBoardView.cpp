@@ -391,11 +391,15 @@ void TDashBoardView::LayDial(int dial) {
     const double scale = std::ceil(high / divisor / step - 1e-9) * step;
     const int ticks = std::max(1, static_cast<int>(std::lround((scale - minimum) / step)));
     QString caption = ShownUnit(choice->UnitPid, choice->Unit);
+    // A number without a unit (lambda) is named on the dial by its caption.
+    if (caption.isEmpty() && choice->Quantity.Part >= 0)
+        caption = choice->Name.section(QStringLiteral(": "), -1);
     if (divisor > 1)
         caption += QStringLiteral(" x") + QString::number(divisor, 'f', 0);
     // No bands: where a quantity's danger starts is not known here.
+    const QString unit = ShownUnit(choice->UnitPid, choice->Unit);
     SetDial(gauge, caption, scale, minimum, scale, ticks, minimum,
-            caption.isEmpty() ? choice->Name : choice->Name + QStringLiteral(", ") + caption);
+            unit.isEmpty() ? choice->Name : choice->Name + QStringLiteral(", ") + caption);
     divisors_[static_cast<std::size_t>(dial)] = divisor;
 }
 

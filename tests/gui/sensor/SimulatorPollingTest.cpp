@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <cmath>
+#include <mutex>
 
 #include "SensorPageFixture.h"
 #include "SimulatorWindow.h"
@@ -477,6 +478,20 @@ TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
     } metricAfter;
     elmsim::Options simOptions = FastSimulator();
     simOptions.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/more-pids.ini";
+    // The requests the chip was sent.
+    std::mutex requestsLock;
+    QStringList requests;
+    simOptions.trace = [&](std::string_view line) {
+        const QString text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+        if (const qsizetype at = text.indexOf(QLatin1String("> ")); at >= 0) {
+            std::lock_guard guard(requestsLock);
+            requests << text.mid(at + 2).trimmed().toUpper();
+        }
+    };
+    const auto asked = [&](const char* request) {
+        std::lock_guard guard(requestsLock);
+        return requests.count(QLatin1String(request));
+    };
     elmsim::Simulator sim(simOptions);
     TMainOptions options;
     ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
@@ -505,10 +520,12 @@ TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
     EXPECT_EQ(dash.cbBD_CHOICE_KMH->currentText(), QStringLiteral("Vehicle Speed (km/h)"));
 
     // The large left dial: control module voltage; the right one: the wide-band
-    // sensor's voltage; the small left: ambient air.
+    // sensor's voltage; the small left: ambient air; the small right: the
+    // wide-band sensor's lambda, of the same PID as the right dial's voltage.
     dash.cbBD_CHOICE_KMH->setCurrentIndex(itemOf(dash.cbBD_CHOICE_KMH, {0x42}));
     dash.cbBD_CHOICE_RPM->setCurrentIndex(itemOf(dash.cbBD_CHOICE_RPM, {0x24, 1}));
     dash.cbBD_CHOICE_WATER->setCurrentIndex(itemOf(dash.cbBD_CHOICE_WATER, {0x46}));
+    dash.cbBD_CHOICE_LOAD->setCurrentIndex(itemOf(dash.cbBD_CHOICE_LOAD, {0x24, 0}));
     EXPECT_EQ(DashBoard->Quantities()[KmhDial], (TDialQuantity{0x42}));
     EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
     EXPECT_EQ(dash.labBD_ANALOG_KMH->Minimum, 0);
@@ -530,12 +547,21 @@ TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
     EXPECT_LT(dash.labBD_ANALOG_RPM->Position(), 8);
     EXPECT_TRUE(dash.labDB_LCD_RPM->Text().contains(QLatin1Char('.')))
         << dash.labDB_LCD_RPM->Text().toStdString();
+    // lambda 0 to 2
+    EXPECT_GT(dash.labBD_ANALOG_LOAD->Position(), 0.5);
+    EXPECT_LT(dash.labBD_ANALOG_LOAD->Position(), 1.5);
+    EXPECT_EQ(dash.labBD_ANALOG_LOAD->Scale, 2);
+    EXPECT_EQ(dash.labBD_ANALOG_LOAD->Caption, QStringLiteral("lambda"));
     EXPECT_TRUE(page_->labPollingStopped->text().isEmpty()) << page_->labPollingStopped->text().toStdString();
     Screenshot(w, QStringLiteral("dashboard-chosen.png"));
-
-    // US units: the ambient air's dial in °F at once, its needle from the next cycle.
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
+    // $24 is asked once a cycle for both its dials, as $42 is for its one.
+    EXPECT_GT(asked("0142"), 0);
+    EXPECT_EQ(asked("0124"), asked("0142"));
+    EXPECT_EQ(asked("010C"), 0);
+
+    // US units: the ambient air's dial in °F at once, its needle from the next cycle.
     w.GeneralOptionsPage->rbUS->click();
     EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°F"));
     EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -200);
