@@ -12,6 +12,13 @@ that ignores ATAT (it waits ST after every answer, as many clones do), at 38400 
 
   bench/live-polling.py [--cli build/bin/torqlyn-cli] [--sim build/bin/elm323-sim] [--seconds 6]
                         [--only elm327:38400:6]
+
+--grouping gives the table of learnt polling on the two-ECU CAN car whose transmission lists more PIDs than
+it answers (sim/scenarios/can-lists-more.ini): 1, 3, 6, 12 and 20 PIDs at 38400 and 115200 baud, with the
+blanks off (the chip takes ATS0) and on (the chip answers "?" to ATS0), the program's CPU time per value
+(from the kernel, wait4), for each build given with --cli LABEL=PATH, each case's builds one after the other:
+
+  bench/live-polling.py --grouping --cli base=BASE/bin/torqlyn-cli --cli now=build/bin/torqlyn-cli --seconds 4
 """
 import argparse
 import os
@@ -22,6 +29,11 @@ import tempfile
 import time
 
 SIX = ["0C", "0D", "05", "04", "11", "0F"]
+# Twenty PIDs the engine of can-lists-more.ini answers, the transmission $05 and $0D of them; from $1F on
+# above the first bitmap.
+TWENTY = SIX + ["0B", "10", "0E", "06", "07", "2F", "42", "45", "46", "5C", "1F", "31", "03", "0A"]
+LISTS_MORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sim", "scenarios",
+                          "can-lists-more.ini")
 # An ELM327 clone that takes ATAT1 and ATAT2 but waits ST after every answer, as many do.
 CLONE = "elm327-clone"
 # The engine and a transmission controller that answers engine speed and road speed as well, later.
@@ -81,7 +93,8 @@ class Model:
         # consecutive frames (2N) follow; without, a byte count line or a single frame line starts one.
         starts, counts = [], []
         for l in lines:
-            m = re.match(r"(?:[0-9A-F]{3}|18 DA F1 [0-9A-F]{2}) ([0-9A-F]{2}) ", l)
+            # With the blanks off (ATS0) the same without them: "7E8100E410C...".
+            m = re.match(r"(?:[0-9A-F]{3}|18 ?DA ?F1 ?[0-9A-F]{2}) ?([0-9A-F]{2})(?: |[0-9A-F]{2})", l)
             counts.append(not m and bool(re.fullmatch(r"[0-9A-F]{3}", l)))
             starts.append(m.group(1)[0] in "01" if m else counts[-1] or l.startswith("4"))
         messages = sum(starts)
@@ -110,11 +123,27 @@ class Model:
         return max(max(end, arrival + after / 1000.0) + 6 * char, 1.0 / self.max_rate)
 
 
-def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=False):
+def cpu_ns(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=False, scenario_file=None,
+        refuse_spaces=False):
     with tempfile.TemporaryDirectory() as tmp:
         link = os.path.join(tmp, "pty")
         sim_args = [sim, "--link", link, "--baud", str(baud), "-v"]
-        if chip.startswith("elm327"):
+        if refuse_spaces:
+            sim_args += ["--fault", "unknown,cmd=ATS0"]
+        if scenario_file:
+            sim_args += ["--scenario", scenario_file]
+        elif chip.startswith("elm327"):
             scenario = os.path.join(tmp, "two.ini")
             with open(scenario, "w") as f:
                 f.write(TWO_ECUS.replace("[chip]\n", "[chip]\nadaptive-timing = off\n") if chip == CLONE
@@ -135,9 +164,16 @@ def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=Fals
             args += ["--max-rate", str(max_rate)]
         watch = subprocess.Popen(args + ["watch"] + pids, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                  text=True)
-        time.sleep(seconds)
+        # The program's CPU time over the last 60 % of the run (learning is over by then), from the
+        # kernel's per-thread counters in nanoseconds.
+        time.sleep(0.4 * seconds)
+        cpu0, t0 = cpu_ns(watch.pid), time.monotonic()
+        time.sleep(0.6 * seconds)
+        cpu1, t1 = cpu_ns(watch.pid), time.monotonic()
         watch.send_signal(2)
-        closing = watch.communicate(timeout=30)[1].strip().splitlines()
+        _, _, usage = os.wait4(watch.pid, 0)
+        closing = watch.stderr.read().strip().splitlines()
+        watch.returncode = 0
         simp.terminate()
         simp.wait()
         log.seek(0)
@@ -167,16 +203,45 @@ def run(cli, sim, chip, baud, pids, learnt, seconds, max_rate=50, fast_poll=Fals
         "model": values / model_s,
         "requests": (len(window) - 1) / measured_s,
         "closing": closing[-1] if closing else "",
+        "cpu_per_value": (cpu1 - cpu0) / 1e9 / (t1 - t0) / max(1e-9, values / measured_s),
+        "cpu": (cpu1 - cpu0) / 1e9 / (t1 - t0),
+        "requests_per_cycle": len(pids) * (len(window) - 1) / max(1, values),
     }
+
+
+def grouping(a):
+    clis = [c.split("=", 1) if "=" in c else (c, c) for c in (a.cli or ["build/bin/torqlyn-cli"])]
+    print("| build | baud | PIDs | blanks | values/s measured | line model | ratio | requests/cycle | CPU | "
+          "CPU per value |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for baud in (38400, 115200):
+        for n in (1, 3, 6, 12, 20):
+            for label, cli in clis:
+                for refuse in (False, True):
+                    r = run(cli, a.sim, "elm327", baud, TWENTY[:n], True, a.seconds, scenario_file=LISTS_MORE,
+                            refuse_spaces=refuse)
+                    # A build that never asks for ATS0 keeps the blanks either way: run once.
+                    blanks = "on" if refuse else "off"
+                    if label.startswith("base"):
+                        if not refuse:
+                            continue
+                        blanks = "on"
+                    print(f"| {label} | {baud} | {n} | {blanks} | {r['measured']:.1f} | {r['model']:.1f} | "
+                          f"{r['measured'] / r['model']:.2f} | {r['requests_per_cycle']:.2f} | "
+                          f"{100 * r['cpu']:.1f} % | {1e6 * r['cpu_per_value']:.0f} µs |", flush=True)
 
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--cli", default="build/bin/torqlyn-cli")
+    ap.add_argument("--cli", action="append")
+    ap.add_argument("--grouping", action="store_true")
     ap.add_argument("--sim", default="build/bin/elm323-sim")
     ap.add_argument("--seconds", type=float, default=6)
     ap.add_argument("--only", help="chip:baud:pids[:plain|learnt|fast]")
     a = ap.parse_args()
+    if a.grouping:
+        return grouping(a)
+    a.cli = (a.cli or ["build/bin/torqlyn-cli"])[0]
     cases = []
     for chip in ("elm323", "elm327"):
         for baud in (9600, 38400, 115200):

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QSize>
 
 #include <mutex>
 #include <stdexcept>
@@ -11,7 +12,10 @@
 // Resources of a static library are only linked in when something refers to them.
 static void RegisterBitmapResources() {
     static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(bitmaps); });
+    std::call_once(once, [] {
+        Q_INIT_RESOURCE(bitmaps);
+        Q_INIT_RESOURCE(icons);
+    });
 }
 
 namespace {
@@ -41,4 +45,12 @@ QStringList BitmapNames() {
         names.append(file.chopped(4));
     }
     return names;
+}
+
+QIcon ProgramIcon() {
+    RegisterBitmapResources();
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/torqlyn-%1.png").arg(size), QSize(size, size));
+    return icon;
 }

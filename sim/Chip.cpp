@@ -451,7 +451,8 @@ Output Chip::obd(const std::string& command, double driveTime, double now) {
     std::string hex = command;
     int expected = 0;
     if (hex.size() % 2 && hex.size() >= 3 && countDigitTaken()) {
-        expected = std::stoi(hex.substr(hex.size() - 1), nullptr, 16);
+        // A clone that takes the digit and waits for further ECUs all the same.
+        expected = config_.countDigitIgnored ? 0 : std::stoi(hex.substr(hex.size() - 1), nullptr, 16);
         hex.pop_back();
     }
     if (hex.size() < 2 || hex.size() > 14 || hex.size() % 2)
@@ -491,6 +492,7 @@ Output Chip::obd(const std::string& command, double driveTime, double now) {
     }
     lastTraffic_ = now;
     std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
+    leaveOut(msgs, req, driveTime);
     const std::vector<EcuMessage> late = pendingFault(msgs, req);
     return withLateAnswer(klineAnswers(std::move(out), std::move(msgs), 0, now), late, 0);
 }
@@ -498,6 +500,35 @@ Output Chip::obd(const std::string& command, double driveTime, double now) {
 bool Chip::garbled(std::uint8_t address) const {
     return ecuFault_ && (ecuFault_->kind == FaultKind::BadCheck || ecuFault_->kind == FaultKind::CutLine) &&
            ecuFault_->ecu == address;
+}
+
+// An ECU that answers a PID in one cycle and not in the next, or stops answering: SAE J1979 has an
+// ECU answer each PID it supports, but a real one may leave one out.
+void Chip::leaveOut(std::vector<EcuMessage>& msgs, const Bytes& req, double driveTime) const {
+    if (!ecuFault_ || ecuFault_->kind != FaultKind::LeaveOut)
+        return;
+    const auto address = static_cast<std::uint8_t>(ecuFault_->ecu);
+    std::vector<EcuMessage> kept;
+    bool left = false;
+    for (EcuMessage& m : msgs) {
+        if (m.address != address) {
+            kept.push_back(std::move(m));
+            continue;
+        }
+        left = true;
+    }
+    if (left && ecuFault_->pid >= 0 && !req.empty() && req[0] == 0x01) {
+        // Its answer to the same request without that PID; nothing when that was all it was asked.
+        Bytes fewer{req[0]};
+        for (std::size_t i = 1; i < req.size(); ++i)
+            if (req[i] != ecuFault_->pid)
+                fewer.push_back(req[i]);
+        if (fewer.size() > 1)
+            for (EcuMessage& m : vehicle_.request(fewer, driveTime))
+                if (m.address == address)
+                    kept.push_back(std::move(m));
+    }
+    msgs = std::move(kept);
 }
 
 // SAE J1979 (and ISO 14229-1, whose negative response codes it uses): an ECU that cannot answer
@@ -627,6 +658,7 @@ Output Chip::obd327(const Bytes& req, int expected, double driveTime, double now
         active_ = carProtocol;
     }
     std::vector<EcuMessage> msgs = vehicle_.request(req, driveTime);
+    leaveOut(msgs, req, driveTime);
     lastTraffic_ = now;
     if (vehicle_.can())
         std::erase_if(msgs, [this](const EcuMessage& m) { return !canHeard(m); });

@@ -47,7 +47,7 @@ class Chip {
     // Carries out a whole command; `now` is steady time in seconds, `driveTime` the car's clock.
     Output execute(const std::string& command, double driveTime, double now);
 
-    // A fault of one ECU (FaultKind Pending, PendingOnly, BadCheck, CutLine) for the next command
+    // A fault of one ECU (FaultKind Pending, PendingOnly, BadCheck, CutLine, LeaveOut) for the next command
     // only; the Simulator sets it before execute and clears it after.
     void setEcuFault(std::optional<FaultRule> fault) { ecuFault_ = std::move(fault); }
 
@@ -92,6 +92,8 @@ class Chip {
     // (returned here, every message of it; none for PendingOnly) goes out late; a garbled ECU's line is
     // spoiled.
     std::vector<EcuMessage> pendingFault(std::vector<EcuMessage>& msgs, const Bytes& req) const;
+    // The ECU of a LeaveOut fault without its answer, or with its answer to the request less that PID.
+    void leaveOut(std::vector<EcuMessage>& msgs, const Bytes& req, double driveTime) const;
     Output withLateAnswer(Output out, const std::vector<EcuMessage>& late, int pendingAtMs) const;
     bool garbled(std::uint8_t address) const;
 

@@ -29,6 +29,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::BadCheck, "bad-check"},
     {FaultKind::CutLine, "cut-line"},
     {FaultKind::Reset, "reset"},
+    {FaultKind::LeaveOut, "leave-out"},
 };
 
 // A pending ECU's answer comes well after any chip's ST, well within J1979's P2* of 5 s.
@@ -49,7 +50,7 @@ bool fail(std::string* error, std::string message) {
 
 bool isEcuFault(FaultKind kind) {
     return kind == FaultKind::Pending || kind == FaultKind::PendingOnly || kind == FaultKind::BadCheck ||
-           kind == FaultKind::CutLine;
+           kind == FaultKind::CutLine || kind == FaultKind::LeaveOut;
 }
 
 std::string faultName(FaultKind kind) {
@@ -109,6 +110,12 @@ bool parseFault(std::string_view config, FaultRule& rule, std::string* error) {
             const long address = std::strtol(v.c_str(), &end, 16);
             ok = !v.empty() && end == v.c_str() + v.size() && address >= 0 && address <= 0xFF;
             r.ecu = static_cast<int>(address);
+        } else if (key == "pid") {
+            const std::string v(value);
+            char* end = nullptr;
+            const long pid = std::strtol(v.c_str(), &end, 16);
+            ok = !v.empty() && end == v.c_str() + v.size() && pid >= 0 && pid <= 0xFF;
+            r.pid = static_cast<int>(pid);
         } else if (key == "word") {
             r.word = std::string(value);
             ok = !r.word.empty();

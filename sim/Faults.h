@@ -28,6 +28,7 @@ enum class FaultKind {
     PendingOnly,  // it answers "7F SID 78" and then nothing
     BadCheck,     // its line with a wrong check byte (K-line, J1850 with headers; on CAN as CutLine)
     CutLine,      // its line a byte short (with headers its length or check byte no longer fits)
+    LeaveOut,     // it leaves PID `pid` out of its service $01 answer (none given: it does not answer)
     Reset,        // the chip resets itself in place of the reply: "LV RESET" (or nothing), its ID, defaults
 };
 
@@ -43,15 +44,16 @@ struct FaultRule {
     int delayMs = 6000;   // Late: extra time before the reply
     std::string word = "SEARCHING...";  // StatusFirst, Status: the chip's text; Reset: the line before
                                         // the ID ("LV RESET" unless given; "none": the ID alone)
-    int ecu = 0x10;                     // Pending, PendingOnly, BadCheck, CutLine: the ECU's address
-    int after = 0;                      // the first N matching requests go by untouched
+    int ecu = 0x10;  // Pending, PendingOnly, BadCheck, CutLine, LeaveOut: the ECU's address
+    int pid = -1;    // LeaveOut: the PID left out; -1: the whole answer
+    int after = 0;   // the first N matching requests go by untouched
     bool operator==(const FaultRule&) const = default;
 };
 
 // "silence", "split,cmd=01*,chance=0.2,chunk=3,gap=150", "truncate,cmd=0902,count=1,bytes=10",
 // "late,cmd=0100,delay=700", "status,word=UNABLE TO CONNECT", "short,cmd=010C*,count=1",
 // "pending,cmd=01*,ecu=10,delay=800", "pending-only,ecu=10", "bad-check,cmd=0105,ecu=10",
-// "reset,cmd=01*,after=20,count=1".
+// "reset,cmd=01*,after=20,count=1", "leave-out,cmd=01*,ecu=18,pid=0D,count=1".
 bool isEcuFault(FaultKind kind);
 bool parseFault(std::string_view config, FaultRule& rule, std::string* error);
 std::string faultName(FaultKind kind);

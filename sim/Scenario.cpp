@@ -167,9 +167,8 @@ bool validVin(const std::string& vin) {
 
 // [ecu] keys that each set one member the same way.
 constexpr std::pair<const char*, std::set<std::uint8_t> EcuConfig::*> kHexSetKeys[] = {
-    {"services", &EcuConfig::services},
-    {"pids", &EcuConfig::pids},
-    {"freeze-pids", &EcuConfig::freezePids},
+    {"services", &EcuConfig::services},      {"pids", &EcuConfig::pids},
+    {"listed-only", &EcuConfig::listedOnly}, {"freeze-pids", &EcuConfig::freezePids},
     {"tids08", &EcuConfig::tids08},
 };
 constexpr std::pair<const char*, std::vector<std::uint16_t> EcuConfig::*> kCodeKeys[] = {
@@ -265,8 +264,14 @@ struct Parser {
                 return c.protocol = Protocol::Can29_500, true;
             return fail("protocol is iso9141, kwp-slow, kwp-fast, can11-500 or can29-500");
         }
-        if (key == "count-digit")
-            return onOff(value, c.countDigit) || fail("count-digit is on or off");
+        if (key == "count-digit") {
+            c.countDigitIgnored = value == "ignored";
+            if (c.countDigitIgnored) {
+                c.countDigit = true;
+                return true;
+            }
+            return onOff(value, c.countDigit) || fail("count-digit is on, off or ignored");
+        }
         if (key == "adaptive-timing")
             return onOff(value, c.adaptiveTiming) || fail("adaptive-timing is on or off");
         if (key == "refuses-headers")
@@ -490,6 +495,9 @@ struct Parser {
             }
             if (e.pids.count(0x13) && e.pids.count(0x1D))
                 return fail(where + "PIDs $13 and $1D exclude each other");
+            for (std::uint8_t p : e.listedOnly)
+                if (p % 0x20 == 0 || e.pids.count(p) || e.fixedPids.count(p))
+                    return fail(where + "listed-only holds a bitmap PID or one the ECU answers");
             for (std::uint8_t p : e.freezePids)
                 if (p <= 0x02 || p % 0x20 == 0 ||
                     (!pidHasModel(p) && !e.fixedPids.count(p) && !e.framePids.count(p)))

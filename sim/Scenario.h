@@ -58,6 +58,9 @@ struct ChipConfig {
     // ELM327: the number of answers after the request ("010C1"), taken from v1.3 on; off: "?" to it
     // whatever the identity says, as from a clone that claims a version it does not implement.
     bool countDigit = true;
+    // `count-digit = ignored`: the digit taken without "?" and no use made of it, the chip waiting for
+    // further ECUs as after a request without it, as some clones do.
+    bool countDigitIgnored = false;
     // ELM327: adaptive timing (ATAT1, ATAT2); off: the chip takes ATAT0/1/2 with OK and still waits ST
     // after every answer, as clones do that leave the feature out.
     bool adaptiveTiming = true;
@@ -92,6 +95,9 @@ struct EcuConfig {
     std::uint16_t canId = 0;          // its 11-bit CAN reply identifier; 0: $7E8 + its place on the bus
     std::set<std::uint8_t> services;  // SIDs it answers
     std::set<std::uint8_t> pids;      // service $01 PIDs (bitmap PIDs are implied)
+    // PIDs its bitmaps list that it never answers: SAE J1979 has an ECU answer every PID its bitmap
+    // lists, but a real one may not.
+    std::set<std::uint8_t> listedOnly;
     std::map<std::uint8_t, Bytes> fixedPids;  // raw data bytes instead of the drive model
     std::map<std::uint8_t, Bytes> framePids;  // raw data bytes of a PID in the freeze frame
     std::vector<std::uint16_t> storedCodes;   // two-byte DTCs

@@ -221,9 +221,14 @@ struct Simulator::Impl {
                     const std::size_t end = seg.bytes.find('\r');
                     if (end == std::string::npos)
                         continue;
+                    // Its last byte: after the last blank, or with blanks off (ATS0) two digits.
+                    const std::size_t blank = seg.bytes.rfind(' ', end == 0 ? 0 : end - 1);
+                    const std::size_t lastByte = blank != std::string::npos ? blank
+                                                 : end >= 2                 ? end - 2
+                                                                            : std::string::npos;
                     const std::size_t keep =
                         f.bytes >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(f.bytes), end)
-                                     : seg.bytes.rfind(' ', end == 0 ? 0 : end - 1);
+                                     : lastByte;
                     if (keep != std::string::npos && keep < end)
                         seg.bytes.erase(keep, end - keep);
                     break;

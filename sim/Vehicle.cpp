@@ -113,9 +113,12 @@ struct Request {
 };
 
 // One PID's part of a service $01 answer: the PID and its data bytes; empty when the ECU has none.
+// Its bitmaps list the PIDs it answers and those it only lists.
 Bytes currentPid(const Request& r, const std::set<std::uint8_t>& supported, std::uint8_t pid) {
     if (isBitmapPid(pid)) {
-        Messages bitmap = bitmapReply(supported, pid, {});
+        std::set<std::uint8_t> listed = supported;
+        listed.insert(r.ecu.config.listedOnly.begin(), r.ecu.config.listedOnly.end());
+        Messages bitmap = bitmapReply(listed, pid, {});
         return bitmap.empty() ? Bytes{} : concat({pid}, bitmap.front());
     }
     if (!supported.count(pid))

@@ -12,8 +12,10 @@
 #include "PollingOptions.h"
 #include "link/OBD_ComPort.h"
 #include "link/RunOptions.h"
+#include "resources/Bitmaps.h"
 #include "shell/Main.h"
 #include "shell/SignalClose.h"
+#include "text/Language.h"
 #include "tools/Info.h"
 #include "tools/Report.h"
 #include "widgets/Dialogs.h"
@@ -43,11 +45,21 @@ int main(int argc, char* argv[]) {
     const bool textOnly = AsksForTextOnly(argc, argv);
     const std::unique_ptr<QCoreApplication> app = textOnly ? std::make_unique<QCoreApplication>(argc, argv)
                                                            : std::make_unique<QApplication>(argc, argv);
+    // Before the first text is made; a value that names no language is told
+    // once the options are read.
+    const std::optional<QString> language = LanguageArgument(argc, argv);
+    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
     QApplication::setApplicationName(QStringLiteral("torqlyn"));
     // No display name: Qt would append it to every window's title ("Info —
     // OBD-II Torqlyn"); each window names itself, the main window with kTitle.
     QApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
     SetProgramTitle(kTitle);
+    if (!textOnly) {
+        // Every window of the program shows the icon; a Wayland compositor
+        // finds the menu entry (torqlyn.desktop) and its icon by this name.
+        QApplication::setWindowIcon(ProgramIcon());
+        QGuiApplication::setDesktopFileName(QStringLiteral("torqlyn"));
+    }
 
     // Made before the port is opened, so that it goes after the port is closed.
     TBuiltInSimulator simulator;
@@ -62,6 +74,11 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("NAME"));
     const QCommandLineOption demoOption(QStringLiteral("demo"),
                                         QStringLiteral("Start with demo mode ticked."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Show the window in this language: en or de (default: the locale's, English unless "
+                       "German)."),
+        QStringLiteral("LANG"));
     const QCommandLineOption exitOption(
         QStringLiteral("exit-after-init"),
         QStringLiteral(
@@ -79,8 +96,8 @@ int main(int argc, char* argv[]) {
                                           QStringLiteral("Open the display and exit with 0."));
     checkDisplayOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({portOption, baudOption, simulator.SimulateOption, simulator.ReplayOption,
-                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, exitOption,
-                       checkDisplayOption});
+                       simulator.FastOption, CaptureFileOption(), MaskVinOption(), demoOption, languageOption,
+                       exitOption, checkDisplayOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     if (textOnly) {
@@ -94,6 +111,11 @@ int main(int argc, char* argv[]) {
     parser.process(*app);
     if (parser.isSet(checkDisplayOption))
         return 0;
+
+    if (parser.isSet(languageOption) && !LanguageNamed(parser.value(languageOption))) {
+        QTextStream(stderr) << "torqlyn: " << LanguageOptionError(parser.value(languageOption)) << '\n';
+        return 2;
+    }
 
     TMainOptions options;
     options.port = parser.value(portOption);
@@ -146,6 +168,7 @@ int main(int argc, char* argv[]) {
     // the two forms made after it do. They register themselves as fInfo and
     // fReport for the tool bar's buttons.
     TfMain fMain(options);
+    fMain.setWindowIcon(ProgramIcon());
     // The port is opened by the first initialisation, after this.
     capture.Attach();
     TfInfo info(&fMain);

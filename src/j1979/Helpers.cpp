@@ -1,10 +1,13 @@
 #include "j1979/Helpers.h"
 
+#include <QCoreApplication>
+
 EConvertError::EConvertError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 EConvertError EConvertError::InvalidInteger(const QString& hexText) {
-    return EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(hexText));
+    return EConvertError(
+        QCoreApplication::translate("Errors", "'%1' ist kein gültiger Integerwert").arg(hexText));
 }
 
 bool IsBitSet(std::int32_t value, unsigned bit) {

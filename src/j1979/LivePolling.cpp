@@ -45,12 +45,28 @@ constexpr int kDefaultSt = 0x32;
 constexpr int kFastSt = 0x0D;
 // PIDs a CAN request may carry (ISO 15765-4).
 constexpr int kMaxPidsPerRequest = 6;
-// A PID whose multi-PID answers went wrong this often is asked on its own.
+// A PID whose multi-PID answers went wrong this often in a row is asked on its own.
 constexpr int kGroupFailuresAllowed = 2;
+// How often what was learnt is checked: a PID no ECU answers is asked again,
+// and the requests go once without the count digit, so that an ECU that has
+// begun to answer (one that woke late) is heard.
+constexpr qint64 kCheckEveryMs = 10000;
 
 struct TPidState {
-    int ecus = 0;  // ECUs that answer it; 0 while not learnt
+    bool learnt = false;  // asked once plainly, its answers counted
+    int ecus = 0;         // ECUs that answer it
+    // With headers, which ones; and those of them the last plain request did
+    // not hear (one miss may be a slow answer, two in a row are not).
+    QStringList senders;
+    QStringList missedOnce;
+    bool fewerOnce = false;  // without headers: the last plain request heard fewer than ecus
     int groupFailures = 0;
+    // Plain requests in a row that no ECU answered (one may be a hiccup of
+    // the car's; after two it is taken that none answers); then when it was
+    // last asked, and why it read "Error".
+    int unanswered = 0;
+    qint64 askedMs = -1;
+    QString failure;
 };
 
 struct TEngine {
@@ -59,9 +75,19 @@ struct TEngine {
     bool chipSetUp = false;
     bool countDigit = true;  // until the chip answers "?" to one
     bool multiPid = true;    // until the chip answers "?" to a multi-PID request
-    bool bitmapsRead = false;
-    std::vector<quint32> bitmaps;  // one per ECU that answered "0100": PIDs $01-$20
     bool fastPollOn = false;
+    bool spacesOff = false;  // the chip took ATS0 for this run
+    // The ECUs heard since the run began, whether the first cycle is over (an
+    // ECU heard after it is one that appeared late), and when the requests
+    // last went without the count digit to check what was learnt.
+    QStringList knownEcus;
+    bool firstCycleDone = false;
+    qint64 checkedMs = -1;
+    bool checkDue = false;
+    // Without headers nothing says which ECU answered which PID: each
+    // group's number of answering ECUs is counted from a request of the group
+    // without the count digit, keyed by its PIDs ("0C0D05").
+    std::map<QString, int> groupEcus;
     // For the floor: when the last request went out and its reply ended, and
     // how long the chip itself waited after the ECUs' last answer.
     qint64 lastRequestMs = -1;
@@ -79,15 +105,20 @@ struct TEngine {
     // The link did not come up again after a reset: why, for the values not asked.
     bool linkOwed = false;
     QString owedFailure;
-    bool headersWanted = false;  // the headers were on before the reset
+    bool headersWanted = false;    // the headers were on before the reset
+    int lastHeard = 0;             // the ECUs the last plain request heard
+    QStringList lastHeardSenders;  // and with headers which
 
     void Forget() {
         pids.clear();
         chipSetUp = false;
         countDigit = true;
         multiPid = true;
-        bitmapsRead = false;
-        bitmaps.clear();
+        knownEcus.clear();
+        firstCycleDone = false;
+        checkedMs = -1;
+        checkDue = false;
+        groupEcus.clear();
         lastRequestMs = lastReplyMs = -1;
         chipTailMs = 0;
     }
@@ -140,7 +171,9 @@ void HoldFloor(TEngine& e) {
 bool BringUpAgain(TEngine& e, QString& why) {
     const TBringUpOutcome link = BringUpLink({});
     e.Forget();
-    e.fastPollOn = false;  // a reset puts ST back to its default
+    // A reset puts ST back to its default and the blanks between bytes back in.
+    e.fastPollOn = false;
+    e.spacesOff = false;
     // Headers that were on before the reset must be on again: without them a
     // second ECU's answer could pass for the engine's.
     const bool headersLost = link.Ok() && e.headersWanted && !HeadersOn;
@@ -314,8 +347,93 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
     return value;
 }
 
-// The plain request, as an ELM323 gets it; its answers teach the number of
-// ECUs, never fewer than answered before.
+// The senders among a reply's messages that answer too when they failed:
+// beside another ECU's answer, one that asked for time or whose line came
+// garbled is one that answers. A count digit that left it out would end the
+// chip's wait before its answer, and the other ECU's would be all there is.
+QStringList FailedSenders(const TEcuMessages& split) {
+    QStringList failed = split.PendingSenders;
+    for (const QString& sender : split.UnreadSenders)
+        if (!failed.contains(sender))
+            failed << sender;
+    return failed;
+}
+
+bool WithSenders() {
+    return HeadersOn;
+}
+
+// An ECU heard for the first time: in the first cycle one of the car's, after
+// it one that appeared late (woke up, was plugged in), which may answer PIDs
+// learnt without it. The next cycle then asks without the count digit and
+// learns what it answers, unless the request it answered went without it (and
+// taught that already).
+void NoteSenders(TEngine& e, const QStringList& senders, bool learntHere = false) {
+    for (const QString& sender : senders) {
+        if (sender.isEmpty() || e.knownEcus.contains(sender))
+            continue;
+        e.knownEcus << sender;
+        if (e.firstCycleDone) {
+            e.checkDue = e.checkDue || !learntHere;
+            WriteLogEvent(QStringLiteral(" - Live polling: ECU %1 answers for the first time; learning again")
+                              .arg(sender));
+        }
+    }
+}
+
+// What a plain request heard teaches the PID: with headers the ECUs that
+// answered it, without them their number. A learnt ECU that did not answer
+// stays learnt after one miss (a slow answer the chip's adaptive wait cut
+// off) and is dropped after the second in a row (it stopped answering).
+void LearnFromPlain(TEngine& e, TPidState& state, const TAnswers& answers, const TEcuMessages& split,
+                    const TElmReply& reply) {
+    if (answers.Messages.isEmpty() && (!FailedSenders(split).isEmpty() || split.Unread > 0 ||
+                                       !(reply.IsOk() || reply.Status == TReplyStatus::NoData))) {
+        // Nothing whole came, and not for want of an ECU that answers: a
+        // garbled line, an ECU that asked for time, the interface's error.
+        // The PID is asked plainly again in the next cycle.
+        e.lastHeard = 0;
+        state.learnt = false;
+        return;
+    }
+    const QStringList failed = answers.Messages.isEmpty() ? QStringList() : FailedSenders(split);
+    e.lastHeard = static_cast<int>(answers.Messages.size() + failed.size());
+    e.lastHeardSenders = answers.Senders + failed;
+    const bool hadSenders = !answers.Senders.isEmpty() && !answers.Senders.contains(QString());
+    state.learnt = true;
+    if (WithSenders() && (hadSenders || answers.Messages.isEmpty())) {
+        QStringList heard = answers.Senders;
+        for (const QString& sender : failed)
+            if (!sender.isEmpty() && !heard.contains(sender))
+                heard << sender;
+        NoteSenders(e, heard);
+        QStringList kept = heard;
+        QStringList missed;
+        for (const QString& sender : state.senders) {
+            if (heard.contains(sender))
+                continue;
+            if (!state.missedOnce.contains(sender)) {
+                kept << sender;
+                missed << sender;
+            }
+        }
+        kept.sort();
+        state.senders = kept;
+        state.missedOnce = missed;
+        state.ecus = static_cast<int>(kept.size());
+        return;
+    }
+    const int heard = static_cast<int>(answers.Messages.size() + failed.size());
+    if (heard >= state.ecus || state.fewerOnce) {
+        state.ecus = heard;
+        state.fewerOnce = false;
+    } else {
+        state.fewerOnce = true;
+    }
+}
+
+// The plain request, as an ELM323 gets it; under learning its answers teach
+// the PID's ECUs.
 QString AskPlain(TEngine& e, int pid, int& requests) {
     if (e.linkOwed) {
         e.failure = e.owedFailure;
@@ -332,14 +450,32 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
         e.fastPollOn = false;
         return AskPlain(e, pid, requests);
     }
-    // Beside another ECU's answer, one that asked for time or whose line came
-    // garbled is one that answers too: a count digit that left it out would
-    // end the chip's wait before its answer, and the other ECU's would be all
-    // there is. Alone it leaves the PID to be learnt again.
-    const qsizetype failed =
-        answers.Messages.isEmpty() ? 0 : split.PendingSenders.size() + split.UnreadSenders.size();
-    state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size() + failed));
+    if (e.resetFailure.isEmpty())
+        LearnFromPlain(e, state, answers, split, reply);
     return ValueOf(e, pid, answers, reply, split);
+}
+
+// A PID asked plainly to learn it: one that no ECU answered twice in a row is
+// then left out of the cycles until it is due again; after the first such
+// answer it is asked plainly again in the next cycle.
+QString AskToLearn(TEngine& e, int pid, int& requests) {
+    const QString value = AskPlain(e, pid, requests);
+    TPidState& state = e.pids[pid];
+    if (!state.learnt || !e.resetFailure.isEmpty() || e.linkOwed)
+        return value;
+    if (state.ecus > 0 || value != strError) {
+        state.unanswered = 0;
+        return value;
+    }
+    if (++state.unanswered < 2) {
+        state.learnt = false;
+        return value;
+    }
+    state.askedMs = NowMs();
+    e.failure +=
+        QStringLiteral("; no ECU answers it, so it is asked again every %1 s").arg(kCheckEveryMs / 1000);
+    state.failure = e.failure;
+    return value;
 }
 
 // The chip's settings for polling, once a run.
@@ -352,6 +488,11 @@ void SetUpChip(TEngine& e, int& requests) {
     if (ChipFamily == TChipFamily::Elm327 && !PollingSettings.PlainPoll) {
         // Adaptive timing is the chip's default, but an earlier program may have turned it off.
         Ask(e, QStringLiteral("ATAT1"), 0, requests);
+        // Without the blanks between bytes a reply is about a third shorter
+        // on the line; the replies read the same either way. A chip that
+        // refuses it ("?") keeps them and polling goes on.
+        const TElmReply reply = Ask(e, QStringLiteral("ATS0"), 0, requests);
+        e.spacesOff = reply.IsOk() && reply.Text == QLatin1String("OK");
     } else if (ChipFamily == TChipFamily::Elm323 && PollingSettings.FastPoll) {
         const TElmReply reply =
             Ask(e, QStringLiteral("ATST%1").arg(kFastSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
@@ -359,85 +500,116 @@ void SetUpChip(TEngine& e, int& requests) {
     }
 }
 
-// Which ECUs list pid in their bitmap, one bit per ECU; 0 when none does or
-// the PID is beyond $20.
-quint32 EcusListing(const TEngine& e, int pid) {
-    quint32 set = 0;
-    if (pid < 1 || pid > 0x20)
-        return 0;
-    for (std::size_t i = 0; i < e.bitmaps.size() && i < 32; ++i)
-        if (e.bitmaps[i] >> (32 - pid) & 1u)
-            set |= 1u << i;
-    return set;
-}
-
-void ReadBitmaps(TEngine& e, int& requests) {
-    if (e.bitmapsRead)
-        return;
-    e.bitmapsRead = true;
-    const TElmReply reply = Ask(e, QStringLiteral("0100"), 0, requests);
-    const TEcuMessages split = SplitReplyInUse(reply.Lines);
-    KeepSenderBitmaps(QStringLiteral("01"), split);
-    for (const QString& message : split.Messages) {
-        bool ok = false;
-        const quint32 bits = message.mid(4, 8).toUInt(&ok, 16);
-        if (message.startsWith(QLatin1String("4100")) && message.size() >= 12 && ok)
-            e.bitmaps.push_back(bits);
-    }
-}
-
 struct TGroup {
     std::vector<int> pids;
     std::vector<qsizetype> indexes;
-    int ecus = 0;
 };
 
-// The learnt PIDs in requests: on CAN those listed by the same ECUs and
-// answered by as many share one, up to six; the others go alone.
+// Whether a PID may share a request: on CAN, on a chip that takes several
+// PIDs, when its answer's length is known (the answers are cut apart by it)
+// and its multi-PID answers have not failed too often.
+bool Shares(const TEngine& e, int pid) {
+    return OnCan() && e.multiPid && DataBytes(pid) > 0 &&
+           e.pids.at(pid).groupFailures < kGroupFailuresAllowed;
+}
+
+QString GroupKey(const TGroup& g) {
+    QString key;
+    for (int pid : g.pids) key += PidText(pid);
+    return key;
+}
+
+// The ECUs that answer a group, for its count digit: with headers those that
+// answer any of its PIDs (each answers all of its PIDs in one message),
+// without them as counted for the group; -1 when not known yet.
+int GroupEcus(const TEngine& e, const TGroup& g) {
+    // After a reset of the chip in this cycle nothing learnt is left.
+    for (int pid : g.pids)
+        if (!e.pids.contains(pid) || !e.pids.at(pid).learnt)
+            return -1;
+    if (g.pids.size() == 1)
+        return e.pids.at(g.pids.front()).ecus;
+    if (WithSenders()) {
+        QStringList senders;
+        for (int pid : g.pids)
+            for (const QString& sender : e.pids.at(pid).senders)
+                if (!senders.contains(sender))
+                    senders << sender;
+        return static_cast<int>(senders.size());
+    }
+    const auto it = e.groupEcus.find(GroupKey(g));
+    return it == e.groupEcus.end() ? -1 : it->second;
+}
+
+// The learnt PIDs in the fewest requests: on CAN up to six a request,
+// whichever ECUs answer them (each request's count digit is the number of
+// ECUs that answer any of its PIDs); those that cannot share one go alone.
+// With more than six the PIDs that the same ECUs answer go together, so that
+// a request waits for as few ECUs as may be.
 std::vector<TGroup> Group(const TEngine& e, const std::vector<std::pair<qsizetype, int>>& learnt) {
     std::vector<TGroup> groups;
-    std::map<std::pair<quint32, int>, std::size_t> open;
+    std::vector<std::pair<qsizetype, int>> shared;
     for (const auto& [index, pid] : learnt) {
-        const TPidState& state = e.pids.at(pid);
-        const quint32 ecus = EcusListing(e, pid);
-        const bool shares = OnCan() && e.multiPid && ecus != 0 && state.groupFailures < kGroupFailuresAllowed;
-        const auto key = std::make_pair(ecus, state.ecus);
-        if (shares) {
-            if (auto it = open.find(key);
-                it != open.end() && groups[it->second].pids.size() < kMaxPidsPerRequest) {
-                groups[it->second].pids.push_back(pid);
-                groups[it->second].indexes.push_back(index);
-                continue;
-            }
-        }
-        groups.push_back({{pid}, {index}, state.ecus});
-        if (shares)
-            open[key] = groups.size() - 1;
+        if (Shares(e, pid))
+            shared.emplace_back(index, pid);
+        else
+            groups.push_back({{pid}, {index}});
     }
+    if (shared.size() > static_cast<std::size_t>(kMaxPidsPerRequest)) {
+        const auto key = [&e](int pid) {
+            const TPidState& state = e.pids.at(pid);
+            return WithSenders() ? state.senders.join(QLatin1Char(' ')) : QString::number(state.ecus);
+        };
+        std::stable_sort(shared.begin(), shared.end(),
+                         [&](const auto& a, const auto& b) { return key(a.second) < key(b.second); });
+    }
+    for (std::size_t at = 0; at < shared.size(); at += kMaxPidsPerRequest) {
+        std::vector<std::pair<qsizetype, int>> part(
+            shared.begin() + static_cast<std::ptrdiff_t>(at),
+            shared.begin() + static_cast<std::ptrdiff_t>(std::min(shared.size(), at + kMaxPidsPerRequest)));
+        // In the caller's order within the request.
+        std::sort(part.begin(), part.end());
+        TGroup g;
+        for (const auto& [index, pid] : part) {
+            g.pids.push_back(pid);
+            g.indexes.push_back(index);
+        }
+        groups.push_back(std::move(g));
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const TGroup& a, const TGroup& b) { return a.indexes.front() < b.indexes.front(); });
     return groups;
 }
 
-void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, const QString&)>& store,
-              int& requests) {
+void AskGroup(TEngine& e, const TGroup& g, bool checking,
+              const std::function<void(qsizetype, const QString&)>& store, int& requests) {
     if (e.linkOwed) {
         for (std::size_t i = 0; i < g.pids.size(); ++i) store(g.indexes[i], AskPlain(e, g.pids[i], requests));
         return;
     }
-    QString command = QStringLiteral("01");
-    for (int pid : g.pids) command += PidText(pid);
-    const bool counted = e.countDigit && g.ecus <= 15;
+    const bool several = g.pids.size() > 1;
+    QString command = QStringLiteral("01") + GroupKey(g);
+    const int ecus = GroupEcus(e, g);
+    const bool counted = !checking && e.countDigit && ecus > 0 && ecus <= 15;
     if (counted)
-        command += QString::number(g.ecus, 16).toUpper();
+        command += QString::number(ecus, 16).toUpper();
     const TElmReply reply = Ask(e, command, 0, requests);
     if (reply.Status == TReplyStatus::NotUnderstood) {
         // A chip that claims the count digit but does not take it, or one
         // that takes no multi-PID request: neither is tried again this run.
         if (counted)
             e.countDigit = false;
-        else if (g.pids.size() > 1)
+        else if (several)
             e.multiPid = false;
     }
     const TEcuMessages messages = SplitReplyInUse(reply.Lines);
+    if (e.resetFailure.isEmpty()) {
+        NoteSenders(e, messages.Senders + FailedSenders(messages), !counted);
+        // Without the count digit every ECU that answers the group is heard.
+        if (!counted && several && !WithSenders() && reply.IsOk())
+            e.groupEcus[GroupKey(g)] = static_cast<int>(
+                messages.Messages.size() + FailedSenders(messages).size() + (messages.Unread > 0 ? 1 : 0));
+    }
     for (std::size_t i = 0; i < g.pids.size(); ++i) {
         const int pid = g.pids[i];
         if (!e.resetFailure.isEmpty()) {
@@ -445,18 +617,57 @@ void AskGroup(TEngine& e, const TGroup& g, const std::function<void(qsizetype, c
             continue;
         }
         TPidState& state = e.pids[pid];
-        const TAnswers answers = AnswersFor(messages, pid, g.pids.size() > 1);
-        if (static_cast<int>(answers.Messages.size()) >= state.ecus) {
-            state.ecus = static_cast<int>(answers.Messages.size());
+        const TAnswers answers = AnswersFor(messages, pid, several);
+        // Every ECU learnt for the PID must have answered it: the value is
+        // never taken from the answers of others while one is missing.
+        bool whole = false;
+        if (WithSenders() && !answers.Senders.contains(QString())) {
+            whole = std::all_of(state.senders.begin(), state.senders.end(),
+                                [&](const QString& s) { return answers.Senders.contains(s); });
+            if (whole && !counted) {
+                // Asked without the count digit: an ECU that answers it too is learnt.
+                for (const QString& sender : answers.Senders)
+                    if (!state.senders.contains(sender))
+                        state.senders << sender;
+                state.senders.sort();
+                state.ecus = static_cast<int>(state.senders.size());
+            }
+        } else {
+            whole = static_cast<int>(answers.Messages.size()) >= state.ecus;
+            if (whole && !counted)
+                state.ecus = std::max(state.ecus, static_cast<int>(answers.Messages.size()));
+        }
+        if (whole && !answers.Messages.isEmpty()) {
+            state.missedOnce.clear();
+            state.fewerOnce = false;
+            // Misses beside other PIDs count only in a row: one now and then is not an ECU that cannot.
+            if (several)
+                state.groupFailures = 0;
             store(g.indexes[i], ValueOf(e, pid, answers, reply, messages));
             continue;
         }
         // Missed or short (a wait too short for a slower answer, an ECU that
-        // left a PID out): asked plainly now, and learnt again from that.
-        if (g.pids.size() > 1)
-            ++state.groupFailures;
-        state.ecus = 0;
-        store(g.indexes[i], AskPlain(e, pid, requests));
+        // left a PID out or stopped answering): asked plainly now, and learnt
+        // again from that. When an ECU whose message came without this PID
+        // answers it asked alone, it does not take this PID beside others.
+        QStringList leftOutBy;
+        for (const QString& sender : messages.Senders)
+            if (!sender.isEmpty() && !answers.Senders.contains(sender))
+                leftOutBy << sender;
+        const int heardShared = static_cast<int>(answers.Messages.size());
+        const bool allSent = static_cast<int>(messages.Messages.size()) >= std::max(1, ecus);
+        e.lastHeard = 0;
+        e.lastHeardSenders.clear();
+        const QString value = AskToLearn(e, pid, requests);
+        const bool leftOut =
+            WithSenders() ? std::any_of(leftOutBy.begin(), leftOutBy.end(),
+                                        [&](const QString& s) { return e.lastHeardSenders.contains(s); })
+                          : allSent && e.lastHeard > heardShared;
+        if (several && leftOut && e.resetFailure.isEmpty())
+            ++e.pids[pid].groupFailures;
+        if (!WithSenders() && several)
+            e.groupEcus.erase(GroupKey(g));
+        store(g.indexes[i], value);
     }
 }
 
@@ -493,12 +704,17 @@ int LiveInterfaceResets() {
 void EndLivePolling() {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
-    if (!e.fastPollOn)
-        return;
+    const bool fastPoll = e.fastPollOn;
+    const bool spacesOff = e.spacesOff;
     e.fastPollOn = false;
+    e.spacesOff = false;
     int requests = 0;
     try {
-        Ask(e, QStringLiteral("ATST%1").arg(kDefaultSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
+        if (fastPoll)
+            Ask(e, QStringLiteral("ATST%1").arg(kDefaultSt, 2, 16, QLatin1Char('0')).toUpper(), 0, requests);
+        // The blanks back for every other reader (the terminal shows the chip's replies as they come).
+        if (spacesOff && !e.linkOwed)
+            Ask(e, QStringLiteral("ATS1"), 0, requests);
     } catch (...) {
         // The port failed: the next initialisation resets the chip anyway.
     }
@@ -548,19 +764,38 @@ int ReadLiveValues(const QStringList& pids, const std::function<void(qsizetype, 
         for (const auto& [index, pid] : pollable) store(index, AskPlain(e, pid, requests));
         return requests;
     }
-    // Each PID is asked plainly until one full answer has told how many ECUs
-    // answer it; the learnt ones go with the count digit, on CAN grouped.
+    // Each PID is asked plainly once, and what answers it is learnt; the
+    // learnt ones go with the count digit, on CAN up to six a request. Every
+    // few seconds the requests go once without the count digit, to hear an
+    // ECU that has begun to answer, and the PIDs no ECU answered are asked again.
+    const int resetsBefore = e.resets;
+    const qint64 now = NowMs();
+    if (e.checkedMs < 0)
+        e.checkedMs = now;
+    const bool checking = e.checkDue || now - e.checkedMs >= kCheckEveryMs;
+    if (checking) {
+        e.checkedMs = now;
+        e.checkDue = false;
+    }
     std::vector<std::pair<qsizetype, int>> learnt;
     for (const auto& [index, pid] : pollable) {
-        if (e.pids[pid].ecus == 0)
-            store(index, AskPlain(e, pid, requests));
-        else
+        TPidState& state = e.pids[pid];
+        if (!state.learnt) {
+            store(index, AskToLearn(e, pid, requests));
+        } else if (state.ecus > 0) {
             learnt.emplace_back(index, pid);
+        } else if (checking || now - state.askedMs >= kCheckEveryMs) {
+            store(index, AskToLearn(e, pid, requests));
+        } else {
+            // Not asked this cycle: "Error" as when it was asked, never an older value.
+            e.failure = state.failure;
+            store(index, strError);
+        }
     }
-    if (learnt.empty())
-        return requests;
-    if (OnCan() && e.multiPid)
-        ReadBitmaps(e, requests);
-    for (const TGroup& g : Group(e, learnt)) AskGroup(e, g, store, requests);
+    if (!learnt.empty())
+        for (const TGroup& g : Group(e, learnt)) AskGroup(e, g, checking, store, requests);
+    // A cycle the chip reset itself in learns afresh in the next.
+    if (e.resets == resetsBefore)
+        e.firstCycleDone = true;
     return requests;
 }

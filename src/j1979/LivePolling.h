@@ -2,12 +2,14 @@
 // behind every polling view (the window's table, dashboard and Real Time Data
 // view, torqlyn-cli watch). An ELM323 gets one plain request per PID as it
 // always did (fast polling only shortens its ST). On an ELM327 the engine
-// learns per PID how many ECUs answer it, then asks with the count digit
-// ("010C1") and, on CAN, several PIDs a request grouped by what each ECU's
-// bitmap lists; a PID whose answer goes wrong is asked plainly at once and
-// learnt again. A bus-safe floor bounds the pace on every chip, also on one
-// that answers at once: P3 on K-line and J1850 before each request, a request
-// rate on CAN.
+// learns per PID which ECUs answer it (from their answers, not their bitmaps),
+// then asks with the count digit ("010C1") and, on CAN, up to six PIDs a
+// request, the digit the number of ECUs that answer any of them; a PID whose
+// answer goes wrong is asked plainly at once and learnt again, one no ECU
+// answers only every 10 s. The blanks between bytes are off while it polls
+// (ATS0) on a chip that takes it. A bus-safe floor bounds the pace on every
+// chip, also on one that answers at once: P3 on K-line and J1850 before each
+// request, a request rate on CAN.
 #pragma once
 
 #include <QString>
@@ -45,7 +47,7 @@ qint64 PollingNowMs();
 
 // Around one run of polling cycles, in the polling thread: the start forgets
 // what an earlier run learnt (the chip may have been reset since), the end
-// puts back what the run changed on the chip (fast polling's ST).
+// puts back what the run changed on the chip (fast polling's ST, the blanks).
 void BeginLivePolling();
 void EndLivePolling();
 

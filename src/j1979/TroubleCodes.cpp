@@ -1,5 +1,6 @@
 #include "j1979/TroubleCodes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -191,13 +192,13 @@ void LoadTroubleCodeFile(const QString& path) {
     // link to a delivered file elsewhere is read as that file.
     const FileKinds::TPathKind kind = FileKinds::classify(path);
     if (kind.kind != FileKinds::TKind::Regular && (kind.link || kind.kind != FileKinds::TKind::Missing)) {
-        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
+        throw EInOutError(QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht geöffnet werden: %2")
                               .arg(QDir::toNativeSeparators(path), FileKinds::refusal(path))
                               .toStdString());
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht geöffnet werden: %2")
+        throw EInOutError(QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht geöffnet werden: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString())
                               .toStdString());
     }
@@ -205,9 +206,10 @@ void LoadTroubleCodeFile(const QString& path) {
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.isEmpty() && file.error() != QFileDevice::NoError) {
-            throw EInOutError(QStringLiteral("Datei \"%1\" kann nicht gelesen werden: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString())
-                                  .toStdString());
+            throw EInOutError(
+                QCoreApplication::translate("Errors", "Datei \"%1\" kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(path), file.errorString())
+                    .toStdString());
         }
         bytes += line;
         if (line.endsWith('\n')) {

@@ -1,5 +1,6 @@
 #include "j1979/Units.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSettings>
 #include <array>
@@ -97,6 +98,13 @@ const TUnitConversion* ConversionOf(int pid, const QString& unit, TUnitSystem sy
 QString ShownUnit(int pid, const QString& unit) {
     const TUnitConversion* c = ConversionOf(pid, unit, UnitSystem());
     return c ? QString::fromUtf8(c->Us) : unit;
+}
+
+QString UnitText(const QString& unit) {
+    if (unit.isEmpty())
+        return unit;
+    const QByteArray utf8 = unit.toUtf8();
+    return QCoreApplication::translate("Units", utf8.constData());
 }
 
 QString ShownValue(int pid, const QString& text, const QString& unit) {

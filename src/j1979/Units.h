@@ -53,6 +53,10 @@ QString ShownUnit(int pid, const QString& unit);
 QString ShownValue(int pid, const QString& text, const QString& unit);
 // A number in the shown unit of pid: for the scales of gauges and charts.
 double ShownNumber(int pid, double metric, const QString& unit);
+// A unit as the user's language writes it ("rpm" for "U/min" in English), for
+// the window, the report and the companion's lines; the files the program
+// writes keep the unit as it stands.
+QString UnitText(const QString& unit);
 
 // The system stored under "Units" in the program's settings key: metric when
 // there is none; a text that names no system gives metric too, and the

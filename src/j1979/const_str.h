@@ -15,7 +15,7 @@ inline const QString strClearWarning =
     QStringList{
         QStringLiteral("WARNING!!!"),
         QString(),
-        QStringLiteral("You are sure?"),
+        QLatin1String(QT_TRANSLATE_NOOP("Messages", "You are sure?")),
         QString(),
         QStringLiteral("This will clear all emission-related diagnostic information."),
         QStringLiteral("This includes:"),

@@ -102,10 +102,38 @@ void writeLocked(TLogFile& log, const QString& line) {
 
 }  // namespace
 
-QString ProgramFolder() {
+// The way from the installed programs to their data folder; the build sets it
+// from its install directories.
+#ifndef TORQLYN_DATA_FROM_BIN
+#define TORQLYN_DATA_FROM_BIN "../share/torqlyn"
+#endif
+
+namespace {
+
+QString ExecutableFolder() {
     QString folder = QCoreApplication::applicationDirPath();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     return folder;
+}
+
+// The data folder of an install, or empty beside a program that carries its
+// files with it. Told by the folder alone, so that an install that lost a
+// file still names the file where it belongs.
+QString InstalledDataFolder(const QString& programFolder) {
+    const QString data = QDir::cleanPath(programFolder + QStringLiteral("/" TORQLYN_DATA_FROM_BIN));
+    return QFileInfo(data).isDir() ? data : QString();
+}
+
+}  // namespace
+
+QString ProgramFolder() {
+    const QString folder = ExecutableFolder();
+    const QString installed = InstalledDataFolder(folder);
+    return installed.isEmpty() ? folder : installed;
+}
+
+bool InstalledLayout() {
+    return !InstalledDataFolder(ExecutableFolder()).isEmpty();
 }
 
 namespace {

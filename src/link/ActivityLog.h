@@ -57,5 +57,11 @@ QString LogTimestamp();
 // once a quarter of an hour: for texts written many times a second.
 QTime LocalTimeOfDay();
 
-// The folder of the running program, without a trailing separator.
+// The folder of the program's delivered files ("dtc-gb.dat", data/*.dbf),
+// without a trailing separator: the running program's own folder (the build
+// tree, the portable package), or, when the program runs from an installed
+// PREFIX/bin, its data folder PREFIX/share/torqlyn where that exists.
 QString ProgramFolder();
+// True when ProgramFolder() is such an installed data folder, which belongs to
+// the system's packages and is never written, not even by root.
+bool InstalledLayout();

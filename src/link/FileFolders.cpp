@@ -26,6 +26,12 @@ bool canWriteIn(const QString& folder) {
 QString TFilesFolder::Note() const {
     if (!UserFolder || CopiedTables.isEmpty())
         return {};
+    if (Installed)
+        return QStringLiteral(
+                   " - The program's delivered files are in %1, which is not written: the log, the "
+                   "tables and saved terminal logs are kept in %2 (tables copied there: %3)")
+            .arg(QDir::toNativeSeparators(ProgramFolder), QDir::toNativeSeparators(Path),
+                 CopiedTables.join(QStringLiteral(", ")));
     return QStringLiteral(
                " - The program folder %1 cannot be written: the log, the tables and saved terminal "
                "logs are kept in %2 (tables copied there: %3)")
@@ -40,13 +46,14 @@ QString UserFilesFolder() {
     return QDir(base.isEmpty() ? QDir::homePath() : base).filePath(QStringLiteral("Vandrel/OBDTorqlyn"));
 }
 
-TFilesFolder PrepareFilesFolder(const QString& programFolder, const QString& userFolder) {
+TFilesFolder PrepareFilesFolder(const QString& programFolder, const QString& userFolder, bool installed) {
     TFilesFolder folder;
     folder.ProgramFolder = programFolder;
+    folder.Installed = installed;
     const QDir program(programFolder);
     const QString programData = program.filePath(QStringLiteral("data"));
     const bool portable =
-        canWriteIn(programFolder) && (!QDir(programData).exists() || canWriteIn(programData));
+        !installed && canWriteIn(programFolder) && (!QDir(programData).exists() || canWriteIn(programData));
     if (portable) {
         folder.Path = programFolder;
         return folder;
@@ -76,6 +83,7 @@ TFilesFolder PrepareFilesFolder(const QString& programFolder, const QString& use
 }
 
 const TFilesFolder& FilesFolder() {
-    static const TFilesFolder folder = PrepareFilesFolder(ProgramFolder(), UserFilesFolder());
+    static const TFilesFolder folder =
+        PrepareFilesFolder(ProgramFolder(), UserFilesFolder(), InstalledLayout());
     return folder;
 }

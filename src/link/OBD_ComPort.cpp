@@ -25,8 +25,9 @@ std::atomic<bool> DemoMode{false};
 QString DemoCommand;
 std::atomic<bool> LinkFailed{true};
 
-const QString strLinkLostMessage = QStringLiteral(
-    "Kommunikation mit dem Fahrzeug ist nicht m\u00f6glich.\r\nInitialisieren Sie das Interface neu.");
+const QString strLinkLostMessage = QString::fromUtf8(QT_TRANSLATE_NOOP(
+    "Messages",
+    "Kommunikation mit dem Fahrzeug ist nicht möglich.\r\nInitialisieren Sie das Interface neu."));
 
 namespace {
 

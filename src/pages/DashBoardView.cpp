@@ -122,7 +122,7 @@ void SetDial(TGauge* gauge, const QString& caption, double scale, double indMini
 
 // A list's text for a quantity: its name and the unit it is shown in.
 QString ItemText(const TDialChoice& c) {
-    const QString unit = ShownUnit(c.UnitPid, c.Unit);
+    const QString unit = UnitText(ShownUnit(c.UnitPid, c.Unit));
     return unit.isEmpty() ? c.Name : c.Name + QStringLiteral(" (") + unit + QLatin1Char(')');
 }
 
@@ -390,14 +390,14 @@ void TDashBoardView::LayDial(int dial) {
     const double minimum = std::floor(low / divisor / step + 1e-9) * step;
     const double scale = std::ceil(high / divisor / step - 1e-9) * step;
     const int ticks = std::max(1, static_cast<int>(std::lround((scale - minimum) / step)));
-    QString caption = ShownUnit(choice->UnitPid, choice->Unit);
+    QString caption = UnitText(ShownUnit(choice->UnitPid, choice->Unit));
     // A number without a unit (lambda) is named on the dial by its caption.
     if (caption.isEmpty() && choice->Quantity.Part >= 0)
         caption = choice->Name.section(QStringLiteral(": "), -1);
     if (divisor > 1)
         caption += QStringLiteral(" x") + QString::number(divisor, 'f', 0);
     // No bands: where a quantity's danger starts is not known here.
-    const QString unit = ShownUnit(choice->UnitPid, choice->Unit);
+    const QString unit = UnitText(ShownUnit(choice->UnitPid, choice->Unit));
     SetDial(gauge, caption, scale, minimum, scale, ticks, minimum,
             unit.isEmpty() ? choice->Name : choice->Name + QStringLiteral(", ") + caption);
     divisors_[static_cast<std::size_t>(dial)] = divisor;

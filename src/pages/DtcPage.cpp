@@ -1,5 +1,6 @@
 #include "pages/DtcPage.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,13 +66,15 @@ TDtcPage::TDtcPage(const TBitmapSet& pictures, QWidget* parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    column->addWidget(
-        codeBlock(QStringLiteral("Stored Emission-Related Diaginostic Trouble Codes (DTC)"), pictures.error,
-                  DTC_ListBox, DTC_Memo, QStringLiteral("DTC_ListBox"), QStringLiteral("DTC_Memo"), this),
-        1);
-    QWidget* pending =
-        codeBlock(QStringLiteral("Pending Emission-Related Diaginostic Trouble Codes (DTC)"), pictures.error,
-                  PDTC_ListBox, PDTC_Memo, QStringLiteral("PDTC_ListBox"), QStringLiteral("PDTC_Memo"), this);
+    column->addWidget(codeBlock(QCoreApplication::translate(
+                                    "TDtcPage", "Stored Emission-Related Diaginostic Trouble Codes (DTC)"),
+                                pictures.error, DTC_ListBox, DTC_Memo, QStringLiteral("DTC_ListBox"),
+                                QStringLiteral("DTC_Memo"), this),
+                      1);
+    QWidget* pending = codeBlock(
+        QCoreApplication::translate("TDtcPage", "Pending Emission-Related Diaginostic Trouble Codes (DTC)"),
+        pictures.error, PDTC_ListBox, PDTC_Memo, QStringLiteral("PDTC_ListBox"), QStringLiteral("PDTC_Memo"),
+        this);
     pending->setFixedHeight(kPendingBlockHeight);
     column->addWidget(pending);
 

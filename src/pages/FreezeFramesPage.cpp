@@ -14,6 +14,7 @@
 
 #include "j1979/OBD_J1979.h"
 #include "j1979/SensorTable.h"
+#include "j1979/Units.h"
 #include "link/ActivityLog.h"
 #include "pages/DtcListDelegate.h"
 #include "pages/HeadingBar.h"
@@ -184,7 +185,7 @@ void TFreezeFramesPage::ShowValues() {
     int count = 0;
     for (const TFreezeFrameValue& v : values_) {
         gridFreezeFrames->setRowCount(count + 1);
-        const QString cells[] = {v.PID, v.Name, v.Value, v.Unit};
+        const QString cells[] = {v.PID, v.Name, v.Value, UnitText(v.Unit)};
         for (int c = 0; c < 4; ++c) {
             if (QTableWidgetItem* item = gridFreezeFrames->item(count, c))
                 item->setText(cells[c]);

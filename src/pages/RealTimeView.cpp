@@ -8,6 +8,7 @@
 
 #include "j1979/Helpers.h"
 #include "j1979/SensorPolling.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "pages/TextToNumber.h"
 #include "widgets/Dialogs.h"
@@ -220,7 +221,7 @@ void TRealTimeView::SensorChosen(int list) {
     const QString pid = PidOf(list);
     const TSensorData* row = table_ != nullptr && !pid.isEmpty() ? RowOf(*table_, pid) : nullptr;
     const QString name = row != nullptr ? row->Name : QString();
-    const QString unit = row != nullptr ? row->Unit : QString();
+    const QString unit = row != nullptr ? UnitText(row->Unit) : QString();
     chtRealTime->SetSeries(list, name, unit);
     if (list >= 2) {
         (list == 2 ? labSD3Value : labSD4Value)->clear();
@@ -269,7 +270,7 @@ void TRealTimeView::UpdateRealTime(const TSensorTable& table, qint64 timeMs) {
             value->setText(shown.isEmpty() || row->Unit.isEmpty() || shown == strError ||
                                    shown == strNotAvailable
                                ? shown
-                               : shown + QLatin1Char(' ') + row->Unit);
+                               : shown + QLatin1Char(' ') + UnitText(row->Unit));
             value->setToolTip(shown == strError ? QStringLiteral("Error: ") + RowFailure(*row) : QString());
             chtRealTime->AddSample(list, timeMs, NumberOf(text));
             continue;

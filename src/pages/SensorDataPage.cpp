@@ -316,7 +316,7 @@ void TSensorDataPage::FillSensorGrid() {
             row.PIDText,
             row.Name,
             enabled ? RowValue(row) : strNotAvailable,
-            row.Unit,
+            UnitText(row.Unit),
         };
         for (int c = 0; c < 6; ++c) {
             if (QTableWidgetItem* item = SensorDataGrid->item(r, c))

@@ -1,5 +1,6 @@
 #include "pages/TextToNumber.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <limits>
 
@@ -12,7 +13,8 @@ bool IsDigit(QChar c) {
 }
 
 EConvertError NotAnInteger(const QString& text) {
-    return EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+    return EConvertError(
+        QCoreApplication::translate("Errors", "'%1' ist kein gültiger Integerwert").arg(text));
 }
 
 }  // namespace
@@ -47,7 +49,8 @@ long long TextToInt(const QString& text) {
 
 double TextToFloat(const QString& text) {
     const auto fail = [&text] {
-        return EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
+        return EConvertError(
+            QCoreApplication::translate("Errors", "'%1' ist kein gültiger Gleitkommawert").arg(text));
     };
     QString s = text;
     while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);

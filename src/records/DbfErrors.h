@@ -2,6 +2,7 @@
 // and reach the user through the application's standard error box.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <limits>
@@ -59,7 +60,8 @@ class EDbfError : public std::runtime_error {
         return EDbfError(QStringLiteral("%1: Field '%2' not found").arg(table, field));
     }
     static EDbfError invalidInteger(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
+        return EDbfError(
+            QCoreApplication::translate("Errors", "'%1' ist kein gültiger Integerwert").arg(text));
     }
     // A number in a table that the program cannot use as a whole number.
     static EDbfError storedNotInteger(const QString& file, const QString& field, const QString& text) {
@@ -87,13 +89,14 @@ class EDbfError : public std::runtime_error {
     }
     // Every post of a customer record, not only "Save", keeps this rule.
     static EDbfError emptyName() {
-        return EDbfError(QStringLiteral("Das Feld \"Name\" darf nicht leer sein."));
+        return EDbfError(QCoreApplication::translate("Errors", "Das Feld \"Name\" darf nicht leer sein."));
     }
     static EDbfError invalidDate(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiges Datum").arg(text));
+        return EDbfError(QCoreApplication::translate("Errors", "'%1' ist kein gültiges Datum").arg(text));
     }
     static EDbfError invalidNumber(const QString& text) {
-        return EDbfError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
+        return EDbfError(
+            QCoreApplication::translate("Errors", "'%1' ist kein gültiger Gleitkommawert").arg(text));
     }
     static EDbfError tooLong(const QString& field, int width) {
         return EDbfError(QStringLiteral("Value too long for field '%1' (at most %2 characters)")

@@ -1,7 +1,10 @@
 #include "report/ReportData.h"
 
+#include <QCoreApplication>
+
 #include "j1979/CodeList.h"
 #include "j1979/TroubleCodes.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "records/DbfDates.h"
 
@@ -71,7 +74,7 @@ QString withUnit(const TReportValue& value) {
     const QString text = value.Value.trimmed();
     if (value.Unit.isEmpty() || text.isEmpty() || text == strError || text == strNotAvailable)
         return text;
-    return text + QLatin1Char(' ') + value.Unit;
+    return text + QLatin1Char(' ') + UnitText(value.Unit);
 }
 
 QString monitorState(const TMonitorStatus& status, const TMonitorInfo& monitor) {
@@ -95,7 +98,7 @@ TReportContent BuildReportContent(const TReportReadings& r) {
     QStringList customer;
     if (r.Customer) {
         customer << QStringLiteral("Name: ") + r.Customer->Name
-                 << QStringLiteral("Customer-Nr.: ") + r.Customer->Number
+                 << QCoreApplication::translate("ReportData", "Customer-Nr.: ") + r.Customer->Number
                  << QStringLiteral("Date: ") + r.Customer->Date;
     }
     QStringList vehicle;
@@ -166,7 +169,7 @@ TReportContent BuildReportContent(const TReportReadings& r) {
             } else if (t.Completed && t.Verdict == TTestVerdict::Fail) {
                 named << QStringLiteral("FAIL%1: %2: %3%4 (%5 to %6)")
                              .arg(ecu, t.Name(), t.Value,
-                                  t.Unit.isEmpty() ? QString() : QStringLiteral(" ") + t.Unit,
+                                  t.Unit.isEmpty() ? QString() : QStringLiteral(" ") + UnitText(t.Unit),
                                   t.Minimum.isEmpty() ? QStringLiteral("-") : t.Minimum,
                                   t.Maximum.isEmpty() ? QStringLiteral("-") : t.Maximum);
             }

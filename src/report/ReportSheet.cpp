@@ -1,5 +1,6 @@
 #include "report/ReportSheet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +33,11 @@ constexpr double kColumnGap = 3.0;
 constexpr TReportHeading kHeadings[] = {
     {"Customer Information", 10.6},
     {"MIL Status", 42.3},
-    {"Stored DTC's", 55.0},
-    {"Pending DTC's", 76.2},
+    {QT_TRANSLATE_NOOP("ReportSheet", "Stored DTC's"), 55.0},
+    {QT_TRANSLATE_NOOP("ReportSheet", "Pending DTC's"), 76.2},
     {"Freeze Frame Data", 95.0},
-    {"Tasts Supported - Readiness Status", 112.7},
-    {"Results of On-board Oxygen Sensor Monitorin Tests", 133.9},
+    {QT_TRANSLATE_NOOP("ReportSheet", "Tasts Supported - Readiness Status"), 112.7},
+    {QT_TRANSLATE_NOOP("ReportSheet", "Results of On-board Oxygen Sensor Monitorin Tests"), 133.9},
     {"Snapshot Data", 146.6},
     {"Notes", 161.4},
 };
@@ -165,7 +166,7 @@ void DrawReportSheet(QPainter& painter, const TReportContent& content) {
     for (const TReportHeading& label : kHeadings)
         painter.drawText(mm.rect(0, label.top, kBandWidth, kLabelHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-                         QString::fromLatin1(label.text));
+                         QCoreApplication::translate("ReportSheet", label.text));
 
     for (const TSectionSpace& section : kSections)
         drawBlock(painter, mm, content.*section.block, kHeadings[section.heading].top + kContentBelowHeading,
@@ -195,7 +196,9 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
         QFile probe(file);
         if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
             throw std::runtime_error(
-                QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+                QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                    .arg(path)
+                    .toStdString());
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -205,10 +208,12 @@ void WriteReportPdf(const QString& file, const TReportContent& content) {
     SetupReportPrinter(printer);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error(
-            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                                     .arg(path)
+                                     .toStdString());
     DrawReportSheet(painter, content);
     if (!painter.end())
-        throw std::runtime_error(
-            QStringLiteral("Datei %1 kann nicht erstellt werden").arg(path).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
+                                     .arg(path)
+                                     .toStdString());
 }

@@ -90,7 +90,7 @@ const TNavButton kOptionButtons[] = {
     {"btnGeneral", "General", 7, "BMP_NAV_GENERAL"},
     {"btnCustomer", "Customer", 6, "BMP_NAV_CUSTOMER"},
     {"btnVehicle", "Vehicle", 8, "BMP_NAV_VEHICLE"},
-    {"btnDTCs", "DTC's", 9, "BMP_NAV_DTCTABLE"},
+    {"btnDTCs", QT_TRANSLATE_NOOP("TfMain", "DTC's"), 9, "BMP_NAV_DTCTABLE"},
 };
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -345,9 +345,9 @@ void TfMain::BuildNavigation() {
     const int options = OutlookBar->AddGroup(QStringLiteral("hdrOptions"), QStringLiteral("Options"));
     const int obd = OutlookBar->AddGroup(QStringLiteral("hdrOBD"), QStringLiteral("OBD-II"));
     auto add = [this](int group, const TNavButton& b) {
-        QToolButton* button =
-            OutlookBar->AddButton(group, QString::fromLatin1(b.name), QString::fromLatin1(b.caption), b.tag,
-                                  QIcon(PageImage(QLatin1String(b.icon))));
+        QToolButton* button = OutlookBar->AddButton(group, QString::fromLatin1(b.name),
+                                                    QCoreApplication::translate("TfMain", b.caption), b.tag,
+                                                    QIcon(PageImage(QLatin1String(b.icon))));
         connect(button, &QToolButton::clicked, this, &TfMain::MenuBarBtnClick);
     };
     for (const TNavButton& b : kObdButtons) add(obd, b);

@@ -1,5 +1,6 @@
 #include "tools/CustomerPage.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QGridLayout>
@@ -119,7 +120,7 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     DBGrid1->setAccessibleName(QStringLiteral("Customers"));
     DBGrid1->SetColumn(0, QStringLiteral("Name"));
     DBGrid1->SetColumn(1, QStringLiteral("Date"));
-    DBGrid1->SetColumn(2, QStringLiteral("Customer-Nr."));
+    DBGrid1->SetColumn(2, QCoreApplication::translate("TCustomerPage", "Customer-Nr."));
     FitColumnsToGrid(DBGrid1, 0);
     column->addWidget(DBGrid1, 1);
 
@@ -128,7 +129,8 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     edCustomerNr->setReadOnly(true);
     edCustomerDate = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerDate"));
     edCustomerName = makeEdit<QLineEdit>(this, QStringLiteral("edCustomerName"));
-    panel->addWidget(caption(this, QStringLiteral("Customer-Nr."), edCustomerNr), 0, 0);
+    panel->addWidget(
+        caption(this, QCoreApplication::translate("TCustomerPage", "Customer-Nr."), edCustomerNr), 0, 0);
     panel->addWidget(edCustomerNr, 0, 1);
     panel->addWidget(caption(this, QStringLiteral("Date"), edCustomerDate), 1, 0);
     panel->addWidget(edCustomerDate, 1, 1);
@@ -177,8 +179,8 @@ TCustomerPage::TCustomerPage(TDbfTable& customers, QWidget* parent)
     DBGrid2 = new QTableWidget(0, 3, grpCustomerVehicles);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setAccessibleName(QStringLiteral("Customer Vehicles"));
-    DBGrid2->setHorizontalHeaderLabels(
-        {QStringLiteral("Vehicle"), QStringLiteral("Date"), QStringLiteral("Customer-Nr.")});
+    DBGrid2->setHorizontalHeaderLabels({QStringLiteral("Vehicle"), QStringLiteral("Date"),
+                                        QCoreApplication::translate("TCustomerPage", "Customer-Nr.")});
     StyleRecordGrid(DBGrid2);
     FitColumnsToGrid(DBGrid2, 0);
     DBGrid2->setFixedHeight(90);
@@ -301,8 +303,9 @@ void TCustomerPage::btnCustomerDeleteClick() {
             customers_->deleteRecord();
             return;
         }
-        if (MessageDlg(QStringLiteral("Wollen Sie wirklich diesen Datensatz löschen?"), TMsgKind::Warning,
-                       {TMsgButton::Yes, TMsgButton::No}, this) == TMsgButton::Yes)
+        if (MessageDlg(QString::fromUtf8(
+                           QT_TRANSLATE_NOOP("Messages", "Wollen Sie wirklich diesen Datensatz löschen?")),
+                       TMsgKind::Warning, {TMsgButton::Yes, TMsgButton::No}, this) == TMsgButton::Yes)
             customers_->deleteRecord();
     });
 }

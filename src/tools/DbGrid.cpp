@@ -119,8 +119,9 @@ void TDbGrid::keyPressEvent(QKeyEvent* event) {
                 return;
             // A file that cannot be changed says so instead of asking first.
             table_->checkWritable();
-            if (MessageDlg(QStringLiteral("Datensatz löschen?"), TMsgKind::Confirmation,
-                           {TMsgButton::Ok, TMsgButton::Cancel}, this) == TMsgButton::Ok)
+            if (MessageDlg(QString::fromUtf8(QT_TRANSLATE_NOOP("Messages", "Datensatz löschen?")),
+                           TMsgKind::Confirmation, {TMsgButton::Ok, TMsgButton::Cancel},
+                           this) == TMsgButton::Ok)
                 table_->deleteRecord();
         });
         return;

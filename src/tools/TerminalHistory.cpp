@@ -1,5 +1,6 @@
 #include "tools/TerminalHistory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -8,7 +9,7 @@
 #include "text/Windows1252.h"
 
 EFileError EFileError::CannotCreate(const QString& path) {
-    return EFileError(QStringLiteral("Datei %1 kann nicht erstellt werden")
+    return EFileError(QCoreApplication::translate("Errors", "Datei %1 kann nicht erstellt werden")
                           .arg(QDir::toNativeSeparators(path))
                           .toStdString());
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "text/Language.h"
 #include "text/Windows1252.h"
 
 namespace {
@@ -142,13 +143,13 @@ TMsgButton ShowBox(const TRecordedDialog& dialog, QWidget* parent) {
 QString KindCaption(TMsgKind kind) {
     switch (kind) {
         case TMsgKind::Warning:
-            return QStringLiteral("Warnung");
+            return QCoreApplication::translate("Dialogs", "Warnung");
         case TMsgKind::Information:
-            return QStringLiteral("Information");
+            return QCoreApplication::translate("Dialogs", "Information");
         case TMsgKind::Error:
-            return QStringLiteral("Fehler");
+            return QCoreApplication::translate("Dialogs", "Fehler");
         case TMsgKind::Confirmation:
-            return QStringLiteral("Bestätigung");
+            return QCoreApplication::translate("Dialogs", "Bestätigung");
         case TMsgKind::Plain:
             break;
     }
@@ -158,15 +159,15 @@ QString KindCaption(TMsgKind kind) {
 QString ButtonText(TMsgButton button) {
     switch (button) {
         case TMsgButton::Yes:
-            return QStringLiteral("&Ja");
+            return QCoreApplication::translate("Dialogs", "&Ja");
         case TMsgButton::No:
-            return QStringLiteral("&Nein");
+            return QCoreApplication::translate("Dialogs", "&Nein");
         case TMsgButton::Ok:
-            return QStringLiteral("OK");
+            return QCoreApplication::translate("Dialogs", "OK");
         case TMsgButton::Cancel:
             break;
     }
-    return QStringLiteral("Abbrechen");
+    return QCoreApplication::translate("Dialogs", "Abbrechen");
 }
 
 TMsgButton DefaultButton(const QList<TMsgButton>& buttons) {
@@ -202,7 +203,8 @@ TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> butt
 TMsgButton MessageDlg(const QString& text, TMsgKind kind, QList<TMsgButton> buttons, TMsgButton defaultButton,
                       QWidget* parent) {
     const QList<TMsgButton> offered = Normalised(buttons);
-    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)), Windows1252::safe(text), offered,
+    const TRecordedDialog dialog{kind, Windows1252::safe(KindCaption(kind)),
+                                 Windows1252::safe(ShownText(text)), offered,
                                  offered.contains(defaultButton) ? defaultButton : DefaultButton(offered)};
     return ShowBox(dialog, parent);
 }
@@ -214,7 +216,7 @@ void ShowMessage(const QString& text, QWidget* parent) {
 void ShowStandardError(const QString& message) {
     const TRecordedDialog dialog{TMsgKind::Error,
                                  Windows1252::safe(ProgramTitle()),
-                                 Windows1252::safe(StandardErrorText(message)),
+                                 Windows1252::safe(StandardErrorText(ShownText(message))),
                                  {TMsgButton::Ok},
                                  TMsgButton::Ok};
     ShowBox(dialog, QApplication::activeWindow());

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
+    // The programs the tests start speak the source's texts, which the tests
+    // pin, whatever the machine's locale; a test of the English window or
+    // messages asks for it (--language en).
+    qputenv("LANGUAGE", "de");
     // Test discovery runs the binary at build time without the test
     // environment; without a display it must still start.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

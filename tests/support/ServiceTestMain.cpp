@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 
 int main(int argc, char** argv) {
+    // The programs the tests start speak the source's texts, which the tests
+    // pin, whatever the machine's locale; a test of the English window or
+    // messages asks for it (--language en).
+    qputenv("LANGUAGE", "de");
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     // Value texts follow the regional settings; the tables below are written

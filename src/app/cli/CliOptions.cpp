@@ -11,6 +11,7 @@
 #include "cli/ServiceCommands.h"
 #include "link/CommandText.h"
 #include "link/RunOptions.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -150,11 +151,16 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
             "Units of the values: metric (default) or us (\u00B0F, mph, psi, inHg, lb/min, gallons, "
             "miles)."),
         QStringLiteral("SYSTEM"), QStringLiteral("metric"));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Print the messages in this language: en or de (default: the locale's, English unless "
+                       "German)."),
+        QStringLiteral("LANG"));
     const QCommandLineOption captureOption = CaptureFileOption();
     const QCommandLineOption maskVinOption = MaskVinOption();
     parser.addOptions({portOption, baudOption, demoOption, simulator.SimulateOption, simulator.ReplayOption,
                        simulator.FastOption, captureOption, maskVinOption, yesOption, timeoutOption,
-                       pendingOption, unitsOption});
+                       pendingOption, unitsOption, languageOption});
     const TPollingOptions polling;
     polling.AddTo(parser);
     std::vector<QCommandLineOption> commandOptions;
@@ -173,6 +179,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         if (parser.isSet(QLatin1String(name)))
             parser.process(app);
 
+    if (parser.isSet(languageOption) && !LanguageNamed(parser.value(languageOption))) {
+        err << "torqlyn-cli: " << LanguageOptionError(parser.value(languageOption)) << Qt::endl;
+        return std::nullopt;
+    }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
         err << "torqlyn-cli: no command given (try --help)" << Qt::endl;

@@ -24,6 +24,7 @@
 #include "link/ActivityLog.h"
 #include "link/AdapterSpeed.h"
 #include "link/OBD_ComPort.h"
+#include "text/Language.h"
 
 std::atomic<bool> CliInterrupted{false};
 
@@ -94,10 +95,13 @@ const TPidInfo& PidInfo(const QString& pid) {
     return PidTable()[static_cast<std::size_t>(pid.toInt(nullptr, 16) - 1)];
 }
 
+// The unit as the user's language writes it ("rpm"); the CSV header keeps it
+// as it stands.
 QString WithUnit(const QString& value, const QString& unit) {
     const QString text = value.trimmed();
-    return unit.isEmpty() || text == strError || text == strNotAvailable ? text
-                                                                         : text + QLatin1Char(' ') + unit;
+    return unit.isEmpty() || text == strError || text == strNotAvailable
+               ? text
+               : text + QLatin1Char(' ') + UnitText(unit);
 }
 
 void EnsureDescriptions(QTextStream& err) {
@@ -301,7 +305,9 @@ int RunTests(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 }
 
 bool Confirmed(QTextStream& out) {
-    out << strClearWarning << Qt::endl << Qt::endl << "Clear the trouble codes? [y/N] " << Qt::flush;
+    out << ShownText(strClearWarning) << Qt::endl
+        << Qt::endl
+        << "Clear the trouble codes? [y/N] " << Qt::flush;
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QLatin1String("j") ||

@@ -22,6 +22,7 @@
 #include "link/OBD_ComPort.h"
 #include "link/PortErrors.h"
 #include "link/RunOptions.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<QCoreApplication> app = MakeCliApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("torqlyn-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORQLYN_VERSION));
+    // Before the first text is made; a value that names no language is a
+    // usage error once the options are read.
+    const std::optional<QString> language = LanguageArgument(argc, argv);
+    InstallLanguage(language ? LanguageNamed(*language).value_or(LocaleLanguage()) : LocaleLanguage());
     QTextStream out(stdout);
     QTextStream err(stderr);
 

@@ -1,6 +1,7 @@
 // The portable package as a workshop PC gets it: made by CPack from this
 // build, unpacked into a folder of its own and run from there, with its log
-// and tables in that folder.
+// and tables in that folder. (The Debian package is installed and removed by
+// scripts/package-check.)
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -27,7 +28,8 @@ class PackageTest : public ::testing::Test {
         const QString out = tmp_->filePath(QStringLiteral("out"));
         const TRun cpack = RunProgram(
             QStringLiteral(TORQLYN_CPACK),
-            {"--config", QStringLiteral(TORQLYN_BUILD_DIR "/CPackConfig.cmake"), "-B", out}, tmp_->path());
+            {"-G", "TGZ", "--config", QStringLiteral(TORQLYN_BUILD_DIR "/CPackConfig.cmake"), "-B", out},
+            tmp_->path());
         ASSERT_EQ(cpack.exitCode, 0) << cpack.out.toStdString() << cpack.err.toStdString();
         const QStringList archives = QDir(out).entryList({QStringLiteral("torqlyn-*.tar.gz")}, QDir::Files);
         ASSERT_EQ(archives.size(), 1) << cpack.out.toStdString();

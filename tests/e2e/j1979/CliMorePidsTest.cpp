@@ -109,9 +109,10 @@ TEST(CliMorePids, ReadWatchAndFreezeThePidsAboveTheFirstBitmap) {
                 run, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Fuel Tank Level Input: \\d+\\.\\d % \\| Ambient Air "
                       "Temperature: 20 \u00B0C \\| Engine RPM: +\\d+ U/min\\n){3}"});
             EXPECT_TRUE(sim.Requests().contains("012F")) << sim.Requests().join(' ').toStdString();
-            // Behind the ELM327 the ECU count learnt in the first cycle goes with the later requests.
+            // Behind the ELM327 the ECU count learnt in the first cycle goes with the later requests,
+            // on CAN all three PIDs in one, those above the first bitmap as the others.
             if (QLatin1String(car.chip) == QLatin1String("elm327")) {
-                EXPECT_TRUE(sim.Requests().contains("012F1")) << sim.Requests().join(' ').toStdString();
+                EXPECT_TRUE(sim.Requests().contains("012F460C1")) << sim.Requests().join(' ').toStdString();
             }
         }
         {

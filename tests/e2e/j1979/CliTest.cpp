@@ -523,11 +523,12 @@ TEST(CliLink, WatchGoesOnAfterAValueThatFailed) {
          "Engine RPM",
          "the answer \"410C([0-9A-F]{2})\" does not convert: '\\$\\1' ist kein g\u00fcltiger Integerwert",
          "elm323"},
-        // The ELM327 prints the header: its length shows the line cut short.
+        // The ELM327 prints the header: its length shows the line cut short. While polling its blanks
+        // are off.
         {{.kind = elmsim::FaultKind::Short, .command = "010C*", .count = 1},
          "0C",
          "Engine RPM",
-         "the answer \"7E8 04 41 0C [0-9A-F]{2}\" is cut short or garbled",
+         "the answer \"7E804410C[0-9A-F]{2}\" is cut short or garbled",
          "elm327"},
         {{.kind = elmsim::FaultKind::Status, .command = "010D*", .count = 1, .word = "NO DATA"},
          "0D",
@@ -608,7 +609,8 @@ TEST(CliLink, WatchNeverShowsALateAnswerAsALaterValue) {
         const QStringList discarded =
             log.split(QStringLiteral("\r\n")).filter(QStringLiteral(" - Discarded: "));
         ASSERT_EQ(discarded.size(), 1) << log.toStdString();
-        EXPECT_TRUE(discarded[0].contains(QRegularExpression(" - Discarded: (7E8 03 )?41 05 ")))
+        // The ELM327's blanks are off while polling.
+        EXPECT_TRUE(discarded[0].contains(QRegularExpression(" - Discarded: (41 05 |7E8034105)")))
             << discarded[0].toStdString();
     }
 }

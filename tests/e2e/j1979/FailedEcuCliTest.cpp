@@ -120,7 +120,8 @@ const TCase kCases[] = {
      {"watch", "--", "05", "0C", "--count", "3"},
      1,
      {"Engine Coolant Temperature: 83 \u00B0C"},
-     {"watch: 05 Engine Coolant Temperature: the answer \"7E8 03 41 05\" is cut short or garbled"},
+     // While polling the blanks are off: the line as the chip printed it.
+     {"watch: 05 Engine Coolant Temperature: the answer \"7E8034105\" is cut short or garbled"},
      {"80 \u00B0C", "RPM: 0 "}},
     // ISO 9141-2 behind an ELM327, the transmission first.
     {"KLineReadPending",

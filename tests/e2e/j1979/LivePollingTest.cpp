@@ -146,10 +146,12 @@ TEST(LivePolling, AnElm323GetsExactlyTodaysRequests) {
               QStringList({"ATST0D", "010C", "010D", "0105", "010C", "010D", "0105", "ATST32"}));
 }
 
-// The first cycle asks each PID plainly and counts its answers; from then on
-// the count digit goes with it, and on CAN the PIDs the same ECUs list share a
-// request. A PID two ECUs answer is asked for two answers, so the later one
-// is never cut off.
+// The first cycle asks each PID plainly and learns which ECUs answer it; from
+// then on the count digit goes with it, and on CAN the PIDs share a request
+// whichever ECUs answer them, its count digit the number of ECUs that answer
+// any of them. A request two ECUs answer is asked for two answers, so the
+// later one is never cut off. The blanks are off while polling (ATS0) and on
+// again after it.
 TEST(LivePolling, TheCountDigitIsLearntPerPidWithOneAndTwoEcus) {
     struct TCase {
         const char* name;
@@ -158,7 +160,7 @@ TEST(LivePolling, TheCountDigitIsLearntPerPidWithOneAndTwoEcus) {
     };
     const TCase cases[] = {
         {"engine alone", "", {"010C0D051"}},
-        {"transmission answers 0D too", kTransmission, {"010C051", "010D2"}},
+        {"transmission answers 0D too", kTransmission, {"010C0D052"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +174,7 @@ TEST(LivePolling, TheCountDigitIsLearntPerPidWithOneAndTwoEcus) {
         TPolledCar car(Elm327(c.scenario));
         const std::vector<QStringList> values = car.Poll(kPids, 3);
         const QStringList expected =
-            QStringList{"ATAT1", "010C", "010D", "0105", "0100"} + c.learnt + c.learnt;
+            QStringList{"ATAT1", "ATS0", "010C", "010D", "0105"} + c.learnt + c.learnt + QStringList{"ATS1"};
         EXPECT_EQ(car.Requests(), expected);
         for (const QStringList& v : values) EXPECT_EQ(v, plainValues[0]);
         // Both ECUs' answers came to the counted request.
@@ -228,6 +230,98 @@ TEST(LivePolling, TheTableAndTheDashboardShowTheSameValuesInBothModes) {
     })) << "several PIDs a request";
 }
 
+// The two-ECU CAN car whose transmission lists 04, 0C and 11 in its bitmap
+// but answers only 05 and 0D: six PIDs go in one request a cycle, with the
+// count digit 2, and both ECUs' answers come to it; the values are those of
+// plain requests (the engine's). The blanks are off while polling and on
+// again after it; a chip that refuses ATS0 keeps them and polls the same.
+TEST(LivePolling, SixPidsOnTheTwoEcuCarGoInOneRequestACycle) {
+    const QStringList six = {"0C", "0D", "05", "04", "11", "0F"};
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the chip refuses ATS0" : "the chip takes ATS0");
+        elmsim::Options options = Elm327();
+        options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-lists-more.ini";
+        if (refused)
+            options.faults.push_back({.kind = elmsim::FaultKind::Unknown, .command = "ATS0"});
+        std::vector<QStringList> plain;
+        {
+            TPolledCar car(options);
+            PollingSettings.PlainPoll = true;
+            plain = car.Poll(six, 1);
+        }
+        TPolledCar car(options);
+        const std::vector<QStringList> values = car.Poll(six, 4);
+        for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
+        EXPECT_FALSE(plain[0].contains(QStringLiteral("Error"))) << plain[0].join(' ').toStdString();
+        const QStringList requests = car.Requests();
+        EXPECT_EQ(requests, QStringList({"ATAT1", "ATS0", "010C", "010D", "0105", "0104", "0111", "010F",
+                                         "010C0D0504110F2", "010C0D0504110F2", "010C0D0504110F2", "ATS1"})
+                                .mid(0, refused ? 11 : 12))
+            << requests.join(' ').toStdString();
+        int grouped = 0;
+        const std::vector<TTraced> traced = car.Traced();
+        for (std::size_t i = 1; i < traced.size(); ++i) {
+            if (traced[i - 1].line != QLatin1String("> 010C0D0504110F2"))
+                continue;
+            ++grouped;
+            const QString& reply = traced[i].line;
+            // The engine's three frames and the transmission's one, blanks as the chip was told.
+            EXPECT_TRUE(reply.contains(refused ? "7E9 05 41 0D 33 05 78" : "7E905410D330578"))
+                << reply.toStdString();
+            EXPECT_TRUE(reply.contains(refused ? "7E8 10 0E 41 0C" : "7E8100E410C")) << reply.toStdString();
+        }
+        EXPECT_EQ(grouped, 3);
+    }
+}
+
+// The transmission leaves road speed out of one answer, or stops answering
+// mid-run: what it no longer answers is asked plainly at once (after a stop
+// for two cycles, then it is no longer waited for and the six PIDs go with the
+// count digit 1); the values stay the engine's throughout.
+TEST(LivePolling, AnEcuThatLeavesAnswersOutIsLearntAgain) {
+    const QStringList six = {"0C", "0D", "05", "04", "11", "0F"};
+    struct TCase {
+        const char* name;
+        elmsim::FaultRule fault;  // from the third cycle on
+        QStringList requests;     // from the second cycle on
+    };
+    const TCase cases[] = {
+        {"road speed left out once",
+         {.kind = elmsim::FaultKind::LeaveOut, .command = "01*", .count = 1, .ecu = 0x18, .pid = 0x0D},
+         {"010C0D0504110F2", "010C0D0504110F2", "010D", "010C0D0504110F2", "010C0D0504110F2", "ATS1"}},
+        {"no answer from the transmission from then on",
+         {.kind = elmsim::FaultKind::LeaveOut, .command = "01*", .ecu = 0x18},
+         {"010C0D0504110F2", "010C0D0504110F2", "010D", "0105", "010C0D0504110F2", "010D", "0105",
+          "010C0D0504110F1", "ATS1"}},
+    };
+    elmsim::Options options = Elm327();
+    options.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/can-lists-more.ini";
+    std::vector<QStringList> plain;
+    {
+        TPolledCar car(options);
+        PollingSettings.PlainPoll = true;
+        plain = car.Poll(six, 1);
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPolledCar car(options);
+        car.Forget();
+        BeginLivePolling();
+        std::vector<QStringList> values;
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            if (cycle == 2)
+                car.sim->injectFault(c.fault);
+            QStringList v(six.size());
+            ReadLiveValues(six, [&](qsizetype i, const QString& text) { v[i] = text; });
+            values.push_back(v);
+        }
+        EndLivePolling();
+        for (const QStringList& v : values) EXPECT_EQ(v, plain[0]);
+        const QStringList requests = car.Requests();
+        EXPECT_EQ(requests.mid(8), c.requests) << requests.join(' ').toStdString();
+    }
+}
+
 // What goes wrong falls back to the plain request at once, and the PID is
 // learnt again from it; the values stay right.
 TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
@@ -235,7 +329,7 @@ TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
         const char* name;
         const char* scenario;
         std::vector<elmsim::FaultRule> faults;
-        QStringList requests;  // after the first, plain cycle and the bitmap request
+        QStringList requests;  // after the first, plain cycle
     };
     auto noData = [](const char* command, int count) {
         elmsim::FaultRule f;
@@ -249,20 +343,24 @@ TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
         {"an old chip answers ? to the count digit",
          "[chip]\nid = ELM327 v1.2\n",
          {},
-         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05"}},
+         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05", "ATS1"}},
         {"a clone that claims v1.5 without it",
          "[chip]\ncount-digit = off\n",
          {},
-         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05"}},
+         {"010C0D051", "010C", "010D", "0105", "010C0D05", "010C0D05", "ATS1"}},
         {"NO DATA from a wait too short for a slower answer",
          "",
          {noData("010C0D051", 1)},
-         {"010C0D051", "010C", "010D", "0105", "010C0D051", "010C0D051"}},
+         {"010C0D051", "010C", "010D", "0105", "010C0D051", "010C0D051", "ATS1"}},
         {"an ECU that answers fewer PIDs than asked",
          "[ecu engine]\nmax-pids = 1\n",
          {},
          // 0D and 05 go alone after their second miss.
-         {"010C0D051", "010D", "0105", "010C0D051", "010D", "0105", "010C1", "010D1", "01051"}},
+         {"010C0D051", "010D", "0105", "010C0D051", "010D", "0105", "010C1", "010D1", "01051", "ATS1"}},
+        {"a chip that takes the count digit and waits all the same",
+         "[chip]\ncount-digit = ignored\n",
+         {},
+         {"010C0D051", "010C0D051", "010C0D051", "ATS1"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +370,7 @@ TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
         const std::vector<QStringList> values = car.Poll(kPids, 4);
         QStringList requests = car.Requests();
         ASSERT_GE(requests.size(), 5);
-        EXPECT_EQ(requests.mid(0, 5), QStringList({"ATAT1", "010C", "010D", "0105", "0100"}));
+        EXPECT_EQ(requests.mid(0, 5), QStringList({"ATAT1", "ATS0", "010C", "010D", "0105"}));
         EXPECT_EQ(requests.mid(5), c.requests);
         for (const QStringList& v : values) {
             EXPECT_EQ(v, values[0]);
@@ -281,8 +379,8 @@ TEST(LivePolling, FallsBackToPlainRequestsAndLearnsAgain) {
     }
 }
 
-// An ECU that stops answering: its values read "Error", polling goes on and
-// reads them again once it answers.
+// An ECU that stops answering for a moment: its values read "Error", polling
+// goes on and reads them again once it answers, grouped as before.
 TEST(LivePolling, AnEcuThatStopsAnsweringGivesErrorAndPollingGoesOn) {
     elmsim::Options options = Elm327();
     elmsim::FaultRule gone;
@@ -291,12 +389,22 @@ TEST(LivePolling, AnEcuThatStopsAnsweringGivesErrorAndPollingGoesOn) {
     gone.command = "01*";
     gone.count = 4;  // the grouped request of the second cycle, then the three plain ones
     TPolledCar car(options);
-    car.Poll(kPids, 1);
-    car.sim->injectFault(gone);
-    const std::vector<QStringList> values = car.Poll(kPids, 3);
-    // A fresh run learns again, so its first cycle is plain: the fault takes it and the bitmap request.
-    EXPECT_EQ(values[0], QStringList({"Error", "Error", "Error"}));
+    std::vector<QStringList> values;
+    BeginLivePolling();
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        if (cycle == 1)
+            car.sim->injectFault(gone);
+        QStringList v(kPids.size());
+        ReadLiveValues(kPids, [&](qsizetype i, const QString& text) { v[i] = text; });
+        values.push_back(v);
+    }
+    EndLivePolling();
+    EXPECT_EQ(values[1], QStringList({"Error", "Error", "Error"}));
     EXPECT_FALSE(values[2].contains(QStringLiteral("Error"))) << values[2].join(' ').toStdString();
+    EXPECT_EQ(values[3].size(), 3);
+    const QStringList requests = car.Requests();
+    EXPECT_EQ(requests.mid(requests.size() - 3), QStringList({"010C0D051", "010C0D051", "ATS1"}))
+        << requests.join(' ').toStdString();
 }
 
 // A reply a byte short: the window's polling ends with the converter's
@@ -329,8 +437,9 @@ TEST(LivePolling, AReplyThatDoesNotConvertRaisesUnlessTheCallerTakesIt) {
         const qsizetype rpm = kPids.indexOf(QStringLiteral("0C"));
         ASSERT_GE(rpm, 0);
         EXPECT_EQ(values[rpm], QStringLiteral("Error"));
-        EXPECT_TRUE(reasons[rpm].startsWith(
-            QLatin1String(headers ? "the answer \"7E8 04 41 0C " : "the answer \"410C")))
+        // While polling the ELM327's blanks are off: the line as the chip printed it.
+        EXPECT_TRUE(
+            reasons[rpm].startsWith(QLatin1String(headers ? "the answer \"7E804410C" : "the answer \"410C")))
             << reasons[rpm].toStdString();
         EXPECT_TRUE(reasons[rpm].contains(
             QLatin1String(headers ? "\" is cut short or garbled" : "does not convert: '$")))

@@ -1,9 +1,11 @@
 // Tests of the program's pictures: every one is there in its size, fuchsia turns
-// transparent, and the generator still draws exactly the set the program holds.
+// transparent, and the generator still draws exactly the set the program holds;
+// the same for the program's icon.
 #include "resources/Bitmaps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -168,6 +170,42 @@ TEST(Bitmaps, GeneratorDrawsTheSetTheProgramHolds) {
         ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
         ASSERT_TRUE(held.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_TRUE(generated.readAll() == held.readAll()) << name.toStdString();
+    }
+}
+
+// The window's icon and the desktop's (share/icons/hicolor) are the same files.
+TEST(ProgramIcon, HoldsEverySizeOfTheIconThemeWithATransparentCorner) {
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(image.size(), QSize(size, size));
+        // A rounded tile: the corners show the desktop behind it.
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << size;
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2).alpha(), 255) << size;
+    }
+}
+
+TEST(ProgramIcon, GeneratorDrawsTheIconTheProgramHolds) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess gen;
+    gen.start(QStringLiteral(TORQLYN_ICON_GEN), {out.path()});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    const QStringList drawn = QDir(out.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(drawn.size(), 8) << drawn.join(' ').toStdString();
+    // Pixel for pixel: a change to the drawing that was not followed by
+    // torqlyn_regenerate_icon shows up here.
+    for (const QString& file : drawn) {
+        const QImage generated(out.filePath(file));
+        const QImage held(QStringLiteral(":/icons/") + file);
+        ASSERT_FALSE(held.isNull()) << file.toStdString();
+        EXPECT_TRUE(generated.convertToFormat(QImage::Format_ARGB32) ==
+                    held.convertToFormat(QImage::Format_ARGB32))
+            << file.toStdString();
     }
 }
 

@@ -188,3 +188,48 @@ TEST(Elm327, ClonesAndTheWaysToHearTheEngineAlone) {
     ASSERT_TRUE(elm323.started) << elm323.error;
     EXPECT_EQ(elm323.ask("ATH1"), std::vector<std::string>{"OK"});
 }
+
+// The faults of an ECU and a chip that live polling meets: a transmission whose bitmap lists PIDs it
+// never answers, an ECU that leaves a PID out or stops answering, a clone that takes the count digit
+// and waits all the same, an answer a byte short with the blanks off.
+TEST(Elm327, ListsMoreThanItAnswersLeavesOutAndIgnoresTheCountDigit) {
+    const std::string listsMore =
+        "[ecu transmission]\naddress = 18\ncan-id = 7E9\nservices = 01\npids = 01 05 0D\n"
+        "listed-only = 04 0C 11\npid.05 = 78\npid.0D = 33\n";
+    {
+        elmsim::Options o = canOptions(listsMore);
+        // One rule a request, the first that matches.
+        o.faults.push_back({.kind = elmsim::FaultKind::Short, .command = "010D", .count = 1});
+        o.faults.push_back({.kind = elmsim::FaultKind::LeaveOut,
+                            .command = "01*",
+                            .count = 1,
+                            .ecu = 0x18,
+                            .pid = 0x0D,
+                            .after = 2});
+        o.faults.push_back({.kind = elmsim::FaultKind::LeaveOut, .command = "01*", .ecu = 0x18, .after = 2});
+        Rig rig(o);
+        ASSERT_TRUE(rig.started) << rig.error;
+        runSession(rig,
+                   {
+                       {"ATH1", {"OK"}},
+                       // Its bitmap lists 04, 05, 0C, 0D and 11; it answers 05 and 0D only.
+                       {"0100", {"SEARCHING...", "7E8 06 41 00 BF FF F9 90", "7E9 06 41 00 98 18 80 00"}},
+                       {"010D051", {"7E8 05 41 0D 31 05 6C"}},
+                       // Once without 0D, then not at all.
+                       {"010D05", {"7E8 05 41 0D 31 05 6C", "7E9 03 41 05 78"}},
+                       {"010D05", {"7E8 05 41 0D 31 05 6C"}},
+                       {"ATS0", {"OK"}},
+                       {"010D", {"7E803410D", "7E903410D33"}},  // a byte short without the blanks too
+                   });
+    }
+    {
+        Rig rig(canOptions(listsMore + "[chip]\ncount-digit = ignored\n"));
+        ASSERT_TRUE(rig.started) << rig.error;
+        runSession(rig,
+                   {{"ATH1", {"OK"}}, {"010D1", {"SEARCHING...", "7E8 03 41 0D 31", "7E9 03 41 0D 33"}}});
+    }
+    elmsim::Scenario scenario = elmsim::defaultScenario();
+    std::string why;
+    EXPECT_FALSE(elmsim::applyScenario("[ecu engine]\nlisted-only = 0C\n", "test", scenario, &why));
+    EXPECT_NE(why.find("listed-only"), std::string::npos) << why;
+}
