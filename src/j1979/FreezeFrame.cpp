@@ -4,6 +4,7 @@
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
+#include "j1979/Units.h"
 
 // Only "42" is checked: a reply for another PID of service $02 is read as if
 // it were PID $02.
@@ -40,8 +41,12 @@ QList<TFreezeFrameValue> TMode02::ReadFreezeFrameValues() {
         if (!SupportedPids[i] || !row.Listed)
             continue;
         QString value;
-        ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
-        values.append({row.PIDText, row.Name, value, row.Unit});
+        {
+            // Kept metric, so that a page can show it again in other units.
+            const TMetricValues metric;
+            ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
+        }
+        values.append({row.PIDText, row.Name, ShownPidValue(row.PID, value), ShownPidUnit(row.PID), value});
     }
     return values;
 }

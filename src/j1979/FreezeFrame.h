@@ -10,8 +10,11 @@
 struct TFreezeFrameValue {
     QString PID;
     QString Name;
-    QString Value;
+    QString Value;  // in the units in use when it was read
     QString Unit;
+    // The value as decoded, metric, to be shown again in other units
+    // (ShownPidValue); empty where the value did not come from a read.
+    QString MetricValue = {};
 };
 
 // The decoding half of TMode02::ReadFreezeFrameDtc.

@@ -729,6 +729,39 @@ QString DecodePidValue(int pid, const QString& reply, int firstPos) {
     return ShownValue(pid, row.Decode(TDataBytes(reply, firstPos)), *row.Unit);
 }
 
+QString ShownPidValue(int pid, const QString& metricText) {
+    if (pid < 1 || pid > static_cast<int>(PidTable().size()))
+        return metricText;
+    const TPidInfo& row = PidTable()[static_cast<std::size_t>(pid - 1)];
+    if (!row.Unit->isEmpty())
+        return ShownValue(pid, metricText, *row.Unit);
+    // "caption number unit, caption number unit", as PartsDecoder writes it.
+    QStringList pieces = metricText.split(QStringLiteral(", "));
+    for (QString& piece : pieces) {
+        const TValuePart* found = nullptr;
+        for (const TValuePart& part : row.Parts)
+            if (!part.Caption.isEmpty() && piece.startsWith(part.Caption + QLatin1Char(' ')) &&
+                (found == nullptr || part.Caption.size() > found->Caption.size()))
+                found = &part;
+        if (found == nullptr || found->Unit.isEmpty())
+            continue;
+        const QString rest = piece.mid(found->Caption.size() + 1);
+        const QString number = rest.section(QLatin1Char(' '), 0, 0);
+        if (rest != number + QLatin1Char(' ') + found->Unit)
+            continue;
+        piece = found->Caption + QLatin1Char(' ') + ShownValue(0, number, found->Unit) + QLatin1Char(' ') +
+                ShownUnit(0, found->Unit);
+    }
+    return pieces.join(QStringLiteral(", "));
+}
+
+QString ShownPidUnit(int pid) {
+    if (pid < 1 || pid > static_cast<int>(PidTable().size()))
+        return {};
+    const TPidInfo& row = PidTable()[static_cast<std::size_t>(pid - 1)];
+    return ShownUnit(row.Pid, *row.Unit).left(10);
+}
+
 void ShowUnitsIn(TSensorTable& table) {
     std::lock_guard guard(SensorValueLock());
     for (std::size_t i = 0; i < table.size(); ++i) {

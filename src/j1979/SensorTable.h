@@ -92,6 +92,14 @@ const std::array<TPidInfo, kLastPid>& PidTable();
 // Fills all rows with their initial contents, the units those of the
 // system in use (UnitSystem).
 void InitSensorTable(TSensorTable& table);
+// A metric value text of pid (decoded under TMetricValues) as the system in
+// use shows it: its one number converted as DecodePidValue converts it, or
+// each captioned number of a PID that carries several; texts that hold no
+// number of a unit that converts stay as they are.
+QString ShownPidValue(int pid, const QString& metricText);
+// The unit of pid's row in the system in use.
+QString ShownPidUnit(int pid);
+
 // After the unit system changed: each row's unit that of the system in use,
 // and the value of a row whose unit changed cleared (not read).
 void ShowUnitsIn(TSensorTable& table);

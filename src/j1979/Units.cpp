@@ -49,8 +49,20 @@ int DecimalsOf(const QString& text, QChar point) {
 
 }  // namespace
 
+namespace {
+thread_local int metricValues = 0;
+}  // namespace
+
 TUnitSystem UnitSystem() {
-    return unitSystem.load();
+    return metricValues > 0 ? TUnitSystem::Metric : unitSystem.load();
+}
+
+TMetricValues::TMetricValues() {
+    ++metricValues;
+}
+
+TMetricValues::~TMetricValues() {
+    --metricValues;
 }
 
 void SetUnitSystem(TUnitSystem system) {

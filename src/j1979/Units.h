@@ -14,6 +14,17 @@ enum class TUnitSystem { Metric, Us };
 TUnitSystem UnitSystem();
 void SetUnitSystem(TUnitSystem system);
 
+// While one lives, UnitSystem() is Metric in its thread: what is decoded
+// there stays metric, to be kept and shown in whichever system is chosen
+// later (ShownPidValue).
+class TMetricValues {
+  public:
+    TMetricValues();
+    ~TMetricValues();
+    TMetricValues(const TMetricValues&) = delete;
+    TMetricValues& operator=(const TMetricValues&) = delete;
+};
+
 // "metric" or "us", as the settings and the companion's --units write it.
 QString UnitSystemName(TUnitSystem system);
 // The system a name gives, upper or lower case; none for another text.

@@ -1,7 +1,11 @@
 #include "pages/DashBoardView.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "j1979/DashBoard.h"
@@ -102,16 +106,38 @@ const TUsDial kUsSpeed{"mph", 140, 20, 125, 7};
 const TUsDial kUsCoolant{"\u00B0F", 240, 86, 212, 4};
 
 void SetDial(TGauge* gauge, const QString& caption, double scale, double indMinimum, double indMaximum,
-             int mainTicks) {
-    if (gauge->Caption == caption && gauge->Scale == scale)
+             int mainTicks, double minimum = 0, const QString& spoken = QString()) {
+    if (gauge->Caption == caption && gauge->Scale == scale && gauge->Minimum == minimum &&
+        gauge->MainTicks == mainTicks && (spoken.isEmpty() || gauge->accessibleName() == spoken))
         return;
     gauge->Caption = caption;
+    gauge->Minimum = minimum;
     gauge->Scale = scale;
     gauge->IndMinimum = indMinimum;
     gauge->IndMaximum = indMaximum;
     gauge->MainTicks = mainTicks;
-    gauge->setAccessibleName(caption);
+    gauge->setAccessibleName(spoken.isEmpty() ? caption : spoken);
     gauge->update();
+}
+
+// A list's text for a quantity: its name and the unit it is shown in.
+QString ItemText(const TDialChoice& c) {
+    const QString unit = UnitText(ShownUnit(c.UnitPid, c.Unit));
+    return unit.isEmpty() ? c.Name : c.Name + QStringLiteral(" (") + unit + QLatin1Char(')');
+}
+
+// A step of 1, 2, 2.5 or 5 times a power of ten (on a small dial, whose four
+// intervals leave little choice, 4 and 8 as well), the smallest that divides
+// span into at most intervals.
+double RoundStep(double span, int intervals, bool small) {
+    const double raw = span / std::max(1, intervals);
+    if (raw <= 0)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 2.5, 4.0, 5.0, 8.0, 10.0})
+        if ((small || (m != 4.0 && m != 8.0)) && m * power >= raw * (1 - 1e-9))
+            return m * power;
+    return 10 * power;
 }
 
 void ShowDialUnits(TGauge* gauge, const TGaugeLayout& metric, const TUsDial& us) {
@@ -195,6 +221,8 @@ TDashBoardView::TDashBoardView(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+    for (int dial = 0; dial < kDashDials; ++dial)
+        quantities_[static_cast<std::size_t>(dial)] = DefaultDialQuantity(dial);
 
     labBD_ANALOG_KMH = MakeGauge(kGauges[0], this);
     labBD_ANALOG_RPM = MakeGauge(kGauges[1], this);
@@ -218,6 +246,55 @@ TDashBoardView::TDashBoardView(QWidget* parent) : QWidget(parent) {
                                                       cbBD_ANALOG_WATER, cbBD_ANALOG_RPM, cbBD_ANALOG_LOAD})
         w->raise();
 
+    // Under the dials, a list for each that chooses what it shows: the
+    // large dials' in the first row, the small ones' in the second.
+    struct TListPlace {
+        const char* name;
+        const char* labelName;
+        const char* caption;
+        QPoint at;
+    };
+    const TListPlace places[kDashDials] = {
+        {"cbBD_CHOICE_KMH", "labBD_CHOICE_KMH", "Left dial", {8, 352}},
+        {"cbBD_CHOICE_RPM", "labBD_CHOICE_RPM", "Right dial", {256, 352}},
+        {"cbBD_CHOICE_WATER", "labBD_CHOICE_WATER", "Small left dial", {8, 378}},
+        {"cbBD_CHOICE_LOAD", "labBD_CHOICE_LOAD", "Small right dial", {256, 378}},
+    };
+    QComboBox** lists[kDashDials] = {&cbBD_CHOICE_KMH, &cbBD_CHOICE_RPM, &cbBD_CHOICE_WATER,
+                                     &cbBD_CHOICE_LOAD};
+    QPalette white = palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    for (int dial = 0; dial < kDashDials; ++dial) {
+        const TListPlace& place = places[dial];
+        auto* label = new QLabel(QString::fromLatin1(place.caption), this);
+        label->setObjectName(QLatin1String(place.labelName));
+        label->setPalette(white);
+        label->setGeometry(place.at.x(), place.at.y(), 96, 22);
+        auto* list = new QComboBox(this);
+        list->setObjectName(QLatin1String(place.name));
+        list->setEditable(false);
+        list->setGeometry(place.at.x() + 98, place.at.y(), 136, 22);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setAccessibleName(QString::fromLatin1(place.caption));
+        list->setToolTip(
+            QStringLiteral("What the %1 shows").arg(QString::fromLatin1(place.caption).toLower()));
+        label->setBuddy(list);
+        *lists[dial] = list;
+    }
+    // Each list offers its own quantity until the car is known.
+    FillList(KmhDial, {});
+    FillList(RpmDial, {});
+    FillList(WaterDial, {});
+    FillList(LoadDial, {});
+    for (int dial = 0; dial < kDashDials; ++dial)
+        connect(List(dial), &QComboBox::currentIndexChanged, this, [this, dial] {
+            RunAction([this, dial] {
+                const int index = List(dial)->currentData().toInt();
+                if (index >= 0 && index < static_cast<int>(DialChoices().size()))
+                    ChooseQuantity(dial, DialChoices()[static_cast<std::size_t>(index)].Quantity);
+            });
+        });
+
     connect(cbBD_ANALOG_KMH, &QCheckBox::clicked, this,
             [this] { RunAction([this] { cbBD_ANALOG_KMHClick(); }); });
     connect(cbBD_ANALOG_RPM, &QCheckBox::clicked, this,
@@ -229,35 +306,169 @@ TDashBoardView::TDashBoardView(QWidget* parent) : QWidget(parent) {
 }
 
 void TDashBoardView::cbBD_ANALOG_KMHClick() {
-    const bool on = cbBD_ANALOG_KMH->isChecked();
-    DashBoard->Change([on](TDashBoardValues& v) { v.KmhOn = on; });
-    if (!on) {
-        labBD_ANALOG_KMH->SetPosition(0);
-        labDB_LCD_KMH->SetText(QStringLiteral("OFF"));
-    }
+    BoxClicked(KmhDial);
 }
 
 void TDashBoardView::cbBD_ANALOG_RPMClick() {
-    const bool on = cbBD_ANALOG_RPM->isChecked();
-    DashBoard->Change([on](TDashBoardValues& v) { v.RpmOn = on; });
-    if (!on) {
-        labBD_ANALOG_RPM->SetPosition(0);
-        labDB_LCD_RPM->SetText(QStringLiteral("OFF"));
-    }
+    BoxClicked(RpmDial);
 }
 
 void TDashBoardView::cbBD_ANALOG_WATERClick() {
-    const bool on = cbBD_ANALOG_WATER->isChecked();
-    DashBoard->Change([on](TDashBoardValues& v) { v.WaterOn = on; });
-    if (!on)
-        labBD_ANALOG_WATER->SetPosition(0);
+    BoxClicked(WaterDial);
 }
 
 void TDashBoardView::cbBD_ANALOG_LOADClick() {
-    const bool on = cbBD_ANALOG_LOAD->isChecked();
-    DashBoard->Change([on](TDashBoardValues& v) { v.LoadOn = on; });
-    if (!on)
-        labBD_ANALOG_LOAD->SetPosition(0);
+    BoxClicked(LoadDial);
+}
+
+TGauge* TDashBoardView::Gauge(int dial) const {
+    TGauge* const gauges[kDashDials] = {labBD_ANALOG_KMH, labBD_ANALOG_RPM, labBD_ANALOG_WATER,
+                                        labBD_ANALOG_LOAD};
+    return gauges[dial];
+}
+
+TLcdReadout* TDashBoardView::Lcd(int dial) const {
+    return dial == KmhDial ? labDB_LCD_KMH : dial == RpmDial ? labDB_LCD_RPM : nullptr;
+}
+
+QCheckBox* TDashBoardView::Box(int dial) const {
+    QCheckBox* const boxes[kDashDials] = {cbBD_ANALOG_KMH, cbBD_ANALOG_RPM, cbBD_ANALOG_WATER,
+                                          cbBD_ANALOG_LOAD};
+    return boxes[dial];
+}
+
+QComboBox* TDashBoardView::List(int dial) const {
+    QComboBox* const lists[kDashDials] = {cbBD_CHOICE_KMH, cbBD_CHOICE_RPM, cbBD_CHOICE_WATER,
+                                          cbBD_CHOICE_LOAD};
+    return lists[dial];
+}
+
+void TDashBoardView::BoxClicked(int dial) {
+    const bool on = Box(dial)->isChecked();
+    bool TDashBoardValues::*const flags[kDashDials] = {&TDashBoardValues::KmhOn, &TDashBoardValues::RpmOn,
+                                                       &TDashBoardValues::WaterOn, &TDashBoardValues::LoadOn};
+    DashBoard->Change([on, flag = flags[dial]](TDashBoardValues& v) { v.*flag = on; });
+    if (!on) {
+        Gauge(dial)->SetPosition(Gauge(dial)->Minimum);
+        if (TLcdReadout* lcd = Lcd(dial))
+            lcd->SetText(QStringLiteral("OFF"));
+    }
+}
+
+bool TDashBoardView::ShowsItsOwn(int dial) const {
+    return Quantity(dial) == DefaultDialQuantity(dial);
+}
+
+void TDashBoardView::LayDial(int dial) {
+    TGauge* gauge = Gauge(dial);
+    divisors_[static_cast<std::size_t>(dial)] = 1;
+    if (ShowsItsOwn(dial)) {
+        if (dial == KmhDial)
+            ShowDialUnits(gauge, kGauges[0], kUsSpeed);
+        else if (dial == WaterDial)
+            ShowDialUnits(gauge, kGauges[2], kUsCoolant);
+        else {
+            const TGaugeLayout& g = kGauges[dial == RpmDial ? 1 : 3];
+            SetDial(gauge, QString::fromUtf8(g.caption), g.scale, g.indMinimum, g.indMaximum, g.mainTicks);
+        }
+        if (dial == RpmDial)
+            divisors_[static_cast<std::size_t>(dial)] = 1000;
+        return;
+    }
+    const TDialChoice* choice = DialChoiceOf(Quantity(dial));
+    if (choice == nullptr)
+        return;
+    // The range of the PID's bytes in the shown unit, in round steps; a
+    // range of five digits and more is counted in thousands, as engine
+    // speed is.
+    const double low = ShownNumber(choice->UnitPid, choice->Minimum, choice->Unit);
+    const double high = ShownNumber(choice->UnitPid, choice->Maximum, choice->Unit);
+    double divisor = 1;
+    while (std::max(std::abs(low), std::abs(high)) / divisor >= 10000) divisor *= 1000;
+    const bool large = dial == KmhDial || dial == RpmDial;
+    const double step = RoundStep((high - low) / divisor, large ? 10 : 4, !large);
+    const double minimum = std::floor(low / divisor / step + 1e-9) * step;
+    const double scale = std::ceil(high / divisor / step - 1e-9) * step;
+    const int ticks = std::max(1, static_cast<int>(std::lround((scale - minimum) / step)));
+    QString caption = UnitText(ShownUnit(choice->UnitPid, choice->Unit));
+    // A number without a unit (lambda) is named on the dial by its caption.
+    if (caption.isEmpty() && choice->Quantity.Part >= 0)
+        caption = choice->Name.section(QStringLiteral(": "), -1);
+    if (divisor > 1)
+        caption += QStringLiteral(" x") + QString::number(divisor, 'f', 0);
+    // No bands: where a quantity's danger starts is not known here.
+    const QString unit = UnitText(ShownUnit(choice->UnitPid, choice->Unit));
+    SetDial(gauge, caption, scale, minimum, scale, ticks, minimum,
+            unit.isEmpty() ? choice->Name : choice->Name + QStringLiteral(", ") + caption);
+    divisors_[static_cast<std::size_t>(dial)] = divisor;
+}
+
+double TDashBoardView::Position(int dial, const QString& text) const {
+    // The first four quantities convert as they always did: whole numbers,
+    // the load with its decimal.
+    if (ShowsItsOwn(dial) && dial != LoadDial)
+        return static_cast<double>(TextToInt(text)) / divisors_[static_cast<std::size_t>(dial)];
+    return TextToFloat(text) / divisors_[static_cast<std::size_t>(dial)];
+}
+
+void TDashBoardView::FillList(int dial, const std::vector<bool>& offered) {
+    QComboBox* list = List(dial);
+    const TDialQuantity own = Quantity(dial);
+    std::vector<const TDialChoice*> items;
+    for (std::size_t i = 0; i < DialChoices().size(); ++i)
+        if (DialChoices()[i].Quantity == own || (i < offered.size() && offered[i]))
+            items.push_back(&DialChoices()[i]);
+    QList<int> wanted;
+    for (const TDialChoice* c : items) wanted << static_cast<int>(c - DialChoices().data());
+    QList<int> now;
+    for (int i = 0; i < list->count(); ++i) now << list->itemData(i).toInt();
+    if (now == wanted)
+        return;
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (const TDialChoice* c : items)
+        list->addItem(ItemText(*c), static_cast<int>(c - DialChoices().data()));
+    for (int i = 0; i < list->count(); ++i)
+        if (DialChoices()[static_cast<std::size_t>(list->itemData(i).toInt())].Quantity == own)
+            list->setCurrentIndex(i);
+}
+
+void TDashBoardView::FillChoices(const TSensorTable& table) {
+    // Run after every cycle of the grid: one look at each choice.
+    std::vector<bool> offered;
+    for (const TDialChoice& c : DialChoices()) {
+        const int pid = c.Quantity.Pid;
+        offered.push_back(pid >= 1 && pid <= static_cast<int>(table.size()) &&
+                          table[static_cast<std::size_t>(pid - 1)].Supported);
+    }
+    for (int dial = 0; dial < kDashDials; ++dial) FillList(dial, offered);
+}
+
+void TDashBoardView::ChooseQuantity(int dial, const TDialQuantity& quantity) {
+    if (dial < 0 || dial >= kDashDials || DialChoiceOf(quantity) == nullptr)
+        return;
+    const bool changed = !(Quantity(dial) == quantity);
+    quantities_[static_cast<std::size_t>(dial)] = quantity;
+    if (DashBoard != nullptr)
+        DashBoard->SetQuantity(dial, quantity);
+    QComboBox* list = List(dial);
+    const int index = static_cast<int>(DialChoiceOf(quantity) - DialChoices().data());
+    if (list->findData(index) < 0) {
+        // Not offered (the car is not known yet): the list holds it all the same.
+        const QSignalBlocker quiet(list);
+        list->addItem(ItemText(DialChoices()[static_cast<std::size_t>(index)]), index);
+    }
+    {
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(list->findData(index));
+    }
+    if (!changed)
+        return;
+    LayDial(dial);
+    // Nothing of the new quantity has been read yet.
+    Gauge(dial)->SetPosition(Gauge(dial)->Minimum);
+    if (TLcdReadout* lcd = Lcd(dial); lcd != nullptr && Box(dial)->isChecked())
+        lcd->SetText(QString());
 }
 
 void TDashBoardView::SwitchOff(QCheckBox* box, void (TDashBoardView::*click)()) {
@@ -268,14 +479,22 @@ void TDashBoardView::SwitchOff(QCheckBox* box, void (TDashBoardView::*click)()) 
 }
 
 template <class F>
-void TDashBoardView::Converting(const char* quantity, const char* pid, const QString& text, F&& show) {
+void TDashBoardView::Converting(int dial, const QString& text, F&& show) {
     // Not read yet (ticked again in the middle of a cycle): nothing to show.
     if (text.trimmed().isEmpty())
         return;
     try {
         show();
     } catch (const EConvertError&) {
-        const QString what = QLatin1String(quantity) + QStringLiteral(" (PID ") + QLatin1String(pid) + ')';
+        // The first four quantities by the words the dashboard always used.
+        const char* const own[kDashDials] = {"vehicle speed", "engine speed", "coolant temperature",
+                                             "engine load"};
+        const TDialQuantity q = Quantity(dial);
+        const TDialChoice* choice = DialChoiceOf(q);
+        const QString quantity =
+            ShowsItsOwn(dial) || choice == nullptr ? QLatin1String(own[dial]) : choice->Name;
+        const QString what = quantity + QStringLiteral(" (PID ") +
+                             QStringLiteral("%1").arg(q.Pid, 2, 16, QLatin1Char('0')).toUpper() + ')';
         lastFailure_ = text == strError
                            ? what + QStringLiteral(" was not answered")
                            : what + QStringLiteral(" read \"%1\", which is no number").arg(text.trimmed());
@@ -284,40 +503,39 @@ void TDashBoardView::Converting(const char* quantity, const char* pid, const QSt
 }
 
 void TDashBoardView::ShowUnits() {
-    ShowDialUnits(labBD_ANALOG_KMH, kGauges[0], kUsSpeed);
-    ShowDialUnits(labBD_ANALOG_WATER, kGauges[2], kUsCoolant);
+    for (int dial = 0; dial < kDashDials; ++dial) LayDial(dial);
 }
 
 void TDashBoardView::UpdateDashBoard() {
     lastFailure_.clear();
+    // The record says what each dial shows; a choice made there is taken.
+    const std::array<TDialQuantity, kDashDials> recorded = DashBoard->Quantities();
+    for (int dial = 0; dial < kDashDials; ++dial)
+        if (!(recorded[static_cast<std::size_t>(dial)] == Quantity(dial)))
+            ChooseQuantity(dial, recorded[static_cast<std::size_t>(dial)]);
     // The values come in the units in use; the dials show the same.
     ShowUnits();
     // One copy: the polling thread waits during the hand-over, so the four
     // texts belong to the same cycle.
     const TDashBoardValues v = DashBoard->Values();
-    if (v.RpmOn) {
-        labDB_LCD_RPM->SetText(v.RpmValue);
-        Converting("engine speed", "0C", v.RpmValue, [&] {
-            labBD_ANALOG_RPM->SetPosition(static_cast<double>(TextToInt(v.RpmValue)) / 1000.0);
-        });
-    } else {
-        SwitchOff(cbBD_ANALOG_RPM, &TDashBoardView::cbBD_ANALOG_RPMClick);
+    const std::pair<QString, bool> dials[kDashDials] = {
+        {v.KmhValue, v.KmhOn}, {v.RpmValue, v.RpmOn}, {v.WaterValue, v.WaterOn}, {v.LoadValue, v.LoadOn}};
+    void (TDashBoardView::*const clicks[kDashDials])() = {
+        &TDashBoardView::cbBD_ANALOG_KMHClick, &TDashBoardView::cbBD_ANALOG_RPMClick,
+        &TDashBoardView::cbBD_ANALOG_WATERClick, &TDashBoardView::cbBD_ANALOG_LOADClick};
+    for (const int dial : {RpmDial, KmhDial, WaterDial, LoadDial}) {
+        const auto& [text, on] = dials[dial];
+        if (!on) {
+            SwitchOff(Box(dial), clicks[dial]);
+            continue;
+        }
+        if (TLcdReadout* lcd = Lcd(dial)) {
+            // A longer number (a voltage's three decimals, an odometer) gets
+            // narrower cells rather than losing its first digits.
+            const auto cells = text.size() - text.count(QLatin1Char('.')) - text.count(QLatin1Char(','));
+            lcd->setDigitCount(std::max(5, static_cast<int>(cells)));
+            lcd->SetText(text);
+        }
+        Converting(dial, text, [&] { Gauge(dial)->SetPosition(Position(dial, text)); });
     }
-    if (v.KmhOn) {
-        labDB_LCD_KMH->SetText(v.KmhValue);
-        Converting("vehicle speed", "0D", v.KmhValue,
-                   [&] { labBD_ANALOG_KMH->SetPosition(static_cast<double>(TextToInt(v.KmhValue))); });
-    } else {
-        SwitchOff(cbBD_ANALOG_KMH, &TDashBoardView::cbBD_ANALOG_KMHClick);
-    }
-    if (v.WaterOn)
-        Converting("coolant temperature", "05", v.WaterValue,
-                   [&] { labBD_ANALOG_WATER->SetPosition(static_cast<double>(TextToInt(v.WaterValue))); });
-    else
-        SwitchOff(cbBD_ANALOG_WATER, &TDashBoardView::cbBD_ANALOG_WATERClick);
-    if (v.LoadOn)
-        Converting("engine load", "04", v.LoadValue,
-                   [&] { labBD_ANALOG_LOAD->SetPosition(TextToFloat(v.LoadValue)); });
-    else
-        SwitchOff(cbBD_ANALOG_LOAD, &TDashBoardView::cbBD_ANALOG_LOADClick);
 }

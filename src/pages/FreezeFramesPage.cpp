@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "j1979/OBD_J1979.h"
+#include "j1979/SensorTable.h"
 #include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
@@ -138,6 +139,7 @@ void TFreezeFramesPage::SetColumnHeads() {
 }
 
 void TFreezeFramesPage::MarkNotRead(const QString& why) {
+    values_.clear();
     gridFreezeFrames->clearContents();
     gridFreezeFrames->setRowCount(1);
     listboxDTCFreezeFrames->clear();
@@ -146,6 +148,7 @@ void TFreezeFramesPage::MarkNotRead(const QString& why) {
 }
 
 void TFreezeFramesPage::FillFreezeFrames() {
+    values_.clear();
     gridFreezeFrames->clearContents();
     gridFreezeFrames->setRowCount(1);
     listboxDTCFreezeFrames->clear();
@@ -164,11 +167,34 @@ void TFreezeFramesPage::FillFreezeFrames() {
         WriteLogEvent(QStringLiteral(" - ") + line);
     }
 
+    values_ = Mode02->ReadFreezeFrameValues();
+    ShowValues();
+}
+
+void TFreezeFramesPage::ShowUnits() {
+    for (TFreezeFrameValue& v : values_) {
+        if (v.MetricValue.isEmpty())
+            continue;
+        const int pid = v.PID.toInt(nullptr, 16);
+        v.Value = ShownPidValue(pid, v.MetricValue);
+        v.Unit = ShownPidUnit(pid);
+    }
+    ShowValues();
+}
+
+void TFreezeFramesPage::ShowValues() {
+    if (values_.isEmpty())
+        return;
     int count = 0;
-    for (const TFreezeFrameValue& v : Mode02->ReadFreezeFrameValues()) {
+    for (const TFreezeFrameValue& v : values_) {
         gridFreezeFrames->setRowCount(count + 1);
         const QString cells[] = {v.PID, v.Name, v.Value, UnitText(v.Unit)};
-        for (int c = 0; c < 4; ++c) gridFreezeFrames->setItem(count, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < 4; ++c) {
+            if (QTableWidgetItem* item = gridFreezeFrames->item(count, c))
+                item->setText(cells[c]);
+            else
+                gridFreezeFrames->setItem(count, c, new QTableWidgetItem(cells[c]));
+        }
         ++count;
     }
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "j1979/CodeList.h"
+#include "j1979/FreezeFrame.h"
 
 struct TBitmapSet;
 class QListWidget;
@@ -25,6 +26,9 @@ class TFreezeFramesPage : public QWidget {
     // initialisation stopped before the frame): the page is emptied and says
     // "not read (why)" until the next fill.
     void MarkNotRead(const QString& why);
+    // After the unit system changed: the values read show again in the
+    // units in use, from the metric values kept of the read.
+    void ShowUnits();
     // The outcome of the last code read of FillFreezeFrames.
     TCodeList LastCode = TCodeList::Of({});
 
@@ -36,4 +40,10 @@ class TFreezeFramesPage : public QWidget {
     // Column widths of the grid: PID, sensor, value, unit.
     static constexpr int kColumnWidths[] = {27, 278, 105, 74};
     static constexpr int kRowHeight = 17;
+
+  private:
+    // Writes the values' rows into the grid, each in the units in use.
+    void ShowValues();
+    // What the last fill read, its metric values with it.
+    QList<TFreezeFrameValue> values_;
 };

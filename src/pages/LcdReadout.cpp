@@ -1,5 +1,6 @@
 #include "pages/LcdReadout.h"
 
+#include <QList>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -82,16 +83,37 @@ void TLcdReadout::paintEvent(QPaintEvent*) {
     const int cells = std::max(1, digitCount());
     const QRectF inner = QRectF(rect()).adjusted(3, 3, -3, -3);
     const double cellWidth = inner.width() / cells;
+    // A decimal point belongs to the digit before it, as on a real display,
+    // and takes no cell of its own.
+    QString digits;
+    QList<bool> points;
+    for (const QChar c : text_) {
+        if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !digits.isEmpty() && !points.last()) {
+            points.last() = true;
+            continue;
+        }
+        digits += c;
+        points << false;
+    }
     // Right-aligned in the cells, as a counter reads; a longer text keeps its end.
-    QString shown = text_.right(cells);
-    shown = QString(cells - shown.size(), QLatin1Char(' ')) + shown;
+    QString shown = digits.right(cells);
+    points = points.mid(points.size() - shown.size());
+    while (shown.size() < cells) {
+        shown.prepend(QLatin1Char(' '));
+        points.prepend(false);
+    }
     for (int i = 0; i < cells; ++i) {
         const QRectF cell(inner.left() + i * cellWidth + 1, inner.top(), cellWidth - 2, inner.height());
         p.fillRect(cell, DigitBackColor);
         const int bits = Segments(shown[i]);
+        const double t = std::max(2.0, std::min(cell.width(), cell.height() / 2) / 4);
+        if (points[i]) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(cell.right() - t * 0.9, cell.bottom() - t * 0.9, t * 0.8, t * 0.8));
+        }
         if (bits == 0)
             continue;
-        const double t = std::max(2.0, std::min(cell.width(), cell.height() / 2) / 4);
         const double l = cell.left() + t, r = cell.right() - t;
         const double top = cell.top() + t / 1.5, bottom = cell.bottom() - t / 1.5, mid = cell.center().y();
         const QPolygonF segs[7] = {

@@ -291,12 +291,13 @@ void TSensorDataPage::SetColumnHeads() {
 void TSensorDataPage::FillSensorGrid() {
     // The view's lists offer what the grid's supported rows show.
     RealTimeView->FillSensorLists(*SensorTable);
+    DashBoardView->FillChoices(*SensorTable);
     const bool all = cbShowNotSupported->isChecked();
     std::vector<const TSensorData*> shown;
-    // The rows from $21 on follow only when the car lists them: a hundred and
-    // more PIDs that few cars have would bury the first rows.
+    // "Show not Supported" shows every listed row up to $C4, so that a user
+    // can see what the car does not offer past $20 as well.
     for (const TSensorData& row : *SensorTable)
-        if (row.Listed && (row.Supported || (all && row.PID <= 0x20)))
+        if (row.Listed && (row.Supported || all))
             shown.push_back(&row);
     // One data row stays even when nothing is listed, as a string grid keeps
     // it; it is emptied so that no row of an earlier fill lingers there.
@@ -461,19 +462,26 @@ void TSensorDataPage::StartRecording(const QString& path) {
             pids = RealTimePids();
             break;
         default: {
+            // The ticked dials, each by its place in the record ("0".."3").
             const TDashBoardValues v = DashBoard->Values();
-            for (const auto& [on, pid] : {std::pair{v.KmhOn, "0D"}, std::pair{v.RpmOn, "0C"},
-                                          std::pair{v.WaterOn, "05"}, std::pair{v.LoadOn, "04"}})
+            for (const auto& [on, dial] : {std::pair{v.KmhOn, KmhDial}, std::pair{v.RpmOn, RpmDial},
+                                           std::pair{v.WaterOn, WaterDial}, std::pair{v.LoadOn, LoadDial}})
                 if (on)
-                    pids << QString::fromLatin1(pid);
+                    pids << QString::number(dial);
             break;
         }
     }
     QList<TCsvColumn> columns;
-    for (const QString& pid : pids)
-        for (const TSensorData& row : *SensorTable)
-            if (row.PIDText == pid)
-                columns.append({row.Name, row.Unit});
+    if (tab == DashBoardTab) {
+        for (const QString& dial : pids)
+            if (const TDialChoice* c = DialChoiceOf(DashBoard->Quantities()[dial.toUInt()]))
+                columns.append({c->Name, ShownUnit(c->UnitPid, c->Unit)});
+    } else {
+        for (const QString& pid : pids)
+            for (const TSensorData& row : *SensorTable)
+                if (row.PIDText == pid)
+                    columns.append({row.Name, row.Unit});
+    }
     auto file = std::make_unique<QFile>(path);
     const QString shown = QDir::toNativeSeparators(path);
     const QByteArray header = CsvHeader(columns).toUtf8() + '\n';
@@ -488,6 +496,7 @@ void TSensorDataPage::StartRecording(const QString& path) {
     recordFile_ = std::move(file);
     recordTab_ = tab;
     recordPids_ = pids;
+    recordQuantities_ = DashBoard != nullptr ? DashBoard->Quantities() : decltype(recordQuantities_){};
     recordLines_ = 0;
     btnSensorsRecord->setText(strEndRecording);
     btnSensorsRecord->setAccessibleName(QStringLiteral("End recording"));
@@ -496,18 +505,20 @@ void TSensorDataPage::StartRecording(const QString& path) {
 
 void TSensorDataPage::WriteRecordLine() {
     // Only the cycles of the recorded tab read the recorded values; others
-    // would repeat old ones as new.
+    // would repeat old ones as new, and a dial that shows another quantity
+    // now would write it under the old one's head.
     if (!Recording() || tcSensordata->currentIndex() != recordTab_ ||
-        (recordTab_ == RealTimeTab && RealTimePids() != recordPids_))
+        (recordTab_ == RealTimeTab && RealTimePids() != recordPids_) ||
+        (recordTab_ == DashBoardTab && DashBoard->Quantities() != recordQuantities_))
         return;
     QStringList values;
     if (recordTab_ == DashBoardTab) {
         const TDashBoardValues v = DashBoard->Values();
-        for (const QString& pid : recordPids_)
-            values << (pid == QLatin1String("0D")   ? v.KmhValue
-                       : pid == QLatin1String("0C") ? v.RpmValue
-                       : pid == QLatin1String("05") ? v.WaterValue
-                                                    : v.LoadValue);
+        for (const QString& dial : recordPids_)
+            values << (dial.toInt() == KmhDial     ? v.KmhValue
+                       : dial.toInt() == RpmDial   ? v.RpmValue
+                       : dial.toInt() == WaterDial ? v.WaterValue
+                                                   : v.LoadValue);
     } else {
         for (const QString& pid : recordPids_)
             for (const TSensorData& row : *SensorTable)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "j1979/DashBoard.h"
 #include "pages/PageBitmaps.h"
 
 class QCheckBox;
@@ -42,7 +43,7 @@ class TSensorDataPage : public QWidget {
     // Writes the column heads (" E", " S", "PID", "Sensor", "Value").
     void SetColumnHeads();
     // Rebuilds the rows from SensorTable: listed rows that are supported, or
-    // all listed rows when "Show not Supported" is ticked.
+    // all listed rows ($03 to $C4) when "Show not Supported" is ticked.
     void FillSensorGrid();
     void ShowTablePage();
 
@@ -131,5 +132,7 @@ class TSensorDataPage : public QWidget {
     std::unique_ptr<QFile> recordFile_;
     int recordTab_ = 0;
     QStringList recordPids_;
+    // What the dials showed when a recording of the dashboard began.
+    std::array<TDialQuantity, kDashDials> recordQuantities_{};
     int recordLines_ = 0;
 };

@@ -326,11 +326,15 @@ void TfMain::BuildPages() {
         Notebook->addWidget(page);
     connect(StartPage->NeuInitialisierenBtn, &QAbstractButton::clicked, this,
             &TfMain::NeuInitialisierenBtnClick);
-    // The tables' units have changed: the grid, the dials and the charts show them.
+    // The tables' units have changed: the grid, the dials and the charts show them,
+    // and the freeze frame and an open report show what was read in them at once.
     connect(GeneralOptionsPage, &TGeneralOptionsPage::UnitsChanged, this, [this] {
         SensorDataPage->FillSensorGrid();
         SensorDataPage->DashBoardView->ShowUnits();
         SensorDataPage->RealTimeView->ShowUnits();
+        FreezeFramesPage->ShowUnits();
+        if (fReport != nullptr && fReport->PreviewWindow() != nullptr)
+            fReport->ShowAgain(BuildReportContent(ReportReadings()));
     });
     // Every way of changing the box counts, not only a click: the keyboard, a
     // screen reader's toggle action, --demo.

@@ -85,6 +85,13 @@ void TfReport::Print(QPagedPaintDevice& device, const TReportContent& content) {
     PrintReport(device, content);
 }
 
+void TfReport::ShowAgain(const TReportContent& content) {
+    content_ = content;
+    if (preview_ != nullptr && preview_->isVisible())
+        if (auto* widget = preview_->findChild<QPrintPreviewWidget*>())
+            widget->updatePreview();
+}
+
 void TfReport::Preview(QWidget* parent, const TReportContent& content) {
     content_ = content;
     if (preview_ != nullptr && preview_->isVisible()) {

@@ -31,6 +31,10 @@ class TfReport : public QObject {
     // preview is open. A preview already open shows the new content and comes
     // to the front.
     void Preview(QWidget* parent = nullptr, const TReportContent& content = {});
+    // The content shown from now on, as Preview, but an open preview is
+    // painted again where it stands, not brought to the front, and a closed
+    // one is not opened.
+    void ShowAgain(const TReportContent& content);
     // The open preview; nullptr when it is closed.
     QPrintPreviewDialog* PreviewWindow() const { return preview_; }
     const TReportContent& Content() const { return content_; }

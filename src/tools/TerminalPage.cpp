@@ -116,8 +116,10 @@ QWidget* TTerminalPage::BuildRequestPanel() {
 
     QStringList modes;
     for (int mode = 1; mode <= 9; ++mode) modes << QStringLiteral("%1").arg(mode, 2, 10, QLatin1Char('0'));
+    // Every PID of services $01 and $02 that the program knows, $00 to $C4;
+    // others can still be typed.
     QStringList pids;
-    for (int pid = 0; pid <= 0x20; ++pid)
+    for (int pid = 0; pid <= 0xC4; ++pid)
         pids << QStringLiteral("%1").arg(pid, 2, 16, QLatin1Char('0')).toUpper();
     FlatComboBox1 = typedCombo(QStringLiteral("FlatComboBox1"), QStringLiteral("Mode"), modes, FlatPanel10);
     FlatComboBox2 = typedCombo(QStringLiteral("FlatComboBox2"), QStringLiteral("PID"), pids, FlatPanel10);

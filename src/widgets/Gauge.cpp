@@ -67,7 +67,8 @@ double TGauge::Radius() const {
 
 double TGauge::AngleOf(double value) const {
     const double start = 90.0 + ArcDegrees / 2.0;
-    const double fraction = Scale > 0 ? std::clamp(value / Scale, 0.0, 1.0) : 0.0;
+    const double span = Scale - Minimum;
+    const double fraction = span > 0 ? std::clamp((value - Minimum) / span, 0.0, 1.0) : 0.0;
     return start - fraction * ArcDegrees;
 }
 
@@ -108,7 +109,7 @@ void TGauge::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), FaceColor);
 
     if (ShowMinBand)
-        DrawBand(p, 0, IndMinimum, MinColor);
+        DrawBand(p, Minimum, IndMinimum, MinColor);
     if (ShowMidBand)
         DrawBand(p, IndMinimum, IndMaximum, MidColor);
     if (ShowMaxBand)
@@ -122,7 +123,7 @@ void TGauge::paintEvent(QPaintEvent*) {
     const int subs = std::max(1, SubTicks);
     const int steps = std::max(1, MainTicks) * subs;
     for (int i = 0; i <= steps; ++i) {
-        const double value = Scale * i / steps;
+        const double value = Minimum + (Scale - Minimum) * i / steps;
         const bool main = i % subs == 0;
         const double length = main ? MainTickLength : SubTickLength;
         p.drawLine(PointAt(value, r), PointAt(value, r - length));

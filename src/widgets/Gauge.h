@@ -14,7 +14,9 @@ class TGauge : public QWidget {
   public:
     explicit TGauge(QWidget* parent = nullptr);
 
-    // The scale runs from 0 to Scale; bands: 0 to IndMinimum, IndMaximum to Scale.
+    // The scale runs from Minimum (0 unless a quantity goes below it) to
+    // Scale; bands: Minimum to IndMinimum, IndMaximum to Scale.
+    double Minimum = 0;
     double Scale = 100;
     double IndMinimum = 0;
     double IndMaximum = 100;

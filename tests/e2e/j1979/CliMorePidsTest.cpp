@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -120,6 +121,10 @@ TEST(CliMorePids, TheBitmapsAreFollowedAsFarAsTheyGo) {
         {"elm327",
          "can-more-pids.ini",
          {"0100", "0100", "0100", "0120", "0140", "0160", "0180", "01A0", "0101", "011C"}},
+        // only the third ECU's bitmap at $00 lists $20, and its own lead on to $A0
+        {"elm327",
+         "can-three-ecus.ini",
+         {"0100", "0100", "0100", "0120", "0140", "0160", "0180", "01A0", "0101", "011C"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.file == nullptr ? "default car" : c.file);
@@ -128,5 +133,36 @@ TEST(CliMorePids, TheBitmapsAreFollowedAsFarAsTheyGo) {
         const TRun run = sim.Run({"status"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(sim.ObdRequests(), c.requests);
+    }
+}
+
+// A third ECU that answers PIDs the engine and the transmission do not have
+// ($5B, $A6), found through its own bitmaps: read and watch give its values,
+// and for the vehicle speed it answers beside the engine the engine's value
+// is shown, not its own 51 km/h.
+TEST(CliMorePids, AThirdEcusPidsAreReadFromItAndTheEnginesValueStaysTheEngines) {
+    {
+        TTracedSim sim("elm327", "can-three-ecus.ini");
+        ASSERT_TRUE(sim.started);
+        const TRun run = sim.Run({"read", "5B", "A6", "0D"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        // The engine drives 20 km/h 200 s into the drive cycle.
+        ExpectLines(run, {"^5B  Hybrid Battery Pack Remaining Life: 60\\.0 %$",
+                          "^A6  Odometer: 12345\\.6 km$", "^0D  Vehicle Speed: 20 km/h$"});
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+    {
+        TTracedSim sim("elm327", "can-three-ecus.ini");
+        ASSERT_TRUE(sim.started);
+        const TRun run = sim.Run({"watch", "5B", "A6", "0D", "--count", "3"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ExpectLines(run, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Hybrid Battery Pack Remaining Life: 60\\.0 % \\| "
+                          "Odometer: 12345\\.6 km \\| Vehicle Speed: 20 km/h\\n){3}"});
+        // The later cycles were learnt (a count digit, several PIDs a request) and
+        // still gave each value from its own ECU.
+        const QStringList requests = sim.Requests();
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const QString& r) {
+            return r.startsWith(QLatin1String("01")) && r.size() > 4;
+        })) << requests.join(' ').toStdString();
     }
 }

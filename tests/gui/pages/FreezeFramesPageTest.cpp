@@ -4,13 +4,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "PagesFixture.h"
 #include "j1979/OBD_J1979.h"
+#include "j1979/Units.h"
 #include "pages/FreezeFramesPage.h"
 #include "resources/Bitmaps.h"
+#include "tools/GeneralOptionsPage.h"
+#include "tools/Report.h"
 
 namespace {
 
@@ -106,6 +112,58 @@ TEST_F(PagesTest, FreezeFramesPageShowsThePidsAboveTheFirstBitmap) {
         << grid->item(fuel, 2)->text().toStdString();
     EXPECT_EQ(grid->item(fuel, 3)->text(), QStringLiteral("%"));
     EXPECT_EQ(grid->item(fuel + 1, 2)->text(), QStringLiteral("20"));
+}
+
+// "System: Metric / US" shows the frame read in the other units at once,
+// from the metric values kept of the read, and so does the open report; back
+// to metric gives the texts as read.
+TEST_F(PagesTest, FreezeFramesPageAndTheOpenReportFollowTheUnitChoiceAtOnce) {
+    struct TMetricAfter {
+        ~TMetricAfter() { SetUnitSystem(TUnitSystem::Metric); }
+    } metricAfter;
+    TfMain& w = OpenOnSimulator(
+        "[ecu engine]\npids = 01 03-15 18 19 1C 1F 24 2F 31 34 42 45 46 5C\nfreeze-pids = 03-09 0B-11 2F 46 "
+        "5C\n");
+    TfReport report(&w);
+    const QTableWidget* grid = w.FreezeFramesPage->gridFreezeFrames;
+    const auto cells = [&](const char* pid) {
+        const int r = static_cast<int>(column(grid, 0).indexOf(QLatin1String(pid)));
+        return r < 0 ? QStringList{}
+                     : QStringList{grid->item(r, 2)->text().trimmed(), grid->item(r, 3)->text()};
+    };
+    // The frame was stored at 100 km/h; the ambient air is 20 °C.
+    const QStringList metric[] = {cells("0D"), cells("46"), cells("04"), cells("0B")};
+    EXPECT_EQ(metric[0], (QStringList{"100", "km/h"}));
+    EXPECT_EQ(metric[1], (QStringList{"20", "\u00B0C"}));
+    const auto reportText = [&] {
+        QStringList lines;
+        const TReportContent& c = report.Content();
+        for (const TReportBlock* b : {&c.FreezeFrame, &c.Snapshot}) {
+            lines << b->Lead;
+            for (const QStringList& column : b->Columns) lines << column;
+        }
+        return lines.join('\n');
+    };
+    w.btnPrint->click();
+    ASSERT_NE(report.PreviewWindow(), nullptr);
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Vehicle Speed: 100 km/h")))
+        << reportText().toStdString();
+
+    w.GeneralOptionsPage->rbUS->click();
+    EXPECT_EQ(cells("0D"), (QStringList{"62", "mph"}));
+    EXPECT_EQ(cells("46"), (QStringList{"68", "\u00B0F"}));
+    EXPECT_EQ(cells("04"), metric[2]);  // % stays
+    EXPECT_EQ(cells("0B")[1], QStringLiteral("inHg"));
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Vehicle Speed: 62 mph"))) << reportText().toStdString();
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Ambient Air Temperature: 68 \u00B0F")))
+        << reportText().toStdString();
+
+    w.GeneralOptionsPage->rbMetric->click();
+    const char* const pids[] = {"0D", "46", "04", "0B"};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(cells(pids[k]), metric[k]) << pids[k];
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Vehicle Speed: 100 km/h")))
+        << reportText().toStdString();
+    report.PreviewWindow()->close();
 }
 
 TEST_F(PagesTest, FreezeFrameCodeWithoutDescriptionSaysSo) {

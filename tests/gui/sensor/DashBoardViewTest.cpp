@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLocale>
 
 #include "j1979/DashBoard.h"
@@ -129,6 +130,46 @@ TEST_F(DashBoardViewTest, TextNeverReadLeavesTheNeedleAndTheUpdateGoesOn) {
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_RPM->Position(), 3.0);
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_WATER->Position(), 90);
     EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 12.5);
+}
+
+// A dial that shows another quantity: its scale from the quantity's range in
+// round steps (five digits and more in thousands), its needle from the
+// quantity's text, and a text that is no number named by the quantity.
+TEST_F(DashBoardViewTest, AChosenQuantityHasTheScaleOfItsRangeAndItsOwnName) {
+    QLocale::setDefault(QLocale::c());
+    TDashBoardView view;
+    view.ChooseQuantity(KmhDial, {0xA6});       // odometer, up to 429496729.5 km
+    view.ChooseQuantity(LoadDial, {0x2F});      // fuel level, 0 to 100 %
+    view.ChooseQuantity(WaterDial, {0x14, 1});  // fuel trim of an O2 sensor, -100 to 99.2 %
+    EXPECT_EQ(DashBoard->Quantities()[KmhDial], (TDialQuantity{0xA6}));
+    EXPECT_EQ(view.cbBD_CHOICE_LOAD->currentText(), QStringLiteral("Fuel Tank Level Input (%)"));
+    EXPECT_EQ(view.labBD_ANALOG_KMH->Caption, QStringLiteral("km x1000000"));
+    EXPECT_EQ(view.labBD_ANALOG_KMH->Scale, 450);
+    EXPECT_EQ(view.labBD_ANALOG_KMH->MainTicks, 9);
+    EXPECT_EQ(view.labBD_ANALOG_LOAD->Minimum, 0);
+    EXPECT_EQ(view.labBD_ANALOG_LOAD->Scale, 100);
+    EXPECT_EQ(view.labBD_ANALOG_WATER->Minimum, -100);
+    EXPECT_EQ(view.labBD_ANALOG_WATER->Scale, 100);
+    // The engine speed dial stays as it always was.
+    EXPECT_EQ(view.labBD_ANALOG_RPM->Caption, QStringLiteral("RPM x1000"));
+    EXPECT_EQ(view.labBD_ANALOG_RPM->Scale, 8);
+
+    DashBoard->SetValues({"12345.6", true, " 3000", true, "-3.1", true, "60.4", true});
+    view.UpdateDashBoard();
+    EXPECT_EQ(view.labDB_LCD_KMH->Text(), QStringLiteral("12345.6"));
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_KMH->Position(), 0.0123456);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_WATER->Position(), -3.1);
+    EXPECT_DOUBLE_EQ(view.labBD_ANALOG_LOAD->Position(), 60.4);
+
+    DashBoard->SetValues({"12345.6", true, " 3000", true, "-3.1", true, "Error", true});
+    EXPECT_THROW(view.UpdateDashBoard(), EConvertError);
+    EXPECT_EQ(view.LastFailure(), QStringLiteral("Fuel Tank Level Input (PID 2F) was not answered"));
+
+    // Back to its first quantity: the dial as it always was.
+    view.ChooseQuantity(KmhDial, {0x0D});
+    EXPECT_EQ(view.labBD_ANALOG_KMH->Caption, QStringLiteral("km/h"));
+    EXPECT_EQ(view.labBD_ANALOG_KMH->Scale, 220);
+    EXPECT_EQ(view.labBD_ANALOG_KMH->Position(), 0);
 }
 
 }  // namespace

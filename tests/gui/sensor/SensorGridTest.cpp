@@ -22,10 +22,13 @@ QStringList Column(const QTableWidget& grid, int col) {
     return texts;
 }
 
+// Every PID that has a row of its own, $03 to $C4: not the monitor status and
+// the freeze frame code ($01, $02), the OBD type ($1C), the run time ($1F) and
+// the bitmaps ($20, $40 ...).
 QStringList ListedPids() {
     QStringList pids;
-    for (int pid = 0x03; pid <= 0x1E; ++pid)
-        if (pid != 0x1C)
+    for (int pid = 0x03; pid <= 0xC4; ++pid)
+        if (pid != 0x1C && pid != 0x1F && pid % 0x20 != 0)
             pids << QStringLiteral("%1").arg(pid, 2, 16, QLatin1Char('0')).toUpper();
     return pids;
 }
@@ -53,10 +56,14 @@ TEST_F(SensorPageTest, GridBeforeInitialisationAndWithShowNotSupported) {
     EXPECT_EQ(Column(grid, 2), QStringList{QString()});
 
     page.cbShowNotSupported->click();
+    // Past $20 too: the rows a car rarely has are listed with the others.
+    const qsizetype listed = ListedPids().size();
+    ASSERT_EQ(listed, 186);
     EXPECT_EQ(Column(grid, 2), ListedPids());
-    EXPECT_EQ(Column(grid, 0), QStringList(27, QStringLiteral("0")));
-    EXPECT_EQ(Column(grid, 1), QStringList(27, QStringLiteral("0")));
-    EXPECT_EQ(Column(grid, 4), QStringList(27, QStringLiteral("N/A")));
+    EXPECT_EQ(Column(grid, 0), QStringList(listed, QStringLiteral("0")));
+    EXPECT_EQ(Column(grid, 1), QStringList(listed, QStringLiteral("0")));
+    EXPECT_EQ(Column(grid, 4), QStringList(listed, QStringLiteral("N/A")));
+    EXPECT_EQ(grid.item(static_cast<int>(listed) - 1, 2)->text(), QStringLiteral("C4"));
     EXPECT_EQ(grid.item(2, 3)->text(), QStringLiteral("Engine Coolant Temperature"));
     EXPECT_EQ(grid.item(2, 5)->text(), QString::fromUtf8("\u00B0C"));
 
@@ -78,7 +85,7 @@ TEST_F(SensorPageTest, GridAfterInitialisationListsTheSupportedRowsEnabled) {
 
     // With the unsupported ones: their S is a cross and E empty.
     page.cbShowNotSupported->click();
-    EXPECT_EQ(grid.rowCount(), 27);
+    EXPECT_EQ(Column(grid, 2), ListedPids());
     const QStringList pids = Column(grid, 2);
     const QStringList supported = Column(grid, 1);
     for (qsizetype i = 0; i < pids.size(); ++i) {
@@ -175,18 +182,19 @@ TEST_F(SensorPageTest, RefillKeepsTheScrollPositionAndTheChosenRow) {
     TSensorDataPage& page = OpenPage();
     QTableWidget& grid = *page.SensorDataGrid;
     page.cbShowNotSupported->click();
-    ASSERT_EQ(grid.rowCount(), 27);
+    ASSERT_EQ(grid.rowCount(), ListedPids().size());
     QCoreApplication::processEvents();
     QScrollBar* bar = grid.verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << "all 27 rows fit; nothing to scroll";
+    ASSERT_GT(bar->maximum(), 0) << "all rows fit; nothing to scroll";
     bar->setValue(bar->maximum());
-    MouseUpOn(grid, 25, 3);
-    ASSERT_EQ(grid.currentRow(), 25);
+    const int chosen = grid.rowCount() - 2;
+    MouseUpOn(grid, chosen, 3);
+    ASSERT_EQ(grid.currentRow(), chosen);
     const int scrolled = bar->value();
 
     page.FillSensorGrid();
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), scrolled);
-    EXPECT_EQ(grid.currentRow(), 25);
-    EXPECT_TRUE(grid.selectionModel()->isRowSelected(25, QModelIndex()));
+    EXPECT_EQ(grid.currentRow(), chosen);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(chosen, QModelIndex()));
 }

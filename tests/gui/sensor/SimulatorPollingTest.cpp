@@ -7,14 +7,18 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <cmath>
+#include <mutex>
 
 #include "SensorPageFixture.h"
 #include "SimulatorWindow.h"
+#include "j1979/DashBoard.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "link/LinkTexts.h"
 #include "link/OBD_ComPort.h"
 #include "pages/DashBoardView.h"
@@ -459,6 +463,113 @@ TEST_F(SensorPageTest, PidsAboveTheFirstBitmapInTheGridAndTheRealTimeView) {
     ASSERT_TRUE(WaitUntil([&] { return view.FlatPanel23->text().contains(QLatin1Char('.')); }, 30000))
         << view.FlatPanel23->text().toStdString();
     EXPECT_EQ(view.labSD1Unit->text(), QStringLiteral("%"));
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();
+}
+
+// The dashboard's dials show what their lists choose, PIDs above $20 and one
+// number of a PID that carries several among them: the lists offer what the
+// car supports, each dial's scale is its quantity's range in the units in
+// use, and the values come from the car over the real port.
+TEST_F(SensorPageTest, DashboardDialsShowTheChosenPidsAboveTheFirstBitmap) {
+    struct TMetricAfter {
+        ~TMetricAfter() { SetUnitSystem(TUnitSystem::Metric); }
+    } metricAfter;
+    elmsim::Options simOptions = FastSimulator();
+    simOptions.scenarioFile = std::string(SIM_SCENARIO_DIR) + "/more-pids.ini";
+    // The requests the chip was sent.
+    std::mutex requestsLock;
+    QStringList requests;
+    simOptions.trace = [&](std::string_view line) {
+        const QString text = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+        if (const qsizetype at = text.indexOf(QLatin1String("> ")); at >= 0) {
+            std::lock_guard guard(requestsLock);
+            requests << text.mid(at + 2).trimmed().toUpper();
+        }
+    };
+    const auto asked = [&](const char* request) {
+        std::lock_guard guard(requestsLock);
+        return requests.count(QLatin1String(request));
+    };
+    elmsim::Simulator sim(simOptions);
+    TMainOptions options;
+    ASSERT_NO_FATAL_FAILURE(StartSimulatorFor(sim, options));
+    sim.setDriveTime(120);
+    TfMain& w = Open(options);
+    PressUpdate();
+    ASSERT_FALSE(LinkFailed);
+    ClickNavigation("btnSensorData");
+    page_ = w.SensorDataPage;
+    page_->tcSensordata->setCurrentIndex(2);
+    TDashBoardView& dash = *page_->DashBoardView;
+    // Each list offers the car's numbers, its own first quantity chosen.
+    const auto itemOf = [](QComboBox* list, const TDialQuantity& q) {
+        return list->findData(static_cast<int>(DialChoiceOf(q) - DialChoices().data()));
+    };
+    for (QComboBox* list :
+         {dash.cbBD_CHOICE_KMH, dash.cbBD_CHOICE_RPM, dash.cbBD_CHOICE_WATER, dash.cbBD_CHOICE_LOAD}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        EXPECT_FALSE(list->accessibleName().isEmpty());
+        for (const TDialQuantity& q : {TDialQuantity{0x0C}, TDialQuantity{0x2F}, TDialQuantity{0x42},
+                                       TDialQuantity{0x46}, TDialQuantity{0x24, 0}, TDialQuantity{0x24, 1}})
+            EXPECT_GE(itemOf(list, q), 0) << q.Pid;
+        // Not a PID of this car.
+        EXPECT_LT(itemOf(list, {0xA6}), 0);
+    }
+    EXPECT_EQ(dash.cbBD_CHOICE_KMH->currentText(), QStringLiteral("Vehicle Speed (km/h)"));
+
+    // The large left dial: control module voltage; the right one: the wide-band
+    // sensor's voltage; the small left: ambient air; the small right: the
+    // wide-band sensor's lambda, of the same PID as the right dial's voltage.
+    dash.cbBD_CHOICE_KMH->setCurrentIndex(itemOf(dash.cbBD_CHOICE_KMH, {0x42}));
+    dash.cbBD_CHOICE_RPM->setCurrentIndex(itemOf(dash.cbBD_CHOICE_RPM, {0x24, 1}));
+    dash.cbBD_CHOICE_WATER->setCurrentIndex(itemOf(dash.cbBD_CHOICE_WATER, {0x46}));
+    dash.cbBD_CHOICE_LOAD->setCurrentIndex(itemOf(dash.cbBD_CHOICE_LOAD, {0x24, 0}));
+    EXPECT_EQ(DashBoard->Quantities()[KmhDial], (TDialQuantity{0x42}));
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Minimum, 0);
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Scale, 70);  // 65.535 V in steps of 10
+    EXPECT_EQ(dash.labBD_ANALOG_RPM->Caption, QStringLiteral("V"));
+    EXPECT_EQ(dash.labBD_ANALOG_RPM->Scale, 8);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°C"));
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -80);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 240);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->MainTicks, 4);
+
+    StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labDB_LCD_KMH->Text() == QLatin1String("14.200"); }, 30000))
+        << dash.labDB_LCD_KMH->Text().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labBD_ANALOG_WATER->Position() == 20; }, 30000))
+        << dash.labBD_ANALOG_WATER->Position();
+    EXPECT_DOUBLE_EQ(dash.labBD_ANALOG_KMH->Position(), 14.2);
+    EXPECT_GT(dash.labBD_ANALOG_RPM->Position(), 0);
+    EXPECT_LT(dash.labBD_ANALOG_RPM->Position(), 8);
+    EXPECT_TRUE(dash.labDB_LCD_RPM->Text().contains(QLatin1Char('.')))
+        << dash.labDB_LCD_RPM->Text().toStdString();
+    // lambda 0 to 2
+    EXPECT_GT(dash.labBD_ANALOG_LOAD->Position(), 0.5);
+    EXPECT_LT(dash.labBD_ANALOG_LOAD->Position(), 1.5);
+    EXPECT_EQ(dash.labBD_ANALOG_LOAD->Scale, 2);
+    EXPECT_EQ(dash.labBD_ANALOG_LOAD->Caption, QStringLiteral("lambda"));
+    EXPECT_TRUE(page_->labPollingStopped->text().isEmpty()) << page_->labPollingStopped->text().toStdString();
+    Screenshot(w, QStringLiteral("dashboard-chosen.png"));
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    // $24 is asked once a cycle for both its dials, as $42 is for its one.
+    EXPECT_GT(asked("0142"), 0);
+    EXPECT_EQ(asked("0124"), asked("0142"));
+    EXPECT_EQ(asked("010C"), 0);
+
+    // US units: the ambient air's dial in °F at once, its needle from the next cycle.
+    w.GeneralOptionsPage->rbUS->click();
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Caption, QStringLiteral("°F"));
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Minimum, -200);
+    EXPECT_EQ(dash.labBD_ANALOG_WATER->Scale, 600);
+    EXPECT_EQ(dash.labBD_ANALOG_KMH->Caption, QStringLiteral("V"));
+    StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return dash.labBD_ANALOG_WATER->Position() == 68; }, 30000))
+        << dash.labBD_ANALOG_WATER->Position();
     page_->btnSensorsStop->click();
     ASSERT_TRUE(WaitStopped());
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join('\n').toStdString();

@@ -38,11 +38,13 @@ TEST_F(TerminalTest, StartsWithTheItemsAndEmptyFields) {
     for (const char* m : {"01", "02", "03", "04", "05", "06", "07", "08", "09"}) modes << QLatin1String(m);
     EXPECT_EQ(comboItems(page_->FlatComboBox1), modes);
     const QStringList pids = comboItems(page_->FlatComboBox2);
-    ASSERT_EQ(pids.size(), 33);
+    ASSERT_EQ(pids.size(), 0xC5);
     EXPECT_EQ(pids.first(), QStringLiteral("00"));
     EXPECT_EQ(pids.at(10), QStringLiteral("0A"));
     EXPECT_EQ(pids.at(0x1F), QStringLiteral("1F"));
-    EXPECT_EQ(pids.last(), QStringLiteral("20"));
+    EXPECT_EQ(pids.at(0x20), QStringLiteral("20"));
+    EXPECT_EQ(pids.at(0xA6), QStringLiteral("A6"));
+    EXPECT_EQ(pids.last(), QStringLiteral("C4"));
     EXPECT_EQ(page_->FlatComboBox1->currentText(), QStringLiteral("01"));
     EXPECT_EQ(page_->FlatComboBox2->currentText(), QStringLiteral("00"));
     EXPECT_TRUE(page_->FlatComboBox1->isEditable());
@@ -98,7 +100,7 @@ TEST_F(TerminalTest, SendsModeAndPidAsTypedAndAppendsThreeLines) {
         // The boxes keep what was typed; nothing was added to their items.
         EXPECT_EQ(page_->FlatComboBox1->currentText(), c.mode);
         EXPECT_EQ(page_->FlatComboBox1->count(), 9);
-        EXPECT_EQ(page_->FlatComboBox2->count(), 33);
+        EXPECT_EQ(page_->FlatComboBox2->count(), 0xC5);
     }
     EXPECT_TRUE(DialogTexts().isEmpty()) << DialogTexts().join(QLatin1Char('\n')).toStdString();
 }

@@ -106,6 +106,57 @@ TEST_F(UsUnits, DecodedValuesAndTheTableFollowTheSystem) {
     EXPECT_EQ(table[0x04 - 1].Value, "50.0");
 }
 
+// A value decoded metric and kept (the freeze frame) shows in US units as a
+// value decoded in US units does: the single numbers, each captioned number
+// of a PID that carries several, and the texts no unit converts.
+TEST_F(UsUnits, AKeptMetricValueShowsAsOneDecodedInTheUnitsInUse) {
+    struct TCase {
+        int pid;
+        const char* reply;  // service $01, data byte A at position 5
+        const char* us;
+    };
+    const TCase cases[] = {
+        {0x05, "41057B", "181"},
+        {0x0C, "410C1AF8", " 1726"},
+        {0x0D, "410D64", "62"},
+        {0x0B, "410B65", "29.8"},
+        {0x10, "4110FFFF", "86.69"},
+        {0x14, "4114FFFF", "1.275V - not used"},
+        {0x24, "41248000199A", "lambda 1.000, voltage 0.800 V"},
+        {0x46, "41463C", "68"},
+        {0x5E, "415E0064", "1.32"},
+        {0x66, "416603017401A0", "sensor A 1.54 lb/min, sensor B 1.72 lb/min"},
+        {0x66, "416601017400A0", "sensor A 1.54 lb/min"},
+        {0x6F, "416F036564", "sensor A 14.6 psi, sensor B 14.5 psi"},
+        {0x70, "41700F0C800C9C0000000000",
+         "commanded A 14.5 psi, actual A 14.6 psi, commanded B 0.0 psi, actual B 0.0 psi"},
+        {0x73, "417303000A0000", "bank 1 0.01 psi, bank 2 0.00 psi"},
+        {0x7F, "417F07000000C8000000640000000A", "total 200 s, idle 100 s, with PTO 10 s"},
+        {0xA6, "41A60001E240", "7671.2"},
+        {0x51, "415101", "gasoline"},
+        {0x5F, "415F01", "raw: 01"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const QString reply = QString::fromLatin1(c.reply);
+        QString metric;
+        {
+            const TMetricValues kept;
+            EXPECT_EQ(UnitSystem(), TUnitSystem::Metric);
+            metric = DecodePidValue(c.pid, reply, 5);
+        }
+        EXPECT_EQ(UnitSystem(), TUnitSystem::Us);
+        EXPECT_EQ(ShownPidValue(c.pid, metric), DecodePidValue(c.pid, reply, 5));
+        EXPECT_EQ(ShownPidValue(c.pid, metric), QString::fromUtf8(c.us));
+    }
+    EXPECT_EQ(ShownPidUnit(0x05), "\u00B0F");
+    EXPECT_EQ(ShownPidUnit(0x66), "");
+    // Metric again: the kept text as it was read.
+    SetUnitSystem(TUnitSystem::Metric);
+    EXPECT_EQ(ShownPidValue(0x66, QStringLiteral("sensor A 11.63 g/s")), "sensor A 11.63 g/s");
+    EXPECT_EQ(ShownPidValue(0x05, QStringLiteral("Error")), "Error");
+}
+
 TEST(UnitSystemNames, ReadTheirOwnNamesOnly) {
     EXPECT_EQ(UnitSystemNamed(QStringLiteral("metric")), TUnitSystem::Metric);
     EXPECT_EQ(UnitSystemNamed(QStringLiteral("US")), TUnitSystem::Us);
