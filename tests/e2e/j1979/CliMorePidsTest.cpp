@@ -142,8 +142,8 @@ TEST(CliMorePids, TheBitmapsAreFollowedAsFarAsTheyGo) {
 // is shown, not its own 51 km/h.
 TEST(CliMorePids, AThirdEcusPidsAreReadFromItAndTheEnginesValueStaysTheEngines) {
     {
-        TTracedSim sim("elm327", "can-three-ecus.ini");
-        ASSERT_TRUE(sim.started);
+        TTracedSim sim(CarOptions("elm327", "can-three-ecus.ini"));
+        ASSERT_TRUE(sim.Start()) << sim.error;
         const TRun run = sim.Run({"read", "5B", "A6", "0D"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         // The engine drives 20 km/h 200 s into the drive cycle.
@@ -152,8 +152,8 @@ TEST(CliMorePids, AThirdEcusPidsAreReadFromItAndTheEnginesValueStaysTheEngines) 
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
     {
-        TTracedSim sim("elm327", "can-three-ecus.ini");
-        ASSERT_TRUE(sim.started);
+        TTracedSim sim(CarOptions("elm327", "can-three-ecus.ini"));
+        ASSERT_TRUE(sim.Start()) << sim.error;
         const TRun run = sim.Run({"watch", "5B", "A6", "0D", "--count", "3"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         ExpectLines(run, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Hybrid Battery Pack Remaining Life: 60\\.0 % \\| "
