@@ -199,7 +199,7 @@ void TComPort::ClearBuffer() {
     device_->clear();
 }
 void TComPort::RunAtPort(const std::function<void()>& work) {
-    device_->run(work);
+    device_->runExchange(work);
 }
 
 void TComPort::StoreSettings(QSettings& key) const {
@@ -626,6 +626,9 @@ TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const 
     try {
         TElmReply reply;
         auto pair = [&] {
+            // The request's and the reply's lines (and any between) go to
+            // the log in one write, once the reply is in.
+            const TLogLineBatch lines;
             SendCommand(command);
             reply = ReceiveElmReply(belongs, pending);
         };

@@ -47,8 +47,9 @@ class TComPort {
     qint64 InputCount();
     QByteArray Read(qint64 count);
     void ClearBuffer();
-    // Runs work where the port's operations cost least (in the port's own
-    // thread for the real device); exceptions reach the caller.
+    // Runs work, one exchange, where the port's operations cost least (for
+    // the real device on the line it lends to the caller's thread, or in the
+    // port's own thread); exceptions reach the caller.
     void RunAtPort(const std::function<void()>& work);
 
     // Set while a reply ended without its prompt: the rest of it may still be
