@@ -48,6 +48,8 @@ BENCHMARK(BM_ExchangeOverPty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 class TSimulator {
   public:
     explicit TSimulator(const QTemporaryDir& dir) : link_(dir.filePath(QStringLiteral("pty"))) {
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
         process_.start(QStringLiteral(TORQLYN_SIM_PATH),
                        {QStringLiteral("--fast"), QStringLiteral("--chip"), QStringLiteral("elm327"),
                         QStringLiteral("--link"), link_});

@@ -608,10 +608,6 @@ TLastExchange LastExchange() {
     return lastExchange;
 }
 
-QString ReceiveReply() {
-    return ReceiveElmReply().Text;
-}
-
 TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const TReplyCheck& pending) {
     std::unique_lock guard(ExchangeLock(), std::try_to_lock);
     if (!guard.owns_lock()) {
