@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include <sys/file.h>
@@ -47,6 +48,18 @@ struct TLogFile {
     // The move aside failed (a folder that takes no new names): not tried
     // again until the log is opened again, or every line would try.
     bool rotationFailed = false;
+#ifndef Q_OS_WIN
+    // The open file's identity, to tell it from another under its name.
+    bool identityKnown = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+#endif
+    // The lines of a batch (TLogLineBatch) not yet written, whole and
+    // escaped, and the thread whose batch it is.
+    QByteArray held;
+    int heldLines = 0;
+    int batchDepth = 0;
+    std::thread::id batchThread;
 };
 
 TLogFile& logFile() {
@@ -67,18 +80,23 @@ bool tailIs(const QFile& file, const QByteArray& part) {
            reader.read(part.size()) == part;
 }
 
-// Caller holds the lock. Each line goes out in one unbuffered write() on a
-// file opened for appending (O_APPEND), so a crash loses nothing and neither
-// two threads nor two programs writing the same file mix their lines.
-void writeLocked(TLogFile& log, const QString& line) {
-    if (!log.file.isOpen())
-        throw ELogError(kNotOpen);
-    // A control character written raw could end the line early and forge the
-    // next one: it goes in as its escape.
+// A line as the file holds it. A control character written raw could end
+// the line early and forge the next one: it goes in as its escape.
+QByteArray encodedLine(const QString& line) {
     QByteArray bytes = Windows1252::encode(EscapeControls(line));
     bytes += "\r\n";
+    return bytes;
+}
+
+// Caller holds the lock. Whole lines (one, or a batch's) go out in one
+// unbuffered write() on a file opened for appending (O_APPEND), so a crash
+// loses nothing once it returned and neither two threads nor two programs
+// writing the same file mix their lines.
+void writeBytesLocked(TLogFile& log, const QByteArray& bytes) {
+    if (!log.file.isOpen())
+        throw ELogError(kNotOpen);
     const qint64 written = log.file.write(bytes);
-    if (written == bytes.size() && log.file.flush())
+    if (written == bytes.size())
         return;
     // A write cut short by a full disk reports no error of its own; the rest
     // of the line, tried once more, goes out after all (room was made) or
@@ -101,6 +119,10 @@ void writeLocked(TLogFile& log, const QString& line) {
     throw ELogError(QStringLiteral("I/O error writing %1: %2")
                         .arg(QDir::toNativeSeparators(log.file.fileName()), why)
                         .toStdString());
+}
+
+void writeLocked(TLogFile& log, const QString& line) {
+    writeBytesLocked(log, encodedLine(line));
 }
 
 }  // namespace
@@ -193,11 +215,20 @@ QString LogTimestamp() {
     // other regional settings never mixes two: the day.month.year short date,
     // a space and the 24-hour long time.
     const qint64 ms = localMs();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    // The text changes once a second, and an exchange writes two or more
+    // lines: each thread keeps the last second's text.
+    thread_local qint64 shownSecond = -1;
+    thread_local QString shown;
+    if (second == shownSecond && !shown.isEmpty())
+        return shown;
     const qint64 day = dayOf(ms);
     const QDate date = QDate::fromJulianDay(day + kJulianDayOfEpoch);
     const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms - day * kDayMs));
-    return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
-           time.toString(QStringLiteral("HH:mm:ss"));
+    shown = date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+            time.toString(QStringLiteral("HH:mm:ss"));
+    shownSecond = second;
+    return shown;
 }
 
 namespace {
@@ -216,6 +247,12 @@ void openLocked(TLogFile& log) {
     if (!log.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw ELogError(
             kCannotOpen.arg(QDir::toNativeSeparators(path), log.file.errorString()).toStdString());
+#ifndef Q_OS_WIN
+    struct stat own {};
+    log.identityKnown = ::fstat(log.file.handle(), &own) == 0;
+    log.device = own.st_dev;
+    log.inode = own.st_ino;
+#endif
 }
 
 constexpr int kStartLines = 3;
@@ -235,20 +272,19 @@ QString olderPathOf(const QString& path) {
 // open.
 void followOrRotateLocked(TLogFile& log) {
 #ifndef Q_OS_WIN
-    if (log.sizeBound <= 0)
+    if (log.sizeBound <= 0 || !log.identityKnown)
         return;
     const int fd = log.file.handle();
     const QByteArray path = QFile::encodeName(log.file.fileName());
-    struct stat own {};
     struct stat named {};
-    if (::fstat(fd, &own) != 0)
-        return;
+    // One look at the name: while it holds the open file, its size is the
+    // file's, the other program's lines included.
     const auto stillNamed = [&] {
-        return ::stat(path.constData(), &named) == 0 && named.st_dev == own.st_dev &&
-               named.st_ino == own.st_ino;
+        return ::stat(path.constData(), &named) == 0 && named.st_dev == log.device &&
+               named.st_ino == log.inode;
     };
     if (stillNamed()) {
-        if (own.st_size < log.sizeBound || log.rotationFailed)
+        if (named.st_size < log.sizeBound || log.rotationFailed)
             return;
         if (::flock(fd, LOCK_EX) != 0)
             return;
@@ -332,8 +368,8 @@ void writeLostLineLocked(TLogFile& log) {
 }
 
 // The message of the first line lost; empty when the user was told already.
-QString noteLostLocked(TLogFile& log, const QString& why) {
-    ++log.missed;
+QString noteLostLocked(TLogFile& log, const QString& why, int lines = 1) {
+    log.missed += lines;
     log.missedWhy = why;
     if (log.told)
         return {};
@@ -347,18 +383,30 @@ QString noteLostLocked(TLogFile& log, const QString& why) {
 // The line, after what an earlier failure left undone: the file opened again,
 // the start lines, a line that counts the lines lost. Returns the message
 // for the user when this line is the first that is lost.
-QString writeWantedLocked(TLogFile& log, const QString& line) {
+QString writeWantedLocked(TLogFile& log, const QByteArray& lines, int count) {
     try {
         if (!log.file.isOpen())
             openLocked(log);
         followOrRotateLocked(log);
         writeStartLinesLocked(log);
         writeLostLineLocked(log);
-        writeLocked(log, line);
+        writeBytesLocked(log, lines);
         return {};
     } catch (const ELogError& e) {
-        return noteLostLocked(log, QString::fromStdString(e.what()));
+        return noteLostLocked(log, QString::fromStdString(e.what()), count);
     }
+}
+
+// A batch's lines, in one write with line (when not empty) behind them.
+QString writeHeldLocked(TLogFile& log, const QByteArray& line = {}) {
+    QByteArray lines = std::exchange(log.held, {});
+    const int count = std::exchange(log.heldLines, 0) + (line.isEmpty() ? 0 : 1);
+    lines += line;
+    if (count == 0)
+        return {};
+    if (!log.wanted)
+        return {};
+    return writeWantedLocked(log, lines, count);
 }
 
 void tell(const std::function<void(const QString&)>& notifier, const QString& message) {
@@ -375,6 +423,7 @@ void tell(const std::function<void(const QString&)>& notifier, const QString& me
 void OpenLogFile(const QString& folder) {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
+    writeHeldLocked(log);
     if (log.file.isOpen())
         log.file.close();
     log.file.setFileName(logPathIn(folder));
@@ -397,6 +446,7 @@ void OpenLogFile(const QString& folder) {
 void CloseLogFile() {
     TLogFile& log = logFile();
     std::lock_guard guard(log.lock);
+    writeHeldLocked(log);
     const bool started = log.startLinesOut == kStartLines;
     log.wanted = false;
     if (!log.file.isOpen())
@@ -430,11 +480,47 @@ void WriteLogLine(const QString& line) {
         std::lock_guard guard(log.lock);
         if (!log.wanted)
             throw ELogError(kNotOpen);
-        message = writeWantedLocked(log, log.filter ? log.filter(line) : line);
+        const QByteArray bytes = encodedLine(log.filter ? log.filter(line) : line);
+        if (log.batchDepth > 0 && log.batchThread == std::this_thread::get_id()) {
+            log.held += bytes;
+            ++log.heldLines;
+            return;
+        }
+        message = writeHeldLocked(log, bytes);
         notifier = log.notifier;
     }
     // Outside the lock: the notifier may log in its turn.
     tell(notifier, message);
+}
+
+TLogLineBatch::TLogLineBatch() {
+    TLogFile& log = logFile();
+    std::lock_guard guard(log.lock);
+    // Another thread's batch goes out first: one batch at a time.
+    if (log.batchDepth > 0 && log.batchThread != std::this_thread::get_id()) {
+        writeHeldLocked(log);
+        log.batchDepth = 0;
+    }
+    if (log.batchDepth++ == 0)
+        log.batchThread = std::this_thread::get_id();
+}
+
+TLogLineBatch::~TLogLineBatch() {
+    TLogFile& log = logFile();
+    QString message;
+    std::function<void(const QString&)> notifier;
+    {
+        std::lock_guard guard(log.lock);
+        if (log.batchThread != std::this_thread::get_id() || log.batchDepth == 0 || --log.batchDepth > 0)
+            return;
+        message = writeHeldLocked(log);
+        notifier = log.notifier;
+    }
+    try {
+        tell(notifier, message);
+    } catch (...) {
+        // An ending batch has no caller to tell: the next line tries again.
+    }
 }
 
 void SetLogFailedNotifier(std::function<void(const QString&)> notifier) {

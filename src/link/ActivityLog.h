@@ -32,6 +32,17 @@ QString LogFilePath();
 // line tries again; the first line that goes out is preceded by one that says
 // how many were lost and why.
 void WriteLogLine(const QString& line);
+// Lines this thread writes while one of these lives are written together,
+// in one write, when it ends (one write for an exchange's request and reply),
+// or at once before a line of another thread, so the log's order stays that
+// of the calls. Nested ones end with the outermost.
+class TLogLineBatch {
+  public:
+    TLogLineBatch();
+    ~TLogLineBatch();
+    TLogLineBatch(const TLogLineBatch&) = delete;
+    TLogLineBatch& operator=(const TLogLineBatch&) = delete;
+};
 // Told once, from the thread that wrote the line, when lines are lost (not at
 // all after a failed OpenLogFile, whose error says so); by default the
 // message goes to standard error.

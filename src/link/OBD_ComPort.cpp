@@ -201,7 +201,7 @@ void TComPort::ClearBuffer() {
     device_->clear();
 }
 void TComPort::RunAtPort(const std::function<void()>& work) {
-    device_->run(work);
+    device_->runExchange(work);
 }
 
 void TComPort::StoreSettings(QSettings& key) const {
@@ -610,10 +610,6 @@ TLastExchange LastExchange() {
     return lastExchange;
 }
 
-QString ReceiveReply() {
-    return ReceiveElmReply().Text;
-}
-
 TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const TReplyCheck& pending) {
     std::unique_lock guard(ExchangeLock(), std::try_to_lock);
     if (!guard.owns_lock()) {
@@ -628,6 +624,9 @@ TElmReply ExchangeElm(const QString& command, const TReplyCheck& belongs, const 
     try {
         TElmReply reply;
         auto pair = [&] {
+            // The request's and the reply's lines (and any between) go to
+            // the log in one write, once the reply is in.
+            const TLogLineBatch lines;
             SendCommand(command);
             reply = ReceiveElmReply(belongs, pending);
         };

@@ -1,6 +1,7 @@
 // The one serial port of the program and the command exchange with the ELM323:
-// every request and reply goes through SendCommand/ReceiveReply, always as a
-// pair, and in demo mode the reply comes from the demo responder instead.
+// every request and reply goes through SendCommand/ReceiveElmReply, always as
+// a pair (ExchangeElm), and in demo mode the reply comes from the demo
+// responder instead.
 #pragma once
 
 #include <QByteArray>
@@ -47,8 +48,9 @@ class TComPort {
     qint64 InputCount();
     QByteArray Read(qint64 count);
     void ClearBuffer();
-    // Runs work where the port's operations cost least (in the port's own
-    // thread for the real device); exceptions reach the caller.
+    // Runs work, one exchange, where the port's operations cost least (for
+    // the real device on the line it lends to the caller's thread, or in the
+    // port's own thread); exceptions reach the caller.
     void RunAtPort(const std::function<void()>& work);
 
     // Set while a reply ended without its prompt: the rest of it may still be
@@ -91,7 +93,7 @@ void ListComPorts(QStringList& list);
 // Windows, an INI file in the user's configuration folder elsewhere.
 std::unique_ptr<QSettings> OpenSettingsKey();
 
-// Time-outs of ReceiveReply; tests shorten them. A reply ends at its prompt,
+// Time-outs of ReceiveElmReply; tests shorten them. A reply ends at its prompt,
 // after one wait of waitMs with nothing received, or when maxWaits x waitMs
 // have passed in all, however many bytes keep trickling in.
 struct TExchangeTiming {
@@ -125,13 +127,12 @@ using TReplyCheck = std::function<bool(const TElmReply& reply)>;
 inline const QString strOtherRequestDiscarded = QStringLiteral("a reply for another request was discarded");
 
 void SendCommand(const QString& command);
-// The reply with what the chip's status words said (ReceiveReply: its text).
+// The reply to the command sent last, with what the chip's status words said.
 // When pending says that an ECU of the reply has only said it will answer
 // later (response pending) and the chip has given its prompt, the reading
 // goes on without sending anything until that answer's prompt, or until
 // pendingWaitMs pass without one.
 TElmReply ReceiveElmReply(const TReplyCheck& belongs = {}, const TReplyCheck& pending = {});
-QString ReceiveReply();
 // The last request sent and the reply it got ("0101", "41018307"), so that a
 // step that stops over a reply can name it.
 struct TLastExchange {

@@ -52,6 +52,11 @@ class IPortDevice {
     // that a whole exchange is one hand-off instead of one per operation. An
     // exception of work reaches the caller.
     virtual void run(const std::function<void()>& work) { work(); }
+    // Runs work, one whole exchange, where its calls to this device cost
+    // least: as run, or (for a device that can lend its line to the caller)
+    // in the caller's own thread, with no hand-off at all. Callers run one
+    // exchange at a time (the exchange lock).
+    virtual void runExchange(const std::function<void()>& work) { run(work); }
     // A device that can be captured tells tap (nullptr: none) what it writes
     // and reads from now on; others ignore it.
     virtual void setTap(IPortTap* tap) { (void)tap; }

@@ -1,12 +1,18 @@
 #include "link/QtSerialDevice.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <chrono>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include "link/LinkTexts.h"
@@ -131,6 +137,15 @@ namespace {
 // line's pace, whose calls take milliseconds, never waits awake for nothing.
 constexpr auto kAwakeFor = std::chrono::microseconds(250);
 
+// How long the line stays lent after an exchange on it ended, for the next
+// one: polling asks again at once, or at the bus floor's pace within 20 ms.
+// Past it the I/O thread takes the line back into its event loop, which hears
+// of a device that goes away while nothing asks.
+constexpr auto kLentFor = std::chrono::milliseconds(50);
+
+// The device whose lent line this thread runs an exchange on.
+thread_local const TQtSerialDevice* lentTo = nullptr;
+
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -147,6 +162,10 @@ void TQtSerialDevice::inIoThread(F&& f) const {
         f();
         return;
     }
+    // A call the lent line cannot serve goes to the I/O thread, which first
+    // takes the line back.
+    if (lentHere())
+        leaveLent();
     const std::function<void()> work = [&f] { f(); };
     TJob job;
     job.work = &work;
@@ -161,6 +180,8 @@ void TQtSerialDevice::inIoThread(F&& f) const {
     if (wake)
         QMetaObject::invokeMethod(
             context_, [this] { serve(); }, Qt::QueuedConnection);
+    if (lentFlag_.load())
+        endLend();
     if (quickCalls_.load(std::memory_order_relaxed)) {
         const auto until = job.handedIn + kAwakeFor;
         while (!job.done.load() && std::chrono::steady_clock::now() < until) relax();
@@ -216,8 +237,174 @@ void TQtSerialDevice::serve() const {
         job->done.store(true);
         completions_.fetch_add(1);
         completions_.notify_all();
+        if (std::exchange(stayLentAfterJob_, false))
+            stayLent();
     }
 }
+
+bool TQtSerialDevice::lentHere() const {
+    return lentTo == this;
+}
+
+void TQtSerialDevice::runExchange(const std::function<void()>& work) {
+#ifdef Q_OS_UNIX
+    if (QThread::currentThread() == &thread_ || lentHere()) {
+        work();
+        return;
+    }
+    // Between the exchanges of polling the line stays lent, and each of them
+    // costs the round trip to the chip and nothing else: no hand-off into the
+    // I/O thread and back, no wake-up of a thread that waits for the other.
+    std::unique_lock guard(lendLock_);
+    if (!lent_) {
+        guard.unlock();
+        inIoThread([this] { startLend(); });
+        guard.lock();
+    }
+    if (!lent_ || lendEnds_) {
+        guard.unlock();
+        inIoThread(work);
+        return;
+    }
+    lentBusy_ = true;
+    guard.unlock();
+    lentTo = this;
+    const auto done = qScopeGuard([this] {
+        if (lentHere())
+            leaveLent();
+    });
+    work();
+#else
+    inIoThread(work);
+#endif
+}
+
+void TQtSerialDevice::startLend() {
+#ifdef Q_OS_UNIX
+    // Only a port in use: a failure noted, or one that let its device go,
+    // stays with the I/O thread, which raises it.
+    if (port_ == nullptr || !port_->isOpen() || lost_ || pending_ || port_->bytesToWrite() > 0)
+        return;
+    carried_ += port_->readAll();
+    lentHandle_ = static_cast<int>(port_->handle());
+    {
+        std::lock_guard guard(lendLock_);
+        lent_ = true;
+        lendEnds_ = false;
+        lentLast_ = std::chrono::steady_clock::now();
+        lentFlag_.store(true);
+    }
+    stayLentAfterJob_ = true;
+#endif
+}
+
+void TQtSerialDevice::stayLent() const {
+    std::unique_lock guard(lendLock_);
+    for (;;) {
+        // A call handed in meanwhile ends the lend, as does a request or a
+        // pause without exchanges; an exchange on the line is let finish.
+        if (lendEnds_ || waiting_.load() > 0 ||
+            (!lentBusy_ && std::chrono::steady_clock::now() - lentLast_ >= kLentFor)) {
+            lendEnds_ = true;
+            lendWake_.wait(guard, [this] { return !lentBusy_; });
+            break;
+        }
+        lendWake_.wait_for(guard, kLentFor);
+    }
+    lent_ = false;
+    lendEnds_ = false;
+    lentFlag_.store(false);
+}
+
+void TQtSerialDevice::endLend() const {
+    std::lock_guard guard(lendLock_);
+    if (lent_) {
+        lendEnds_ = true;
+        lendWake_.notify_all();
+    }
+}
+
+void TQtSerialDevice::leaveLent() const {
+    lentTo = nullptr;
+    std::lock_guard guard(lendLock_);
+    lentBusy_ = false;
+    lentLast_ = std::chrono::steady_clock::now();
+    // The I/O thread, waiting out the lend, is woken only when it waits for
+    // this exchange's end.
+    if (lendEnds_)
+        lendWake_.notify_all();
+}
+
+#ifdef Q_OS_UNIX
+// On the lent line: writes what is left of bytes from done on; false when
+// the line fails or stays full, the rest then going the port's way, which
+// says why.
+bool TQtSerialDevice::writeLent(const QByteArray& bytes, qsizetype& done) {
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(lentHandle_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// On the lent line: whether bytes came within timeoutMs; empty when the line
+// failed, hung up or cannot be waited on, which the port's own wait then
+// reports as it always has.
+std::optional<bool> TQtSerialDevice::waitLent(int timeoutMs) {
+    if (!carried_.isEmpty())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd line{lentHandle_, POLLIN, 0};
+        const int ready = ::poll(&line, 1, static_cast<int>(std::max<qint64>(0, left.count())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return false;
+        if (ready < 0 || (line.revents & POLLIN) == 0)
+            return std::nullopt;
+        char buffer[4096];
+        const ssize_t n = ::read(lentHandle_, buffer, sizeof buffer);
+        if (n > 0) {
+            carried_.append(buffer, n);
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return std::nullopt;
+    }
+}
+
+bool TQtSerialDevice::clearLent() {
+    // After a reply read to its prompt the line holds nothing more, most
+    // times: the flush, which a USB adapter's driver may pass on to the
+    // adapter, is then not needed. What was sent has gone out (its answer
+    // came).
+    int waiting = 0;
+    if (carried_.isEmpty() && ::ioctl(lentHandle_, FIONREAD, &waiting) == 0 && waiting == 0)
+        return true;
+    carried_.clear();
+    return ::tcflush(lentHandle_, TCIOFLUSH) == 0;
+}
+#else
+bool TQtSerialDevice::writeLent(const QByteArray&, qsizetype&) {
+    return false;
+}
+std::optional<bool> TQtSerialDevice::waitLent(int) {
+    return std::nullopt;
+}
+bool TQtSerialDevice::clearLent() {
+    return false;
+}
+#endif
 
 void TQtSerialDevice::noteFailure() {
     if (lost_ || pending_ || port_ == nullptr || !port_->isOpen())
@@ -267,6 +454,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
     inIoThread([&] {
         if (port_->isOpen())
             return;
+        carried_.clear();
         lost_.reset();
         pending_.reset();
         port_->setPortName(name);
@@ -301,6 +489,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
 
 void TQtSerialDevice::close() {
     inIoThread([&] {
+        carried_.clear();
         lost_.reset();
         pending_.reset();
         if (port_->isOpen())
@@ -309,36 +498,52 @@ void TQtSerialDevice::close() {
 }
 
 bool TQtSerialDevice::isOpen() const {
+    // Only a port in use is lent.
+    if (lentHere())
+        return true;
     bool open = false;
     inIoThread([&] { open = port_->isOpen() || lost_; });
     return open;
 }
 
 void TQtSerialDevice::write(const QByteArray& bytes, int timeoutMs) {
+    qsizetype done = 0;
+    if (lentHere()) {
+        const bool whole = writeLent(bytes, done);
+        if (tap_ && done > 0)
+            tap_->Sent(bytes.left(done));
+        if (whole)
+            return;
+    }
+    const QByteArray rest = bytes.mid(done);
     inIoThread([&] {
         if (lost_)
             raiseLost(&EComPortError::write);
         if (!port_->isOpen())
             throw EComPortError::write(kNotOpen, kNotOpenText);
-        if (port_->write(bytes) != bytes.size())
+        if (port_->write(rest) != rest.size())
             throw failure(&EComPortError::write, port_, name_);
         while (port_->bytesToWrite() > 0) {
             if (!port_->waitForBytesWritten(timeoutMs))
                 throw failure(&EComPortError::write, port_, name_);
         }
         if (tap_)
-            tap_->Sent(bytes);
+            tap_->Sent(rest);
     });
 }
 
 bool TQtSerialDevice::waitForRx(int timeoutMs) {
+    if (lentHere()) {
+        if (const std::optional<bool> received = waitLent(timeoutMs))
+            return *received;
+    }
     bool received = false;
     inIoThread([&] {
         if (lost_)
             raiseLost(&EComPortError::wait);
         if (!port_->isOpen())
             throw EComPortError::wait(kNotOpen, kNotOpenText);
-        if (port_->bytesAvailable() > 0) {
+        if (!carried_.isEmpty() || port_->bytesAvailable() > 0) {
             received = true;
             return;
         }
@@ -354,25 +559,40 @@ bool TQtSerialDevice::waitForRx(int timeoutMs) {
 }
 
 qint64 TQtSerialDevice::bytesWaiting() {
+    if (lentHere())
+        return carried_.size();
     qint64 count = 0;
     inIoThread([&] {
         if (lost_)
             raiseLost(&EComPortError::count);
         if (!port_->isOpen())
             throw EComPortError::count(kNotOpen, kNotOpenText);
-        count = port_->bytesAvailable();
+        count = carried_.size() + port_->bytesAvailable();
     });
     return count;
 }
 
 QByteArray TQtSerialDevice::read(qint64 maxBytes) {
     QByteArray bytes;
+    // What the line received while it was lent comes first.
+    auto takeCarried = [&] {
+        bytes = carried_.left(std::max<qint64>(0, maxBytes));
+        carried_.remove(0, bytes.size());
+    };
+    if (lentHere()) {
+        takeCarried();
+        if (tap_ && !bytes.isEmpty())
+            tap_->Received(bytes);
+        return bytes;
+    }
     inIoThread([&] {
         if (lost_)
             raiseLost(&EComPortError::read);
         if (!port_->isOpen())
             throw EComPortError::read(kNotOpen, kNotOpenText);
-        bytes = port_->read(maxBytes);
+        takeCarried();
+        if (bytes.size() < maxBytes)
+            bytes += port_->read(maxBytes - bytes.size());
         if (tap_ && !bytes.isEmpty())
             tap_->Received(bytes);
     });
@@ -388,11 +608,14 @@ void TQtSerialDevice::setTap(IPortTap* tap) {
 }
 
 void TQtSerialDevice::clear() {
+    if (lentHere() && clearLent())
+        return;
     inIoThread([&] {
         if (lost_)
             raiseLost(&EComPortError::purge);
         if (!port_->isOpen())
             throw EComPortError::purge(kNotOpen, kNotOpenText);
+        carried_.clear();
         port_->clear(QSerialPort::AllDirections);
     });
 }

@@ -1,12 +1,14 @@
 // The real serial device: a QSerialPort that lives in its own I/O thread, so
 // that the main thread and the polling thread can both use it. Every call hands
-// itself into that thread and blocks until it is done there.
+// itself into that thread and blocks until it is done there; an exchange may
+// instead borrow the line and run in its caller's thread (runExchange).
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -32,6 +34,7 @@ class TQtSerialDevice : public IPortDevice {
     QByteArray read(qint64 maxBytes) override;
     void clear() override;
     void run(const std::function<void()>& work) override;
+    void runExchange(const std::function<void()>& work) override;
     void setTap(IPortTap* tap) override;
 
   private:
@@ -60,6 +63,19 @@ class TQtSerialDevice : public IPortDevice {
     bool hungUp() const;
     // Raises the failure the device was let go of with, as the call make names.
     void raiseLost(EComPortError (*make)(int, const QString&)) const;
+
+    // The line lent to exchanges (see runExchange): whether this thread runs
+    // one on it now, the calls as they are made there (false: the call is
+    // the I/O thread's after all, the lend being over), the lend's start and
+    // its end.
+    bool lentHere() const;
+    bool writeLent(const QByteArray& bytes, qsizetype& done);
+    std::optional<bool> waitLent(int timeoutMs);
+    bool clearLent();
+    void leaveLent() const;
+    void startLend();       // in thread_
+    void stayLent() const;  // in thread_
+    void endLend() const;   // asks the I/O thread to take the line back
 
     QThread thread_;
     QObject* context_ = nullptr;   // lives in thread_
@@ -92,4 +108,23 @@ class TQtSerialDevice : public IPortDevice {
     mutable std::atomic<bool> quickCalls_{true};
     mutable bool closeCalls_ = true;                          // used in thread_ only
     mutable std::chrono::steady_clock::time_point lastDone_;  // used in thread_ only
+
+    // The lend. While the line is lent the I/O thread waits outside its event
+    // loop, so the port's own notifier takes nothing from the line, and an
+    // exchange does its writes, waits and reads on the descriptor in its own
+    // thread. The I/O thread takes the line back when a call of its own waits,
+    // when asked to, or after a pause without exchanges.
+    mutable std::mutex lendLock_;
+    mutable std::condition_variable lendWake_;
+    mutable bool lent_ = false;                               // under lendLock_
+    mutable bool lendEnds_ = false;                           // under lendLock_: to be taken back
+    mutable bool lentBusy_ = false;                           // under lendLock_: an exchange runs on it
+    mutable std::chrono::steady_clock::time_point lentLast_;  // under lendLock_: the last exchange's end
+    mutable std::atomic<bool> lentFlag_{false};               // lent_, to look at without the lock
+    mutable bool stayLentAfterJob_ = false;                   // used in thread_ only
+    int lentHandle_ = -1;                                     // the descriptor while lent
+    // Bytes taken from the line and not yet read: those the port held when
+    // the line was lent, and what an exchange on the lent line received.
+    // Used by the exchange on the lent line, else in thread_.
+    QByteArray carried_;
 };

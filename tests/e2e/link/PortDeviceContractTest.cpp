@@ -161,6 +161,28 @@ TEST_P(PortDeviceContract, ClosedPortRaisesThePortErrors) {
     EXPECT_TRUE(peer->device().isOpen()) << "a closed port opens again";
 }
 
+// The calls of one exchange, run together (on the real device in the
+// exchange's own thread, on the line the port lends it), do what they do one
+// by one, and the calls after it find what the exchange left.
+TEST_P(PortDeviceContract, CallsOfAnExchangeDoWhatTheyDoAlone) {
+    IPortDevice& device = peer->device();
+    device.runExchange([&] {
+        EXPECT_TRUE(device.isOpen());
+        device.write("0100\r", 1000);
+        EXPECT_EQ(peer->peerReceived(), "0100\r");
+        peer->peerSends("stale>");
+        ASSERT_TRUE(device.waitForRx(2000));
+        device.clear();
+        EXPECT_EQ(device.bytesWaiting(), 0);
+        EXPECT_FALSE(device.waitForRx(20));
+        peer->peerSends("41 00 BE\r\r>");
+        EXPECT_EQ(readAll(11), "41 00 BE\r\r>");
+        peer->peerSends("after>");
+        ASSERT_TRUE(device.waitForRx(2000));
+    });
+    EXPECT_EQ(readAll(6), "after>");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Devices, PortDeviceContract,
     ::testing::Values([]() -> std::unique_ptr<TPeeredDevice> { return std::make_unique<TScriptedPeer>(); },
@@ -267,4 +289,80 @@ TEST(QtSerialDevice, CallsFromSeveralThreadsAtOnceEachComeBackToTheirCaller) {
     other.join();
     third.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// Polling's exchanges on the lent line while another thread asks the port
+// (a page's open check, a capture's tap): every exchange gets its own
+// answer whole, the other thread's calls are answered in between, and the
+// exchanges ran in their caller's thread, with no hand-off.
+TEST(QtSerialDevice, ExchangesOnTheLentLineAndAnotherThreadsCallsEachGetTheirOwn) {
+    int master = -1;
+    int slave = -1;
+    char path[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    std::atomic<bool> stop{false};
+    // Answers each command with it, as "n OK", and the prompt.
+    std::thread chip([&] {
+        QByteArray command;
+        char buffer[256];
+        while (!stop) {
+            pollfd fd{master, POLLIN, 0};
+            if (poll(&fd, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < n; ++i) {
+                if (buffer[i] != '\r') {
+                    command += buffer[i];
+                    continue;
+                }
+                const QByteArray answer = command + " OK\r\r>";
+                command.clear();
+                if (::write(master, answer.constData(), answer.size()) != answer.size())
+                    return;
+            }
+        }
+    });
+    TQtSerialDevice device;
+    device.open(QString::fromLatin1(path), TLineSettings{});
+    ASSERT_TRUE(device.isOpen());
+    constexpr int kExchanges = 400;
+    std::atomic<bool> done{false};
+    std::atomic<int> closed{0};
+    std::thread other([&] {
+        while (!done) {
+            if (!device.isOpen())
+                ++closed;
+            (void)device.bytesWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int wrong = 0;
+    int inCaller = 0;
+    const QThread* caller = QThread::currentThread();
+    for (int i = 0; i < kExchanges; ++i) {
+        QByteArray reply;
+        device.runExchange([&] {
+            if (QThread::currentThread() == caller)
+                ++inCaller;
+            device.write(QByteArray::number(i) + '\r', 1000);
+            while (!reply.contains('>') && device.waitForRx(2000))
+                reply += device.read(device.bytesWaiting());
+        });
+        if (reply != QByteArray::number(i) + " OK\r\r>")
+            ++wrong;
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_GT(inCaller, 0) << "no exchange ran on the lent line";
+    device.close();
+    stop = true;
+    chip.join();
+    ::close(master);
+    ::close(slave);
 }

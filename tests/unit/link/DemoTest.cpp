@@ -38,7 +38,7 @@ TEST_F(LinkTest, DemoRepliesAfterCleanUp) {
 
 TEST_F(LinkTest, DemoWithoutAnyCommandAnswersDemo) {
     DemoMode = true;
-    EXPECT_EQ(ReceiveReply(), "DEMO");
+    EXPECT_EQ(ReceiveElmReply().Text, "DEMO");
 }
 
 TEST_F(LinkTest, DemoEngineSpeedIsOneOfSix) {
