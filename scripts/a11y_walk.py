@@ -64,10 +64,11 @@ CONTAINERS_OF_ITEMS = {
 }
 
 # The navigation bar: a group's header opens it, then its buttons show their
-# page, whose caption then stands above it.
+# page, whose caption then stands above it. A name the English window shows
+# otherwise stands beside the German one, so that the check runs in either.
 NAVIGATION = [
     ("OBD-II", ["Start", "DTCs", "Sensor Data", "Freeze Frames", "O2 Sensors", "Terminal"]),
-    ("Options", ["General", "Customer", "Vehicle", "DTC's"]),
+    ("Options", ["General", "Customer", "Vehicle", ("DTC's", "DTCs")]),
 ]
 
 
@@ -281,9 +282,13 @@ class Check:
         for header, pages in NAVIGATION:
             press(wait_for(f"navigation header '{header}'",
                            lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, header), self.timeout))
-            for page in pages:
-                button = wait_for(f"navigation button '{page}'",
-                                  lambda: find(frame, pyatspi.ROLE_PUSH_BUTTON, page), self.timeout)
+            for names in pages:
+                names = names if isinstance(names, tuple) else (names,)
+                button = wait_for(f"navigation button '{names[0]}'",
+                                  lambda: next(filter(None, (find(frame, pyatspi.ROLE_PUSH_BUTTON, n)
+                                                             for n in names)), None),
+                                  self.timeout)
+                page = button.name.strip()
                 press(button)
                 # The caption strip over the page, as it stands, names it.
                 wait_for(f"caption of page '{page}'",

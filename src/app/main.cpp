@@ -112,7 +112,15 @@ int main(int argc, char* argv[]) {
             parser.showVersion();
         parser.showHelp(0);
     }
-    parser.process(*app);
+    // process() would end a usage error with 1; a bad option ends with 2.
+    if (!parser.parse(app->arguments())) {
+        QTextStream(stderr) << "torqlyn: " << parser.errorText() << '\n';
+        return 2;
+    }
+    // --help, --help-all and --version: process() prints them and ends with 0.
+    for (const char* name : {"help", "help-all", "version"})
+        if (parser.isSet(QLatin1String(name)))
+            parser.process(*app);
     if (parser.isSet(checkDisplayOption))
         return 0;
 

@@ -5,9 +5,24 @@
 
 #include <QString>
 
+// What the user does to try the port again once the cause is mended, the
+// last words of the texts below: in the companion its command run again; the
+// window names its own button instead (SetPortRetryStep at start, before a
+// port is opened).
+inline QString& PortRetryStepStore() {
+    static QString step = QStringLiteral("run the command again");
+    return step;
+}
+inline void SetPortRetryStep(const QString& step) {
+    PortRetryStepStore() = step;
+}
+inline QString PortRetryStep() {
+    return PortRetryStepStore();
+}
+
 // The adapter's device went away under an open port.
 inline QString PortGoneText(const QString& path) {
-    return QStringLiteral("the adapter at %1 is gone: plug it in again, then Reconnect").arg(path);
+    return QStringLiteral("the adapter at %1 is gone: plug it in again, then %2").arg(path, PortRetryStep());
 }
 
 // No device of that name when the port was opened.
@@ -26,7 +41,7 @@ inline QString PortPermissionText(const QString& path, const QString& group) {
 // Another program holds the port; pid 0: not known which.
 inline QString PortInUseText(const QString& path, qint64 pid, const QString& program) {
     if (pid <= 0)
-        return QStringLiteral("%1 is used by another program: close it, then Reconnect").arg(path);
+        return QStringLiteral("%1 is used by another program: close it, then %2").arg(path, PortRetryStep());
     return QStringLiteral("%1 is used by another program (process %2, %3)")
         .arg(path, QString::number(pid), program.isEmpty() ? QStringLiteral("name not known") : program);
 }
@@ -52,14 +67,13 @@ inline QString SocketMalformedText(const QString& address, const QString& why) {
 inline QString SocketUnreachableText(const QString& address, const QString& why) {
     return QStringLiteral(
                "the adapter at %1 does not answer (%2): check that this computer is on the "
-               "adapter's Wi-Fi and that the address is right, then Reconnect")
-        .arg(address, why);
+               "adapter's Wi-Fi and that the address is right, then %3")
+        .arg(address, why, PortRetryStep());
 }
 // The adapter ended the connection.
 inline QString SocketClosedText(const QString& address) {
-    return QStringLiteral(
-               "the adapter at %1 closed the connection: check its power and Wi-Fi, then Reconnect")
-        .arg(address);
+    return QStringLiteral("the adapter at %1 closed the connection: check its power and Wi-Fi, then %2")
+        .arg(address, PortRetryStep());
 }
 
 // The waits of the link were broken off (Ctrl+C, the window closing).

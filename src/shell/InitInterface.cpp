@@ -81,7 +81,8 @@ TStopReason StopReason(const std::exception& e) {
 // title bar's close button, the tool bar's exit button and the windowing
 // system's close reach it, break the link's waits off and close the window
 // once the run has ended. Every other click and key is dropped meanwhile, so
-// that nothing else starts under the run.
+// that nothing else starts under the run; a box the run shows (the port that
+// could not be opened) takes the click or key that answers it.
 class TCloseDuringRun : public QObject {
   public:
     TCloseDuringRun(QWidget* window, QList<QWidget*> closers)
@@ -121,20 +122,35 @@ class TCloseDuringRun : public QObject {
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
                 // A close button's own click goes through: it asks for the close.
-                return !closers_.contains(qobject_cast<QWidget*>(watched));
+                return Dropped(watched, true);
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
-            case QEvent::Shortcut:
             case QEvent::ShortcutOverride:
             case QEvent::Wheel:
             case QEvent::ContextMenu:
             case QEvent::TouchBegin:
             case QEvent::TouchUpdate:
             case QEvent::TouchEnd:
-                return true;
+                return Dropped(watched, false);
+            case QEvent::Shortcut:
+                // An action's shortcut goes to the action, no widget: dropped.
+                return qobject_cast<QWidget*>(watched) == nullptr || Dropped(watched, false);
             default:
                 return false;
         }
+    }
+
+  private:
+    // The display hands input to a window first, which passes it on to the
+    // widget under the mouse or with the focus: it is judged there.
+    bool Dropped(QObject* watched, bool click) const {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr)
+            return false;
+        if (click && closers_.contains(widget))
+            return false;
+        const QWidget* box = QApplication::activeModalWidget();
+        return box == nullptr || box == window_ || widget->window() != box;
     }
 
   private:

@@ -140,6 +140,10 @@ TfMain::TfMain(const TMainOptions& options, QWidget* parent)
     logItems_ = new TLogList(this);
     Tables = std::make_unique<TDataTables>();
     BuildFrame();
+    // A port message ends in what to do next: here the button that
+    // initialises again, with the words on it.
+    SetPortRetryStep(QStringLiteral("press \"%1\" on the \"Start\" page")
+                         .arg(StartPage->NeuInitialisierenBtn->text().remove(QLatin1Char('&'))));
     FormCreate();
 }
 

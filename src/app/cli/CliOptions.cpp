@@ -279,6 +279,19 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
     }
     if (!ReadCommandOptions(given, options, err))
         return std::nullopt;
+    if (options.command == QLatin1String("send") && options.words.isEmpty()) {
+        err << "torqlyn-cli: send needs at least one command, e.g. send ATI" << Qt::endl;
+        return std::nullopt;
+    }
+    if (options.command != QLatin1String("send")) {
+        QString why;
+        QTextStream whyStream(&why);
+        if (!CommandWordsUsable(options.command, options.words, whyStream)) {
+            whyStream.flush();
+            err << "torqlyn-cli: " << why.trimmed() << Qt::endl;
+            return std::nullopt;
+        }
+    }
     // Every command is looked at before the first goes out: a refused one
     // leaves nothing half done on the chip.
     if (options.command == QLatin1String("send")) {

@@ -632,6 +632,18 @@ const TCommand* FindCommand(const QString& name) {
 
 }  // namespace
 
+bool CommandWordsUsable(const QString& command, const QStringList& words, QTextStream& err) {
+    if (command == QLatin1String("read") || command == QLatin1String("watch")) {
+        QStringList pids;
+        return ParsePids(words, pids, err) && !RefusesMonitorStatus(pids, err);
+    }
+    // The report's words are its options' (ReadCommandOptions).
+    if (command == QLatin1String("report") || words.isEmpty())
+        return true;
+    err << command << " takes no words, not \"" << words.first() << "\" (try --help)" << Qt::endl;
+    return false;
+}
+
 bool IsServiceCommand(const QString& command) {
     return FindCommand(command) != nullptr;
 }

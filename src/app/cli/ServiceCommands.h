@@ -12,6 +12,10 @@ struct TCliOptions;
 // Runs options.command; returns the process exit code.
 int RunServiceCommand(const TCliOptions& options, QTextStream& out, QTextStream& err);
 bool IsServiceCommand(const QString& command);
+// Whether the service command's words are of its kind (PIDs for read and
+// watch, none for status, dtc, ...); else the reason on err. Asked before the
+// port is opened, so that a usage error is one whatever the port or the car.
+bool CommandWordsUsable(const QString& command, const QStringList& words, QTextStream& err);
 extern std::atomic<bool> CliInterrupted;  // set by the SIGINT handler; `watch` ends its loop cleanly
 // While false, the first Ctrl+C only sets CliInterrupted (watch's loop ends
 // its cycle and stops); otherwise, and at a second Ctrl+C, the link's waits

@@ -98,11 +98,17 @@ TEST_F(LanguageE2eTest, ALanguageThatIsNoneIsAUsageErrorOfOneLine) {
         EXPECT_TRUE(run.err.endsWith(QString::fromUtf8(c.line))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
-    const TRun window = RunProgram(QStringLiteral(TORQLYN_PROGRAM_PATH), {"--language", "english"},
-                                   dir.path(), Locale("C.UTF-8"));
-    EXPECT_EQ(window.exitCode, 2);
-    EXPECT_TRUE(window.err.endsWith(QStringLiteral("torqlyn: --language is en or de, not \"english\"\n")))
-        << window.err.toStdString();
+    // The window program the same, a missing value too, and nothing opens.
+    const TCase windowCases[] = {
+        {{"--language", "english"}, "torqlyn: --language is en or de, not \"english\"\n"},
+        {{"--language"}, "torqlyn: Missing value after '--language'.\n"},
+    };
+    for (const TCase& c : windowCases) {
+        const TRun window =
+            RunProgram(QStringLiteral(TORQLYN_PROGRAM_PATH), c.options, dir.path(), Locale("C.UTF-8"));
+        EXPECT_EQ(window.exitCode, 2) << c.options.join(' ').toStdString();
+        EXPECT_TRUE(window.err.endsWith(QString::fromUtf8(c.line))) << window.err.toStdString();
+    }
 }
 
 TEST_F(LanguageE2eTest, TheLogFileIsTheSameInBothLanguages) {

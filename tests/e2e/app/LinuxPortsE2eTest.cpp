@@ -140,7 +140,7 @@ TEST_F(LinuxPortsTest, BadPortsGiveOneClearLineAndAnExitStatus) {
          QStringLiteral(
              "torqlyn-cli: port %1 could not be opened: the adapter at %1 does not answer (Connection "
              "refused): check that this computer is on the adapter's Wi-Fi and that the address is "
-             "right, then Reconnect\n")
+             "right, then run the command again\n")
              .arg(refused)},
         {dir.path(), 2,
          QStringLiteral("torqlyn-cli: --port %1: %1 is a folder, not a serial port\n").arg(dir.path())},
@@ -178,7 +178,7 @@ TEST_F(LinuxPortsTest, AnAdapterThatClosesTheConnectionMidReplyIsToldAndEndsTheR
     EXPECT_TRUE(r.out.contains(QStringLiteral("Engine RPM: "))) << "it polled first: " << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("torqlyn-cli: the adapter at ") + address +
                                QStringLiteral(" closed the connection: check its power and Wi-Fi, then "
-                                              "Reconnect\n")))
+                                              "run the command again\n")))
         << r.err.toStdString();
 }
 

@@ -1,7 +1,8 @@
 // The portable package as a workshop PC gets it: made by CPack from this
 // build, unpacked into a folder of its own and run from there, with its log
 // and tables in that folder. (The Debian package is installed and removed by
-// scripts/package-check.)
+// scripts/package-check.) The bash completion an install brings, tried on the
+// program it completes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -131,3 +132,49 @@ TEST_F(PackageTest, UnpackedItRunsFromItsOwnFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the completion offers at the end of a command line, as bash asks it:
+// the words of COMPREPLY.
+QStringList Completions(const QStringList& words) {
+    QStringList quoted;
+    for (const QString& w : words) quoted << QLatin1Char('\'') + w + QLatin1Char('\'');
+    const QString script =
+        QStringLiteral(
+            "source '%1'; COMP_WORDS=('%2' %3); COMP_CWORD=%4; _torqlyn_cli; "
+            "printf '%s\\n' \"${COMPREPLY[@]}\"")
+            .arg(QStringLiteral(TORQLYN_SOURCE_DIR "/resources/desktop/torqlyn-cli.bash-completion"),
+                 QStringLiteral(TORQLYN_CLI_PATH), quoted.join(QLatin1Char(' ')),
+                 QString::number(words.size()));
+    const TRun bash = RunProgram(QStringLiteral("bash"), {QStringLiteral("-c"), script}, {});
+    EXPECT_EQ(bash.exitCode, 0) << bash.err.toStdString();
+    QStringList offered = bash.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    offered.sort();
+    return offered;
+}
+
+}  // namespace
+
+TEST(BashCompletion, OffersTheProgramsCommandsOptionsAndTheirValues) {
+    const struct {
+        QStringList words;
+        QStringList offered;
+    } cases[] = {
+        {{"st"}, {"status"}},
+        {{"--simulate", "wa"}, {"watch"}},
+        {{"--lang"}, {"--language"}},
+        {{"--js"}, {"--json"}},
+        {{"--language", ""}, {"de", "en"}},
+        {{"--language", "d"}, {"de"}},
+        {{"--units", ""}, {"metric", "us"}},
+        // A value the program cannot know: nothing offered.
+        {{"--timeout", ""}, {}},
+        // Once the command is there, no second one.
+        {{"status", "d"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(' ').toStdString());
+        EXPECT_EQ(Completions(c.words), c.offered);
+    }
+}

@@ -28,6 +28,6 @@ TEST(UnpluggedInterface, CompanionSaysTheInterfaceIsNoLongerThere) {
         << "it polled before the device went: " << out.toStdString();
     EXPECT_TRUE(!err.contains(QStringLiteral(" failed")) && !err.contains(QStringLiteral("win error code")) &&
                 err.contains(QStringLiteral("the adapter at ") + port +
-                             QStringLiteral(" is gone: plug it in again, then Reconnect")))
+                             QStringLiteral(" is gone: plug it in again, then run the command again")))
         << err.toStdString();
 }

@@ -123,6 +123,38 @@ TEST(CliDemo, WrongPidsAndOptionsAreUsageErrors) {
     }
 }
 
+// A command's words of the wrong kind are a usage error before the port is
+// opened: exit status 2 whatever the port would have done, one line, nothing
+// on standard output.
+TEST(CliUsage, WordsOfTheWrongKindAreRefusedBeforeThePortIsOpened) {
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString noPort = dir.filePath(QStringLiteral("ttyUSB9"));
+    const struct {
+        QStringList args;
+        const char* line;
+    } cases[] = {
+        {{"read"}, "torqlyn-cli: Name at least one PID, e.g. 0C\n"},
+        {{"read", "0C", "XY"}, "torqlyn-cli: Not a PID of $01 to $C4: XY\n"},
+        {{"watch", "01", "--count", "1"},
+         "torqlyn-cli: PID 01 is the monitor status, not a value: use \"torqlyn-cli status\"\n"},
+        {{"status", "0C"}, "torqlyn-cli: status takes no words, not \"0C\" (try --help)\n"},
+        {{"dtc", "all"}, "torqlyn-cli: dtc takes no words, not \"all\" (try --help)\n"},
+        {{"clear", "now"}, "torqlyn-cli: clear takes no words, not \"now\" (try --help)\n"},
+        {{"send"}, "torqlyn-cli: send needs at least one command, e.g. send ATI\n"},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& source : {QStringList{"--port", noPort}, QStringList{"--demo"}}) {
+            const QStringList args = source + c.args;
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const TRun run = RunCli(args);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, QString::fromUtf8(c.line));
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+    }
+}
+
 // Ctrl+C (SIGINT) and a termination request (SIGTERM) end watch after the
 // cycle in progress: the output ends in a whole line and the exit is normal
 // (with --simulate, the simulator goes only after the port has closed).

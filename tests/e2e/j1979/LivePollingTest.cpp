@@ -553,7 +553,7 @@ TEST(LivePolling, AnInterfaceThatWentAwayLeavesThePortsThreadAsleep) {
         } catch (const EComPortError& e) {
             failed = true;
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-                QStringLiteral(" is gone: plug it in again, then Reconnect")))
+                QStringLiteral(" is gone: plug it in again, then run the command again")))
                 << e.what();
         }
     }
@@ -581,7 +581,7 @@ TEST(LivePolling, AnInterfaceThatWentAwayLeavesThePortsThreadAsleep) {
         ADD_FAILURE() << "an exchange on the vanished interface succeeded";
     } catch (const EComPortError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(
-            QStringLiteral(" is gone: plug it in again, then Reconnect")))
+            QStringLiteral(" is gone: plug it in again, then run the command again")))
             << e.what();
     }
     // The interface back (here on a new pseudo-terminal), as "Update" finds it: closed, opened, reset.

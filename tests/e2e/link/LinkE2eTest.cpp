@@ -129,7 +129,8 @@ TEST_F(LinkE2eTest, DeviceThatDisappearsGivesErrorOrThePortsError) {
                 ++failures;
         } catch (const EComPortError& e) {
             ++failures;
-            EXPECT_TRUE(QString(e.what()).contains(" is gone: plug it in again, then Reconnect")) << e.what();
+            EXPECT_TRUE(QString(e.what()).contains(" is gone: plug it in again, then run the command again"))
+                << e.what();
             EXPECT_TRUE(e.detail().contains(" failed: ")) << e.detail().toStdString();
         }
     }

@@ -242,7 +242,7 @@ TEST(QtSerialDevice, DeviceThatGoesAwayWhileIdleLeavesThePortsThreadAsleep) {
         } catch (const EComPortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
                       QStringLiteral("the adapter at ") + QString::fromLatin1(path) +
-                          QStringLiteral(" is gone: plug it in again, then Reconnect"));
+                          QStringLiteral(" is gone: plug it in again, then run the command again"));
         }
     }
     device.close();

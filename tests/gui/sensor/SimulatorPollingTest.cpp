@@ -411,9 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "engine speed (PID 0C) was not answered"},
         // The port's error inside a cycle ends the thread; the link is lost.
         TLineFault{"DeviceDisappearsOnTheTable", elmsim::FaultKind::Disappear, "010D", 1, 0, true, true,
-                   "is gone: plug it in again, then Reconnect"},
+                   "is gone: plug it in again, then press \"Update\" on the \"Start\" page"},
         TLineFault{"DeviceDisappearsOnTheDashboard", elmsim::FaultKind::Disappear, "010D", 1, 2, true, true,
-                   "is gone: plug it in again, then Reconnect"}),
+                   "is gone: plug it in again, then press \"Update\" on the \"Start\" page"}),
     [](const ::testing::TestParamInfo<TLineFault>& info) { return std::string(info.param.name); });
 
 // A car with PIDs above $20: the grid lists them after the first rows, in PID

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "ShellFixture.h"
 #include "link/AdapterSpeed.h"
@@ -59,14 +60,15 @@ TEST_F(ShellTest, SpeedGivenForTheRunIsUsedWithoutASearch) {
 // then the speed search): the run is broken off within one slice of a wait,
 // no box comes, and the window closes once the run has ended. Every close a
 // user has: the title bar's button, the tool bar's exit, the windowing
-// system's close.
+// system's close; the title bar's button also clicked as the display clicks
+// it, through the window, which passes the click on to the button.
 TEST_F(ShellTest, ClosingTheWindowDuringASpeedSearchEndsTheRunAndCloses) {
     elmsim::Options silentChip;
     silentChip.fast = true;
     elmsim::FaultRule silent;
     silent.kind = elmsim::FaultKind::Silence;
     silentChip.faults.push_back(silent);
-    for (const char* close : {"tbClose", "btnApplicationClose", "window"}) {
+    for (const char* close : {"tbClose", "btnApplicationClose", "window", "tbClose through the window"}) {
         SCOPED_TRACE(close);
         elmsim::Simulator sim(silentChip);
         std::string error;
@@ -81,9 +83,14 @@ TEST_F(ShellTest, ClosingTheWindowDuringASpeedSearchEndsTheRunAndCloses) {
                 w.close();
                 return;
             }
-            auto* button = w.findChild<QToolButton*>(QLatin1String(close));
+            const QByteArray name = QByteArray(close).split(' ').first();
+            auto* button = w.findChild<QToolButton*>(QLatin1String(name));
             ASSERT_NE(button, nullptr);
-            QTest::mouseClick(button, Qt::LeftButton);
+            if (name == close)
+                QTest::mouseClick(button, Qt::LeftButton);
+            else
+                QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(&w, button->rect().center()));
         });
         PressUpdate();
         // The search would have tried every usual speed after the reset.

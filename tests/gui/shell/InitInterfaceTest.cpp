@@ -1,17 +1,22 @@
 // The interface initialisation: its log list, LEDs, labels and LinkFailed for
 // each outcome, the requests of a full run, demo mode and "Update".
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <thread>
@@ -457,4 +462,53 @@ TEST_F(ShellTest, EachStepShowsInTheLogListWhileTheNextOneRuns) {
     EXPECT_TRUE(rowDrawn(0));
     EXPECT_TRUE(rowDrawn(2));
     EXPECT_FALSE(rowDrawn(3));
+}
+
+// The box a run shows (here: the port that cannot be opened) takes the user's
+// click and key as the display delivers them, through the box's window, while
+// the run keeps every other input from the main window.
+TEST_F(ShellTest, TheBoxOfARunTakesTheClickAndTheKeyThatAnswerIt) {
+    // How long a box may stay after its answer before it counts as dropped.
+    constexpr qint64 kAnswerDroppedAfterMs = 10000;
+    TMainOptions options;
+    options.port = Folder() + QStringLiteral("/ttyNone");
+    TfMain& w = Open(options);
+    const TDialogTestHook recorder = SetDialogTestHook({});
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "the Yes button clicked" : "Return pressed");
+        bool answered = false;
+        bool forced = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QElapsedTimer waiting;
+        waiting.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr)
+                return;
+            if (!answered) {
+                answered = true;
+                QWindow* window = box->windowHandle();
+                if (click) {
+                    ASSERT_FALSE(box->buttons().isEmpty());
+                    QAbstractButton* yes = box->buttons().first();
+                    QTest::mouseClick(window, Qt::LeftButton, {}, yes->mapTo(box, yes->rect().center()));
+                } else {
+                    QTest::keyClick(window, Qt::Key_Return);
+                }
+                waiting.restart();
+            } else if (waiting.elapsed() > kAnswerDroppedAfterMs) {
+                // The answer was dropped: closed by hand so that the test ends.
+                forced = true;
+                box->done(QMessageBox::No);
+            }
+        });
+        poll.start();
+        PressUpdate();
+        poll.stop();
+        EXPECT_TRUE(answered) << "no box came";
+        EXPECT_FALSE(forced) << "the box did not take its answer";
+    }
+    SetDialogTestHook(recorder);
+    EXPECT_FALSE(w.isHidden());
 }

@@ -153,9 +153,11 @@ TEST_F(ShellTest, UnpluggedInterfaceLeavesTheLinkFailedAndTheLampsDark) {
     ASSERT_EQ(DialogTexts().size(), 1);
     // What happened and what to do, not the port library's call nor a number
     // that means nothing here.
-    EXPECT_TRUE(DialogTexts()[0].startsWith(QStringLiteral("the adapter at ") + options.port +
-                                            QStringLiteral(" is gone: plug it in again, then Reconnect")) &&
-                !DialogTexts()[0].contains(QStringLiteral(" failed")))
+    EXPECT_TRUE(
+        DialogTexts()[0].startsWith(
+            QStringLiteral("the adapter at ") + options.port +
+            QStringLiteral(" is gone: plug it in again, then press \"Update\" on the \"Start\" page")) &&
+        !DialogTexts()[0].contains(QStringLiteral(" failed")))
         << DialogTexts()[0].toStdString();
     EXPECT_TRUE(LinkFailed);
     QCoreApplication::processEvents();

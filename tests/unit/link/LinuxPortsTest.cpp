@@ -77,7 +77,7 @@ TEST(PortDevicePath, ANameWithoutAFolderIsTheDeviceNodeOfThatName) {
 TEST(PortTexts, NameWhatHappenedAndWhatToDo) {
     const std::pair<QString, const char*> cases[] = {
         {PortGoneText(QStringLiteral("/dev/ttyUSB0")),
-         "the adapter at /dev/ttyUSB0 is gone: plug it in again, then Reconnect"},
+         "the adapter at /dev/ttyUSB0 is gone: plug it in again, then run the command again"},
         {PortPermissionText(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("dialout")),
          "your user may not open /dev/ttyUSB0: add it to the group dialout and log in again"},
         {PortPermissionText(QStringLiteral("/dev/ttyUSB0"), {}),
@@ -87,12 +87,36 @@ TEST(PortTexts, NameWhatHappenedAndWhatToDo) {
         {PortInUseText(QStringLiteral("/dev/ttyUSB0"), 4711, {}),
          "/dev/ttyUSB0 is used by another program (process 4711, name not known)"},
         {PortInUseText(QStringLiteral("/dev/ttyUSB0"), 0, {}),
-         "/dev/ttyUSB0 is used by another program: close it, then Reconnect"},
+         "/dev/ttyUSB0 is used by another program: close it, then run the command again"},
         // A name holding a place marker stays as it is.
         {PortInUseText(QStringLiteral("/dev/tty%1"), 7, QStringLiteral("%2")),
          "/dev/tty%1 is used by another program (process 7, %2)"},
+        {SocketUnreachableText(QStringLiteral("socket://10.0.0.1:35000"),
+                               QStringLiteral("Connection refused")),
+         "the adapter at socket://10.0.0.1:35000 does not answer (Connection refused): check that this "
+         "computer is on the adapter's Wi-Fi and that the address is right, then run the command again"},
+        {SocketClosedText(QStringLiteral("socket://10.0.0.1:35000")),
+         "the adapter at socket://10.0.0.1:35000 closed the connection: check its power and Wi-Fi, then run "
+         "the command again"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(text, QLatin1String(expected));
+
+    // The window names its button as the step instead, in every text that ends in one.
+    const QString companion = PortRetryStep();
+    SetPortRetryStep(QStringLiteral("press \"Update\" on the \"Start\" page"));
+    EXPECT_EQ(
+        PortGoneText(QStringLiteral("/dev/ttyUSB0")),
+        QStringLiteral("the adapter at /dev/ttyUSB0 is gone: plug it in again, then press \"Update\" on "
+                       "the \"Start\" page"));
+    EXPECT_EQ(
+        PortInUseText(QStringLiteral("/dev/ttyUSB0"), 0, {}),
+        QStringLiteral("/dev/ttyUSB0 is used by another program: close it, then press \"Update\" on the "
+                       "\"Start\" page"));
+    EXPECT_TRUE(SocketClosedText(QStringLiteral("socket://h:1"))
+                    .endsWith(QStringLiteral("then press \"Update\" on the \"Start\" page")));
+    EXPECT_TRUE(SocketUnreachableText(QStringLiteral("socket://h:1"), QStringLiteral("x"))
+                    .endsWith(QStringLiteral("then press \"Update\" on the \"Start\" page")));
+    SetPortRetryStep(companion);
 }
 
 // A folder of devices as a first start looks at it: regular files and links

@@ -46,11 +46,13 @@ TEST(PortErrors, AVanishedDeviceIsToldInPlainWordsAndTheCallStaysTheDetail) {
                   QStringLiteral(": the interface at ttyUSB0 is no longer there (unplugged?)"));
 #else
     // A port name without a folder is the device node of that name.
-    EXPECT_EQ(QString::fromStdString(gone.what()),
-              QStringLiteral("the adapter at /dev/ttyUSB0 is gone: plug it in again, then Reconnect"));
+    EXPECT_EQ(
+        QString::fromStdString(gone.what()),
+        QStringLiteral("the adapter at /dev/ttyUSB0 is gone: plug it in again, then run the command again"));
     EXPECT_EQ(
         QString::fromStdString(EComPortError::gone(error, QStringLiteral("/dev/serial/by-id/usb-x")).what()),
-        QStringLiteral("the adapter at /dev/serial/by-id/usb-x is gone: plug it in again, then Reconnect"));
+        QStringLiteral(
+            "the adapter at /dev/serial/by-id/usb-x is gone: plug it in again, then run the command again"));
 #endif
     EXPECT_EQ(gone.detail(), QString::fromStdString(error.what()));
     EXPECT_EQ(gone.code(), 6);
