@@ -186,6 +186,15 @@ QString PartText(const TDataBytes& d, const TValuePart& part) {
     const double value = part.Value(RawOf(d, part));
     return part.Decimals == 0 ? FormatInt(std::llround(value)) : FormatFixed(value, 1, part.Decimals);
 }
+// In the units in use, from the decoded number rather than its rounded text:
+// a boost of 2.4375 kPa is 0.354 psi, "0.4", where its text "2.4" gave "0.3".
+QString ShownPartText(const TDataBytes& d, const TValuePart& part) {
+    const TUnitConversion* c = ConversionOf(0, part.Unit, UnitSystem());
+    if (c == nullptr)
+        return PartText(d, part);
+    return FormatFixed(part.Value(RawOf(d, part)) * c->Factor + c->Offset, 1,
+                       std::max(c->Decimals, part.Decimals));
+}
 // One number alone, or each number with its caption and unit; of a PID with
 // support bits only the parts its byte A lists.
 TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
@@ -196,7 +205,7 @@ TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
         for (const TValuePart& part : parts) {
             if (part.SupportBit >= 0 && !IsBitSet(d.A(), static_cast<unsigned>(part.SupportBit)))
                 continue;
-            QString text = part.Caption + QLatin1Char(' ') + ShownValue(0, PartText(d, part), part.Unit);
+            QString text = part.Caption + QLatin1Char(' ') + ShownPartText(d, part);
             if (!part.Unit.isEmpty())
                 text += QLatin1Char(' ') + ShownUnit(0, part.Unit);
             texts << text;
