@@ -804,10 +804,15 @@ bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, con
 
 namespace {
 thread_local QString lastValueRemark;
+thread_local QString lastValueAnswer;
 }  // namespace
 
 QString LastValueRemark() {
     return lastValueRemark;
+}
+
+QString LastValueAnswer() {
+    return lastValueAnswer;
 }
 
 QString EngineAloneValue(const QString& request, int pid, const QString& code, int firstPos,
@@ -830,6 +835,7 @@ QString EngineAloneValue(const QString& request, int pid, const QString& code, i
                             "hearing the engine alone");
         return strError;
     }
+    lastValueAnswer = answers.Messages.first();
     const QString value = DecodePidValue(pid, answers.Messages.first(), firstPos);
     WriteLogEvent(QStringLiteral(" - %1: the engine's value, heard alone: %2").arg(request, value.trimmed()));
     return value;
@@ -850,6 +856,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
                   const QString& frame, QString& value, QString* failure) {
     value = strError;
     lastValueRemark.clear();
+    lastValueAnswer.clear();
     QString why;
     struct TSayWhy {
         QString& why;
@@ -891,6 +898,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
         return;
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;
+    lastValueAnswer = answers.Messages[source];
     value = DecodePidValue(static_cast<int>(n), answers.Messages[source], firstPos);
     if (!DecodeFailure().isEmpty()) {
         lastValueRemark = DecodeFailure();
@@ -899,10 +907,13 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     // Behind an ELM327 without headers the first answer may be another
     // ECU's; the ELM323 keeps showing it, with the log's word.
     if (NoteOtherAnswers(request, static_cast<int>(n), value, answers, source, firstPos) &&
-        ChipFamily == TChipFamily::Elm327)
+        ChipFamily == TChipFamily::Elm327) {
+        // The first answer is not the value's any more, whatever comes of the engine alone.
+        lastValueAnswer.clear();
         value =
             EngineAloneValue(request, static_cast<int>(n), QLatin1Char('4') + service.mid(1, 1) + pid + frame,
                              firstPos, &lastValueRemark);
+    }
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {
