@@ -300,9 +300,12 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, const std::vector<int>& 
             at += 2 + 2 * bytes;
         }
         if (!sound) {
-            WriteLogEvent(QStringLiteral(" - 01%1: the answer \"%2\" does not divide into the PIDs asked: "
-                                         "not taken")
-                              .arg(AskedText(asked), message));
+            // Said once a reply: it is looked at for each PID asked.
+            if (pid == asked.front())
+                WriteLogEvent(
+                    QStringLiteral(" - 01%1: the answer \"%2\" does not divide into the PIDs asked: "
+                                   "not taken")
+                        .arg(AskedText(asked), message));
             continue;
         }
         if (found >= 0) {

@@ -315,9 +315,10 @@ TEST_F(LiveGroupingTest, APidAnsweredWithTheWrongLengthGoesAloneAndShiftsNoOther
     EXPECT_EQ(Cycle(pids, &reasons), plain);
     EXPECT_EQ(reasons[0], QStringLiteral("the answer carries 1 data bytes, PID 42 has 2"));
     EXPECT_EQ(Since(from), (QStringList{"01420D2F2", "0142", "010D", "012F"}));
-    EXPECT_TRUE(ReadLogEvents(dir.path())
-                    .contains(" - 01420D2F: the answer \"4142310D322F80\" does not divide into the PIDs "
-                              "asked: not taken"))
+    EXPECT_EQ(ReadLogEvents(dir.path())
+                  .count(" - 01420D2F: the answer \"4142310D322F80\" does not divide into the PIDs "
+                         "asked: not taken"),
+              1)
         << ReadLogEvents(dir.path()).join('\n').toStdString();
     for (int cycle = 0; cycle < 3; ++cycle) {
         EXPECT_EQ(Cycle(pids, &reasons), plain) << "cycle " << cycle;
