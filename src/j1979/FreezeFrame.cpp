@@ -1,10 +1,25 @@
 #include "j1979/FreezeFrame.h"
 
 #include "j1979/EcuMessages.h"
+#include "j1979/Helpers.h"
 #include "j1979/SensorTable.h"
 #include "j1979/ServiceObjects.h"
 #include "j1979/TroubleCodes.h"
 #include "j1979/Units.h"
+
+QString ShownFrameValue(const TFreezeFrameValue& v) {
+    if (v.MetricValue.isEmpty())
+        return v.Value;
+    const int pid = v.PID.toInt(nullptr, 16);
+    if (!v.Answer.isEmpty()) {
+        try {
+            return DecodePidValue(pid, v.Answer, 7);
+        } catch (const EConvertError&) {
+            // It decoded once; should it not again, the metric text is there.
+        }
+    }
+    return ShownPidValue(pid, v.MetricValue);
+}
 
 // Only "42" is checked: a reply for another PID of service $02 is read as if
 // it were PID $02.
@@ -46,7 +61,9 @@ QList<TFreezeFrameValue> TMode02::ReadFreezeFrameValues() {
             const TMetricValues metric;
             ReadFreezeFrameData(QStringLiteral("02"), row.PIDText, QStringLiteral("00"), value);
         }
-        values.append({row.PIDText, row.Name, ShownPidValue(row.PID, value), ShownPidUnit(row.PID), value});
+        TFreezeFrameValue read{row.PIDText, row.Name, value, ShownPidUnit(row.PID), value, LastValueAnswer()};
+        read.Value = ShownFrameValue(read);
+        values.append(read);
     }
     return values;
 }

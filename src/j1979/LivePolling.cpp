@@ -249,6 +249,12 @@ QString PidText(int pid) {
     return QStringLiteral("%1").arg(pid, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+QString AskedText(const std::vector<int>& pids) {
+    QString text;
+    for (int pid : pids) text += PidText(pid);
+    return text;
+}
+
 // The data bytes a PID's answer carries, 0 when not known.
 int DataBytes(int pid) {
     if (pid < 1 || pid > static_cast<int>(PidTable().size()))
@@ -257,14 +263,17 @@ int DataBytes(int pid) {
 }
 
 // The answers for pid among the messages of a service $01 reply. After a
-// request for one PID a message answers it when it starts with its response
-// code, as ReadCurrentData takes it. After a request for several a message may
-// carry several ("410C1AF80D32"), each cut out as an answer of its own
-// ("410C1AF8"); a part whose length is not known, or one cut short, ends the
-// message.
+// request for one PID (asked empty) a message answers it when it starts with
+// its response code, as ReadCurrentData takes it. After a request for several
+// a message may carry several ("410C1AF80D32"), each cut out as an answer of
+// its own ("410C1AF8"); a part whose length is not known, or one cut short,
+// ends the message. A part the request did not ask for, or one twice, shows
+// that the message was cut at the wrong places, an answer before it not of
+// its PID's length: nothing of that message is taken, since its cuts may have
+// made another PID's value of the wrong bytes.
 // Each answer keeps its sender beside it.
-TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
-    if (!severalAsked)
+TAnswers AnswersFor(const TEcuMessages& reply, int pid, const std::vector<int>& asked) {
+    if (asked.size() < 2)
         return AnswersTo(reply, QStringLiteral("41") + PidText(pid));
     TAnswers answers;
     for (qsizetype m = 0; m < reply.Messages.size(); ++m) {
@@ -272,18 +281,36 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
         if (!message.startsWith(QLatin1String("41")))
             continue;
         qsizetype at = 2;
+        qsizetype found = -1;
+        bool sound = true;
+        QList<int> seen;
         while (at + 2 <= message.size()) {
             bool ok = false;
             const int part = message.mid(at, 2).toInt(&ok, 16);
+            if (ok && (std::find(asked.begin(), asked.end(), part) == asked.end() || seen.contains(part))) {
+                sound = false;
+                break;
+            }
             const int bytes = DataBytes(part);
             if (!ok || bytes == 0 || at + 2 + 2 * bytes > message.size())
                 break;
-            if (part == pid) {
-                answers.Messages << QStringLiteral("41") + message.mid(at, 2 + 2 * bytes);
-                answers.Senders << reply.SenderOf(m);
-                break;
-            }
+            seen << part;
+            if (part == pid)
+                found = at;
             at += 2 + 2 * bytes;
+        }
+        if (!sound) {
+            // Said once a reply: it is looked at for each PID asked.
+            if (pid == asked.front())
+                WriteLogEvent(
+                    QStringLiteral(" - 01%1: the answer \"%2\" does not divide into the PIDs asked: "
+                                   "not taken")
+                        .arg(AskedText(asked), message));
+            continue;
+        }
+        if (found >= 0) {
+            answers.Messages << QStringLiteral("41") + message.mid(found, 2 + 2 * DataBytes(pid));
+            answers.Senders << reply.SenderOf(m);
         }
     }
     return answers;
@@ -327,6 +354,10 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
     if (value == strError) {
         e.failure = DecodeFailure().isEmpty() ? QStringLiteral("the answer \"%1\" gives no value").arg(answer)
                                               : DecodeFailure();
+        // An answer not of its PID's layout cannot be cut out of a shared one:
+        // it would shift the PIDs after it. The PID goes alone.
+        if (!DecodeFailure().isEmpty())
+            e.pids[pid].groupFailures = kGroupFailuresAllowed;
         return value;
     }
     const QString request = QStringLiteral("01") + PidText(pid);
@@ -442,7 +473,7 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
     const QString command = QStringLiteral("01") + PidText(pid);
     const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
     const TEcuMessages split = SplitReplyInUse(reply.Lines);
-    const TAnswers answers = AnswersFor(split, pid, false);
+    const TAnswers answers = AnswersFor(split, pid, {});
     TPidState& state = e.pids[pid];
     if (answers.Messages.isEmpty() && e.fastPollOn && state.ecus > 0) {
         // It answered before with the normal ST: the shorter one is too short for this car.
@@ -617,7 +648,7 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
             continue;
         }
         TPidState& state = e.pids[pid];
-        const TAnswers answers = AnswersFor(messages, pid, several);
+        const TAnswers answers = AnswersFor(messages, pid, g.pids);
         // Every ECU learnt for the PID must have answered it: the value is
         // never taken from the answers of others while one is missing.
         bool whole = false;

@@ -8,6 +8,7 @@
 #include "j1979/EcuMessages.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/ServiceObjects.h"
+#include "j1979/Units.h"
 #include "j1979/const_str.h"
 #include "link/ActivityLog.h"
 #include "link/OBD_ComPort.h"
@@ -298,7 +299,7 @@ QList<TMonitorTest> DecodeCanRecords(const QByteArray& bytes, int mid, const QSt
         t.Value = ScaleTestValue(uas, rawValue).Text;
         t.Minimum = ScaleTestValue(uas, rawMinimum).Text;
         t.Maximum = ScaleTestValue(uas, rawMaximum).Text;
-        t.Unit = QString::fromUtf8(row->Unit);
+        t.Unit = ScaleTestValue(uas, rawValue).Unit;
         const int v = RawNumber(*row, rawValue);
         t.Verdict = Judge(RawNumber(*row, rawMinimum) <= v && v <= RawNumber(*row, rawMaximum));
         tests.append(t);
@@ -436,13 +437,21 @@ TScaledValue ScaleTestValue(int unitAndScalingId, int raw) {
     }
     if (row->Boolean)
         return {true, raw != 0 ? QStringLiteral("true") : QStringLiteral("false"), QString()};
-    const double value = RawNumber(*row, raw) * row->Scale + row->Offset;
-    QString text = QString::number(value, 'f', row->Decimals);
+    double value = RawNumber(*row, raw) * row->Scale + row->Offset;
+    int decimals = row->Decimals;
+    QString unit = QString::fromUtf8(row->Unit);
+    // In the units in use, converted from the number rather than its text.
+    if (const TUnitConversion* c = ConversionOf(0, unit, UnitSystem())) {
+        value = value * c->Factor + c->Offset;
+        decimals = std::max(decimals, c->Decimals);
+        unit = QString::fromUtf8(c->Us);
+    }
+    QString text = QString::number(value, 'f', decimals);
     // "-0.00" of a tiny negative offset result reads as a sign that is not there.
     if (text.startsWith(QLatin1Char('-')) && text.mid(1).remove(QLatin1Char('0')) == QStringLiteral(".")) {
         text.remove(0, 1);
     }
-    return {true, text, QString::fromUtf8(row->Unit)};
+    return {true, text, unit};
 }
 
 QString MonitorName(int mid) {

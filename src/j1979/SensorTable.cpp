@@ -186,6 +186,15 @@ QString PartText(const TDataBytes& d, const TValuePart& part) {
     const double value = part.Value(RawOf(d, part));
     return part.Decimals == 0 ? FormatInt(std::llround(value)) : FormatFixed(value, 1, part.Decimals);
 }
+// In the units in use, from the decoded number rather than its rounded text:
+// a boost of 2.4375 kPa is 0.354 psi, "0.4", where its text "2.4" gave "0.3".
+QString ShownPartText(const TDataBytes& d, const TValuePart& part) {
+    const TUnitConversion* c = ConversionOf(0, part.Unit, UnitSystem());
+    if (c == nullptr)
+        return PartText(d, part);
+    return FormatFixed(part.Value(RawOf(d, part)) * c->Factor + c->Offset, 1,
+                       std::max(c->Decimals, part.Decimals));
+}
 // One number alone, or each number with its caption and unit; of a PID with
 // support bits only the parts its byte A lists.
 TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
@@ -196,7 +205,7 @@ TPidDecoder PartsDecoder(std::vector<TValuePart> parts) {
         for (const TValuePart& part : parts) {
             if (part.SupportBit >= 0 && !IsBitSet(d.A(), static_cast<unsigned>(part.SupportBit)))
                 continue;
-            QString text = part.Caption + QLatin1Char(' ') + ShownValue(0, PartText(d, part), part.Unit);
+            QString text = part.Caption + QLatin1Char(' ') + ShownPartText(d, part);
             if (!part.Unit.isEmpty())
                 text += QLatin1Char(' ') + ShownUnit(0, part.Unit);
             texts << text;
@@ -795,10 +804,15 @@ bool NoteOtherAnswers(const QString& request, int pid, const QString& shown, con
 
 namespace {
 thread_local QString lastValueRemark;
+thread_local QString lastValueAnswer;
 }  // namespace
 
 QString LastValueRemark() {
     return lastValueRemark;
+}
+
+QString LastValueAnswer() {
+    return lastValueAnswer;
 }
 
 QString EngineAloneValue(const QString& request, int pid, const QString& code, int firstPos,
@@ -821,6 +835,7 @@ QString EngineAloneValue(const QString& request, int pid, const QString& code, i
                             "hearing the engine alone");
         return strError;
     }
+    lastValueAnswer = answers.Messages.first();
     const QString value = DecodePidValue(pid, answers.Messages.first(), firstPos);
     WriteLogEvent(QStringLiteral(" - %1: the engine's value, heard alone: %2").arg(request, value.trimmed()));
     return value;
@@ -841,6 +856,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
                   const QString& frame, QString& value, QString* failure) {
     value = strError;
     lastValueRemark.clear();
+    lastValueAnswer.clear();
     QString why;
     struct TSayWhy {
         QString& why;
@@ -882,6 +898,7 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
         return;
     }
     const int firstPos = frame.isEmpty() ? 5 : 7;
+    lastValueAnswer = answers.Messages[source];
     value = DecodePidValue(static_cast<int>(n), answers.Messages[source], firstPos);
     if (!DecodeFailure().isEmpty()) {
         lastValueRemark = DecodeFailure();
@@ -890,10 +907,13 @@ void ReadPidValue(std::int64_t serviceNumber, const QString& service, const QStr
     // Behind an ELM327 without headers the first answer may be another
     // ECU's; the ELM323 keeps showing it, with the log's word.
     if (NoteOtherAnswers(request, static_cast<int>(n), value, answers, source, firstPos) &&
-        ChipFamily == TChipFamily::Elm327)
+        ChipFamily == TChipFamily::Elm327) {
+        // The first answer is not the value's any more, whatever comes of the engine alone.
+        lastValueAnswer.clear();
         value =
             EngineAloneValue(request, static_cast<int>(n), QLatin1Char('4') + service.mid(1, 1) + pid + frame,
                              firstPos, &lastValueRemark);
+    }
 }
 
 void TMode01::ReadCurrentData(const QString& service, const QString& pid, QString& value) {

@@ -136,6 +136,9 @@ QString EngineAloneValue(const QString& request, int pid, const QString& code, i
 // is for want of headers (EngineAloneValue) or the answer did not have the
 // PID's layout (DecodeFailure); empty otherwise.
 QString LastValueRemark();
+// The ECU's answer that the last value ReadPidValue gave in this thread was
+// decoded from, to decode it again in other units; empty when none was.
+QString LastValueAnswer();
 
 // The value read of services $01 and $02: value := "Error", or "N/A" for
 // PID 0; nothing is sent unless service is serviceNumber and the PID has a

@@ -176,7 +176,7 @@ void TFreezeFramesPage::ShowUnits() {
         if (v.MetricValue.isEmpty())
             continue;
         const int pid = v.PID.toInt(nullptr, 16);
-        v.Value = ShownPidValue(pid, v.MetricValue);
+        v.Value = ShownFrameValue(v);
         v.Unit = ShownPidUnit(pid);
     }
     ShowValues();

@@ -451,16 +451,15 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
         const TPidInfo& info = PidInfo(pid);
         QString value;
         Mode01->ReadCurrentData(QStringLiteral("01"), pid, value);
+        const QString unit = ShownUnit(info.Pid, *info.Unit);
         if (!options.json)
-            out << pid << "  " << *info.Name << ": " << WithUnit(value, ShownUnit(info.Pid, *info.Unit))
-                << Qt::endl;
+            out << pid << "  " << *info.Name << ": " << WithUnit(value, unit) << Qt::endl;
         // Another ECU's value is never shown as the engine's: not read, and said.
         QString remark = Mode01->ValueFailure;
         if (remark.isEmpty())
             remark = LastValueRemark();
         if (options.json)
-            jsonValues.append(
-                CliJson::Value(pid, *info.Name, value, *info.Unit, WithUnit(value, *info.Unit), remark));
+            jsonValues.append(CliJson::Value(pid, *info.Name, value, unit, WithUnit(value, unit), remark));
         if (!remark.isEmpty()) {
             err << "read: " << pid << ' ' << *info.Name << ": " << remark << Qt::endl;
             failed = true;

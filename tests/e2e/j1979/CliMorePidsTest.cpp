@@ -166,3 +166,30 @@ TEST(CliMorePids, AThirdEcusPidsAreReadFromItAndTheEnginesValueStaysTheEngines) 
         })) << requests.join(' ').toStdString();
     }
 }
+
+// An ECU that answers PIDs with another length than their layouts ($42 with
+// one byte, $66 with support bits for both sensors and the bytes of one):
+// read and watch give "Error" with the reason and exit status 1, the learnt
+// requests of watch included, and the PIDs beside them keep their values.
+TEST(CliMorePids, AnswersOfTheWrongLengthAreErrorsWithTheirReason) {
+    elmsim::Options options = CarOptions("elm327", "can-more-pids.ini");
+    options.scenarioText =
+        "[ecu engine]\npids = 01 03-15 18 19 1C 1F 24 2F 31 34 42 45 46 5C 66\n"
+        "pid.42 = 30\npid.66 = 03 01 40\n";
+    TTracedSim sim(options);
+    ASSERT_TRUE(sim.Start()) << sim.error;
+    const TRun read = sim.Run({"read", "42", "66", "46"});
+    EXPECT_EQ(read.exitCode, 1);
+    ExpectLines(read, {"^42  Control Module Voltage: Error$", "^66  Mass Air Flow Sensor: Error$",
+                       "^46  Ambient Air Temperature: 20 \u00B0C$"});
+    EXPECT_TRUE(
+        read.err.contains("read: 42 Control Module Voltage: the answer carries 1 data bytes, PID 42 has 2"))
+        << read.err.toStdString();
+    EXPECT_TRUE(
+        read.err.contains("read: 66 Mass Air Flow Sensor: the answer carries 3 data bytes, PID 66 has 5"))
+        << read.err.toStdString();
+    const TRun watch = sim.Run({"watch", "42", "46", "66", "--count", "4"});
+    EXPECT_EQ(watch.exitCode, 1);
+    ExpectLines(watch, {"(^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  Control Module Voltage: Error \\| Ambient Air "
+                        "Temperature: 20 \u00B0C \\| Mass Air Flow Sensor: Error\\n){4}"});
+}

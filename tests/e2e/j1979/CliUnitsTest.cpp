@@ -4,6 +4,9 @@
 // 8601 times in a German locale.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <cmath>
@@ -82,6 +85,30 @@ TEST(CliUnits, ReadShowsTheMetricValuesInUsUnits) {
             << c.name << " in\n"
             << us.out.toStdString();
     }
+    // The objects of --json name the unit the number is in, read as freeze and watch do.
+    for (const char* command : {"read", "watch", "freeze"}) {
+        QStringList args{"--units", "us", "--json", QLatin1String(command)};
+        if (QLatin1String(command) != QLatin1String("freeze"))
+            args << "05"
+                 << "0D";
+        if (QLatin1String(command) == QLatin1String("watch"))
+            args << "--count"
+                 << "1";
+        const TRun json = held.Run(args);
+        ASSERT_EQ(json.exitCode, 0) << command << ' ' << json.err.toStdString();
+        const QJsonArray values = QJsonDocument::fromJson(json.out.section('\n', 0, 0).toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("values"))
+                                      .toArray();
+        QStringList units;
+        for (const QJsonValue& v : values)
+            if (const QString pid = v[QStringLiteral("pid")].toString(); pid == "05" || pid == "0D")
+                units << v[QStringLiteral("unit")].toString() + ' ' +
+                             v[QStringLiteral("text")].toString().section(' ', -1);
+        EXPECT_EQ(units, (QStringList{"\u00B0F \u00B0F", "mph mph"})) << command << '\n'
+                                                                      << json.out.toStdString();
+    }
+
     // The freeze frame's values (service $02) too.
     const TRun metricFreeze = held.Run({"freeze"});
     const TRun usFreeze = held.Run({"--units", "us", "freeze"});

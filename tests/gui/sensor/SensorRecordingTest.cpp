@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
@@ -15,10 +16,12 @@
 #include "SensorPageFixture.h"
 #include "SimulatorWindow.h"
 #include "j1979/SensorThread.h"
+#include "j1979/Units.h"
 #include "link/OBD_ComPort.h"
 #include "pages/RealTimeView.h"
 #include "pages/SensorDataPage.h"
 #include "shell/Main.h"
+#include "tools/GeneralOptionsPage.h"
 #include "widgets/SaveDialog.h"
 #include "widgets/StripChart.h"
 
@@ -102,6 +105,45 @@ TEST_F(SensorRecordingTest, RecordsEachCycleInTheFormatOfWatchCsv) {
     EXPECT_GT(lines.last().section(QLatin1Char(','), 1, 1).toInt(), 0) << lines.last().toStdString();
     EXPECT_TRUE(page_->labRecording->text().contains(QString::number(lines.size() - 1)))
         << page_->labRecording->text().toStdString();
+}
+
+// In US units and a German locale the recording heads each column with its
+// US unit and writes the values with dots, as watch --csv --units us does.
+TEST_F(SensorRecordingTest, RecordsInTheUnitsInUseWithDotsInEveryLocale) {
+    struct TRestore {
+        ~TRestore() {
+            SetUnitSystem(TUnitSystem::Metric);
+            QLocale::setDefault(QLocale::c());
+        }
+    } restore;
+    ASSERT_NO_FATAL_FAILURE(OpenOnSimulator());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    window_->GeneralOptionsPage->rbUS->click();
+    ASSERT_EQ(UnitSystem(), TUnitSystem::Us);
+    TRealTimeView& view = *page_->RealTimeView;
+    view.cbSD3->setCurrentIndex(view.cbSD3->findData(QStringLiteral("05")));
+    view.cbSD4->setCurrentIndex(view.cbSD4->findData(QStringLiteral("10")));
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("us.csv"));
+    TSaveDialogRecorder dialogs({path});
+    page_->btnSensorsRecord->click();
+    ASSERT_TRUE(page_->Recording());
+    StartPolling();
+    ASSERT_TRUE(WaitCycles(3, 30000));
+    // The window shows the regional comma; the file has dots.
+    EXPECT_TRUE(view.labSD4Value->text().contains(QLatin1Char(',')))
+        << view.labSD4Value->text().toStdString();
+    page_->btnSensorsRecord->click();
+    page_->btnSensorsStop->click();
+    ASSERT_TRUE(WaitStopped());
+    const QStringList lines = FileLines(path);
+    ASSERT_GE(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0],
+              QStringLiteral("time,Engine RPM [U/min],Vehicle Speed [mph],Engine Coolant Temperature "
+                             "[\u00B0F],Air Flow Rate [lb/min]"));
+    const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3},\\d+,\\d+,-?\\d+,\\d+\\.\\d\\d$"));
+    for (const QString& l : lines.mid(1)) EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
 }
 
 // A cancelled dialog records nothing; a file that cannot be made or written

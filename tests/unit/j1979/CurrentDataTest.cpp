@@ -210,6 +210,11 @@ const ValueCase kCurrentDataCases[] = {
     {"1F", "411FFFFF", "65535 s"},
     {"20", "412080018001", "21 30 31 40"},
     {"20", "412000000000", "none"},
+    {"40", "414080000001", "41 60"},
+    {"60", "416000000000", "none"},
+    {"80", "418000000001", "A0"},
+    {"A0", "41A000000001", "C0"},
+    {"C0", "41C0F8000001", "C1 C2 C3 C4 C5 E0"},  // past $C4 too: what the ECU sent
     {"21", "4121FFFF", "65535"},
     {"22", "4122FFFF", "5177.265"},
     {"23", "41230000", "0"},
@@ -286,6 +291,60 @@ const ValueCase kCurrentDataCases[] = {
     {"65", "41650501", "power take-off on, manual transmission in gear off"},
     {"A4", "41A402300C80", "gear 3, ratio 3.200"},
     {"A4", "41A400300C80", "none reported"},
+    // the others from $21 on, one formula each by the standard
+    {"25", "412580008000", "lambda 1.000, voltage 4.000 V"},
+    {"26", "4126FFFF0000", "lambda 2.000, voltage 0.000 V"},
+    {"27", "41270000FFFF", "lambda 0.000, voltage 8.000 V"},
+    {"28", "41287AE11CCC", "lambda 0.960, voltage 0.900 V"},
+    {"29", "412980000E66", "lambda 1.000, voltage 0.450 V"},
+    {"2A", "412A40002000", "lambda 0.500, voltage 1.000 V"},
+    {"35", "413580008080", "lambda 1.000, current 0.500 mA"},
+    {"36", "413680007F80", "lambda 1.000, current -0.500 mA"},
+    {"37", "4137FFFF0000", "lambda 2.000, current -128.000 mA"},
+    {"38", "41380000FFFF", "lambda 0.000, current 127.996 mA"},
+    {"39", "413980008100", "lambda 1.000, current 1.000 mA"},
+    {"3A", "413A40008000", "lambda 0.500, current 0.000 mA"},
+    {"2C", "412C00", "0.0"},
+    {"2C", "412CFF", "100.0"},
+    {"2E", "412E80", "50.2"},
+    {"30", "413000", "0"},
+    {"30", "4130FF", "255"},
+    {"31", "41310000", "0"},
+    {"31", "4131FFFF", "65535"},
+    {"3D", "413DFFFF", "6513.5"},
+    {"3E", "413E0320", "40.0"},
+    {"3F", "413F0000", "-40.0"},
+    {"47", "4147FF", "100.0"},
+    {"48", "414800", "0.0"},
+    {"49", "414933", "20.0"},
+    {"4A", "414A66", "40.0"},
+    {"4B", "414B99", "60.0"},
+    {"4C", "414CCC", "80.0"},
+    {"4E", "414E0100", "256"},
+    {"52", "415240", "25.1"},
+    {"56", "4156FF00", "bank 1 99.2 %, bank 3 -100.0 %"},
+    {"57", "41578080", "bank 2 0.0 %, bank 4 0.0 %"},
+    {"58", "415800FF", "bank 2 -100.0 %, bank 4 99.2 %"},
+    {"59", "4159000A", "100"},
+    {"59", "4159FFFF", "655350"},
+    {"5A", "415AFF", "100.0"},
+    {"5B", "415B99", "60.0"},
+    {"68", "41683F002850FF3C64",
+     "bank 1 sensor 1 -40 \u00B0C, bank 1 sensor 2 0 \u00B0C, bank 1 sensor 3 40 \u00B0C, "
+     "bank 2 sensor 1 215 \u00B0C, bank 2 sensor 2 20 \u00B0C, bank 2 sensor 3 60 \u00B0C"},
+    {"68", "4168013C000000000000", "Error"},  // a byte too many
+    {"68", "4168013C0000000000", "bank 1 sensor 1 20 \u00B0C"},
+    {"69", "41693FFF80000080FF",
+     "commanded EGR A 100.0 %, actual EGR A 50.2 %, EGR A error -100.0 %, commanded EGR B 0.0 %, "
+     "actual EGR B 50.2 %, EGR B error 99.2 %"},
+    {"6A", "416A0FFF008033", "commanded A 100.0 %, relative A 0.0 %, commanded B 50.2 %, relative B 20.0 %"},
+    {"6C", "416C05FF008033", "commanded A 100.0 %, commanded B 50.2 %"},
+    {"70", "41700FFFFF00000C80000100",
+     "commanded A 2048.0 kPa, actual A 0.0 kPa, commanded B 100.0 kPa, actual B 0.0 kPa"},
+    {"73", "417303FFFF2710", "bank 1 655.35 kPa, bank 2 100.00 kPa"},
+    {"84", "418400", "-40"},
+    {"84", "4184FF", "215"},
+    {"8D", "418D80", "50.2"},
     // no layout known: the bytes as they came
     {"5F", "415F0E", "raw: 0E"},
     {"95", "41950102", "raw: 01 02"},
@@ -298,6 +357,16 @@ const ValueCase kCurrentDataCases[] = {
 };
 
 class CurrentData : public ServiceTest, public ::testing::WithParamInterface<ValueCase> {};
+
+// Each PID from $21 on that is decoded, not shown as raw bytes, has its case above.
+TEST(PidTable, EveryDecodedPidFrom_21HasADecodingCase) {
+    QSet<int> cased;
+    for (const ValueCase& c : kCurrentDataCases) cased.insert(QString::fromLatin1(c.pid).toInt(nullptr, 16));
+    for (const TPidInfo& row : PidTable())
+        if (row.Pid > 0x20 && row.Decode != nullptr && !row.Raw) {
+            EXPECT_TRUE(cased.contains(row.Pid)) << QString::number(row.Pid, 16).toStdString();
+        }
+}
 
 TEST_P(CurrentData, DecodesTheReplyOfOnePid) {
     const ValueCase& c = GetParam();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EcuFixture.h"
+#include "j1979/Units.h"
 
 TEST(DecodeFreezeFrameDtc, ReadsTheCodeAfterTheFrameByte) {
     struct Case {
@@ -90,4 +91,39 @@ TEST_F(ServiceTest, FreezeFrameCodeIsReadNoneOrNotReadWithItsReason) {
     QString rpm;
     Mode02->ReadFreezeFrameData("02", "0C", "00", rpm);
     EXPECT_EQ(rpm, "Error") << "frame 01's value is not frame 0's";
+}
+
+// A frame read in one system and shown in the other gives each number as a
+// read in that system would: decoded again from its answer, not converted
+// from its rounded text (a boost of 2.4375 kPa, "2.4", is 0.354 psi: "0.4").
+TEST_F(ServiceTest, FreezeFrameValuesShowInTheOtherUnitsAsReadInThem) {
+    struct TMetricAfter {
+        ~TMetricAfter() { SetUnitSystem(TUnitSystem::Metric); }
+    } metricAfter;
+    answer("020D00", "42 0D 00 64");
+    answer("026600", "42 66 00 03 01 43 00 06");
+    answer("027000", "42 70 00 01 00 4E 00 00 00 00 00 00 00");
+    answer("022F00", "42 2F 00 80");
+    answer("024200", "42 42 00 0E");  // cut short: no value in any units
+    for (const int pid : {0x0D, 0x2F, 0x42, 0x66, 0x70}) Mode02->SupportedPids[pid - 1] = true;
+    const QStringList us{"62", "50.2", "Error", "sensor A 1.34 lb/min, sensor B 0.02 lb/min",
+                         "commanded A 0.4 psi"};
+    const QStringList metric{"100", "50.2", "Error", "sensor A 10.09 g/s, sensor B 0.19 g/s",
+                             "commanded A 2.4 kPa"};
+    const auto values = [](const QList<TFreezeFrameValue>& frame) {
+        QStringList texts;
+        for (const TFreezeFrameValue& v : frame) texts << ShownFrameValue(v);
+        return texts;
+    };
+    for (const TUnitSystem readIn : {TUnitSystem::Metric, TUnitSystem::Us}) {
+        SetUnitSystem(readIn);
+        const QList<TFreezeFrameValue> frame = Mode02->ReadFreezeFrameValues();
+        QStringList read;
+        for (const TFreezeFrameValue& v : frame) read << v.Value;
+        EXPECT_EQ(read, readIn == TUnitSystem::Us ? us : metric);
+        SetUnitSystem(TUnitSystem::Us);
+        EXPECT_EQ(values(frame), us);
+        SetUnitSystem(TUnitSystem::Metric);
+        EXPECT_EQ(values(frame), metric);
+    }
 }

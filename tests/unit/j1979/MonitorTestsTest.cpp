@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EcuFixture.h"
+#include "j1979/Units.h"
 #include "support/LogFile.h"
 
 namespace {
@@ -364,6 +365,23 @@ TEST(ScaleTestValue, DecodesAtTheLimitsAndSaysWhenItDoesNotKnow) {
         EXPECT_EQ(v.Unit, QString::fromUtf8(c.unit)) << c.id;
         EXPECT_EQ(v.Known, c.known) << c.id;
     }
+    // In US units those that convert, from the number: 0.0117 kPa a bit is 0.0017 psi.
+    const Case us[] = {
+        {0x16, 0, "-40.0", "\u00B0F", true},     {0x16, 0x0384, "122.0", "\u00B0F", true},
+        {0x09, 100, "62", "mph", true},          {0x18, 1000, "1.70", "psi", true},
+        {0x1B, 10, "14.5", "psi", true},         {0x27, 1000, "1.32", "lb/min", true},
+        {0xFE, 0x8000, "-32.89", "inH2O", true}, {0x0B, 1234, "1.234", "V", true},
+    };
+    struct TMetricAfter {
+        ~TMetricAfter() { SetUnitSystem(TUnitSystem::Metric); }
+    } metricAfter;
+    SetUnitSystem(TUnitSystem::Us);
+    for (const Case& c : us) {
+        const TScaledValue v = ScaleTestValue(c.id, c.raw);
+        EXPECT_EQ(v.Text, QString::fromUtf8(c.text)) << c.id;
+        EXPECT_EQ(v.Unit, QString::fromUtf8(c.unit)) << c.id;
+    }
+    SetUnitSystem(TUnitSystem::Metric);
     EXPECT_EQ(MonitorName(0x05), "O2 Sensor Bank 2 - Sensor 1");
     EXPECT_EQ(MonitorName(0x48), "O2 Sensor Heater Bank 2 - Sensor 4");
     EXPECT_EQ(MonitorName(0xAD), "Misfire Cylinder 12 Data");

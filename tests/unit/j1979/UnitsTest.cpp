@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <algorithm>
+#include <cmath>
 
 #include "j1979/SensorTable.h"
 #include "j1979/Units.h"
@@ -58,6 +60,56 @@ TEST_F(UsUnits, ConvertsEachUnitExactlyToTheShownPlaces) {
             << c.pid << ' ' << c.metric << ' ' << c.unit;
         EXPECT_EQ(ShownUnit(c.pid, unit), QString::fromUtf8(c.usUnit)) << c.pid << ' ' << c.unit;
     }
+}
+
+// Every number of every PID whose unit converts, over its raw range: the US
+// text is the exact value of the raw number converted and rounded to the
+// places shown, not the conversion of its rounded metric text (a boost of
+// 2.4375 kPa, "2.4", is 0.354 psi: "0.4", not the "0.3" that 2.4 kPa gives).
+TEST_F(UsUnits, EveryNumberOfEveryPidConvertsExactlyFromItsRawValue) {
+    int checked = 0;
+    for (const TPidInfo& row : PidTable()) {
+        for (const TValuePart& part : row.Parts) {
+            const bool single = part.Caption.isEmpty();
+            const TUnitConversion* c = ConversionOf(single ? row.Pid : 0, part.Unit, TUnitSystem::Us);
+            if (c == nullptr)
+                continue;
+            const long long span = part.RawMax() - part.RawMin();
+            // Every value of a byte; of more bytes a spread whose odd step meets every residue of a scaling.
+            const long long step = span < 4096 ? 1 : span / 4093 + 1;
+            for (long long raw = part.RawMin(); raw <= part.RawMax();
+                 raw = raw < part.RawMax() - step ? raw + step : raw + std::max(1LL, part.RawMax() - raw)) {
+                // Byte A all ones lists every part; the part's own bytes hold raw.
+                QString data(2 * row.DataBytes, QLatin1Char('0'));
+                if (!single)
+                    data.replace(0, 2, QStringLiteral("FF"));
+                const QString bytes = QStringLiteral("%1")
+                                          .arg(static_cast<qulonglong>(raw) & ((1ULL << (8 * part.Size)) - 1),
+                                               2 * part.Size, 16, QLatin1Char('0'))
+                                          .toUpper();
+                data.replace(2 * part.Byte, bytes.size(), bytes);
+                const QString reply =
+                    QStringLiteral("41%1").arg(row.Pid, 2, 16, QLatin1Char('0')).toUpper() + data;
+                const QString text = DecodePidValue(row.Pid, reply, 5);
+                QString number = text.trimmed();
+                if (!single) {
+                    const qsizetype at = text.indexOf(part.Caption + QLatin1Char(' '));
+                    ASSERT_GE(at, 0) << reply.toStdString() << ' ' << text.toStdString();
+                    number = text.mid(at + part.Caption.size() + 1).section(QLatin1Char(' '), 0, 0);
+                }
+                const int places = std::max(c->Decimals, part.Decimals);
+                const double scale = std::pow(10.0, places);
+                const double exact = part.Value(raw) * c->Factor + c->Offset;
+                EXPECT_EQ(std::llround(number.toDouble() * scale), std::llround(exact * scale))
+                    << reply.toStdString() << ": " << text.toStdString() << ", exactly " << exact;
+                const qsizetype point = number.indexOf(QLatin1Char('.'));
+                EXPECT_EQ(point < 0 ? 0 : number.size() - point - 1, places)
+                    << reply.toStdString() << ": " << text.toStdString();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50000);
 }
 
 TEST_F(UsUnits, MetricShowsTheTextsAsTheyAre) {

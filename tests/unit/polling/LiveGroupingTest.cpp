@@ -290,6 +290,44 @@ TEST_F(LiveGroupingTest, PidsShareRequestsByWhatTheEcusAnswer) {
     }
 }
 
+// An ECU that begins to answer a PID with fewer bytes than its layout has:
+// beside other PIDs that shifts their bytes ("41 42 31 0D 32 2F 80" would read
+// 42 as "31 0D", 12.557 V), so a shared answer that does not divide into the
+// PIDs asked gives none of them, and the PID goes alone once its plain answer
+// showed its length.
+TEST_F(LiveGroupingTest, APidAnsweredWithTheWrongLengthGoesAloneAndShiftsNoOtherValue) {
+    const QStringList pids{"42", "0D", "2F"};
+    const QStringList whole = PlainValues(pids);
+    ASSERT_EQ(whole, (QStringList{"12.666", "50", "50.2"}));
+    chip->ecus[0].values[0x42] = {0x31};
+    const QStringList plain = PlainValues(pids);
+    ASSERT_EQ(plain, (QStringList{"Error", "50", "50.2"}));
+    chip->ecus[0].values[0x42] = {0x31, 0x7A};
+    BeginLivePolling();
+    qsizetype from = 0;
+    Cycle(pids);
+    Since(from);
+    EXPECT_EQ(Cycle(pids), whole);
+    EXPECT_EQ(Since(from), QStringList{"01420D2F2"});
+
+    chip->ecus[0].values[0x42] = {0x31};
+    QStringList reasons;
+    EXPECT_EQ(Cycle(pids, &reasons), plain);
+    EXPECT_EQ(reasons[0], QStringLiteral("the answer carries 1 data bytes, PID 42 has 2"));
+    EXPECT_EQ(Since(from), (QStringList{"01420D2F2", "0142", "010D", "012F"}));
+    EXPECT_EQ(ReadLogEvents(dir.path())
+                  .count(" - 01420D2F: the answer \"4142310D322F80\" does not divide into the PIDs "
+                         "asked: not taken"),
+              1)
+        << ReadLogEvents(dir.path()).join('\n').toStdString();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_EQ(Cycle(pids, &reasons), plain) << "cycle " << cycle;
+        EXPECT_EQ(reasons[0], QStringLiteral("the answer carries 1 data bytes, PID 42 has 2"));
+        EXPECT_EQ(Since(from), (QStringList{"01421", "010D2F2"})) << "cycle " << cycle;
+    }
+    EndLivePolling();
+}
+
 // What the ECUs answer changes while polling: each change costs plain
 // requests in one or two cycles at most, and never shows a value the plain
 // requests would not.
