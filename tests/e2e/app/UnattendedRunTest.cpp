@@ -536,8 +536,6 @@ TEST(UnattendedRun, AWifiAdapterIsInitialisedLikeASerialOne) {
 // Ctrl+C (or SIGTERM) while the window looks for a silent chip: the waits end
 // at once, no box holds the close up, and the program ends.
 TEST(UnattendedRun, CtrlCDuringTheStartUpEndsTheWindowAtOnce) {
-    // Far less than the reset's five seconds of wait it is in.
-    constexpr int kEndsWithinMs = 1500;
     elmsim::Options options;
     options.fast = true;
     elmsim::FaultRule silent;
@@ -555,13 +553,17 @@ TEST(UnattendedRun, CtrlCDuringTheStartUpEndsTheWindowAtOnce) {
         process.waitForFinished(20);
     ASSERT_GT(sim.requestCount(), 0U) << process.readAllStandardError().toStdString();
     ASSERT_EQ(process.state(), QProcess::Running);
+    const auto atInterrupt = sim.requestCount();
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const bool ended = process.waitForFinished(kEndsWithinMs);
+    const bool ended = process.waitForFinished(60000);
     EXPECT_TRUE(ended) << "the start-up goes on after Ctrl+C";
     if (!ended) {
         process.kill();
         process.waitForFinished();
     }
+    // Had the wait gone on, the next speed's reset would have gone out before
+    // the end: the start-up ended at the interrupt, not after it.
+    EXPECT_EQ(sim.requestCount(), atInterrupt) << "the start-up went on after Ctrl+C";
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_NE(process.exitCode(), 0) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("[OBD-II Torqlyn]"))) << "no box: " << err.toStdString();
