@@ -52,6 +52,12 @@ constexpr int kGroupFailuresAllowed = 2;
 // begun to answer (one that woke late) is heard.
 constexpr qint64 kCheckEveryMs = 10000;
 
+// Why a value is "Error" when the answers heard may all be other ECUs'.
+const QString strEngineLeftOut =
+    QStringLiteral("the engine, which answers it, did not this time; ECU %1's answer is not the engine's");
+const QString strFewerAnswers =
+    QStringLiteral("%1 of the %2 ECUs that answer it answered, and nothing says whether the engine did");
+
 struct TPidState {
     bool learnt = false;  // asked once plainly, its answers counted
     int ecus = 0;         // ECUs that answer it
@@ -67,6 +73,9 @@ struct TPidState {
     int unanswered = 0;
     qint64 askedMs = -1;
     QString failure;
+    // With headers: the engine answered it in this run. From then on an
+    // answer without the engine's is no value, whoever else answered.
+    bool engineAnswered = false;
 };
 
 struct TEngine {
@@ -289,6 +298,9 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, bool severalAsked) {
     return answers;
 }
 
+// Whether the replies name their senders (the headers are on).
+bool WithSenders();
+
 // The value of the answer ValueSourceIndex picks: the engine's. A line
 // that made no message (its header's length or check byte wrong) is said
 // when no answer came.
@@ -303,6 +315,22 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
     const qsizetype source = ValueSourceOf(split, answers, QStringLiteral("01"), pid, failed);
     if (!failed.isEmpty()) {
         e.failure = failed;  // never another ECU's value for the engine's
+        return strError;
+    }
+    // An engine that answers the PID and left it out this time (or was
+    // silent) leaves the others' answers: none of them is the engine's.
+    TPidState& state = e.pids[pid];
+    if (WithSenders()) {
+        const bool engineHere = std::any_of(answers.Senders.begin(), answers.Senders.end(), IsEngineSender);
+        state.engineAnswered = state.engineAnswered || engineHere;
+        if (source >= 0 && state.engineAnswered && !IsEngineSender(answers.Senders[source])) {
+            e.failure = strEngineLeftOut.arg(answers.Senders[source]);
+            return strError;
+        }
+    } else if (source >= 0 && state.ecus >= 2 && answers.Messages.size() < state.ecus) {
+        // Without headers: fewer answers than ECUs that answer it, and
+        // nothing says whether the engine's is among them.
+        e.failure = strFewerAnswers.arg(answers.Messages.size()).arg(state.ecus);
         return strError;
     }
     if (source < 0 && reply.IsOk() && split.Unread > 0) {
