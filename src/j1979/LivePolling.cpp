@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -73,9 +74,6 @@ struct TPidState {
     int unanswered = 0;
     qint64 askedMs = -1;
     QString failure;
-    // With headers: the engine answered it in this run. From then on an
-    // answer without the engine's is no value, whoever else answered.
-    bool engineAnswered = false;
 };
 
 struct TEngine {
@@ -117,6 +115,10 @@ struct TEngine {
     bool headersWanted = false;    // the headers were on before the reset
     int lastHeard = 0;             // the ECUs the last plain request heard
     QStringList lastHeardSenders;  // and with headers which
+    // With headers: the PIDs the engine answered in this run. From then on an
+    // answer without the engine's is no value, whoever else answered. The car
+    // is the same after a reset of the chip, so they outlast what it forgets.
+    std::set<int> engineAnswers;
 
     void Forget() {
         pids.clear();
@@ -319,11 +321,11 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
     }
     // An engine that answers the PID and left it out this time (or was
     // silent) leaves the others' answers: none of them is the engine's.
-    TPidState& state = e.pids[pid];
+    const TPidState& state = e.pids[pid];
     if (WithSenders()) {
-        const bool engineHere = std::any_of(answers.Senders.begin(), answers.Senders.end(), IsEngineSender);
-        state.engineAnswered = state.engineAnswered || engineHere;
-        if (source >= 0 && state.engineAnswered && !IsEngineSender(answers.Senders[source])) {
+        if (std::any_of(answers.Senders.begin(), answers.Senders.end(), IsEngineSender))
+            e.engineAnswers.insert(pid);
+        if (source >= 0 && e.engineAnswers.count(pid) && !IsEngineSender(answers.Senders[source])) {
             e.failure = strEngineLeftOut.arg(answers.Senders[source]);
             return strError;
         }
@@ -717,6 +719,7 @@ void BeginLivePolling() {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
     e.Forget();
+    e.engineAnswers.clear();
     e.fastPollOn = false;
     e.resets = 0;
     e.resetFailure.clear();
