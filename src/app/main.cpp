@@ -128,6 +128,10 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "torqlyn: " << LanguageOptionError(parser.value(languageOption)) << '\n';
         return 2;
     }
+    // The language put in place before the options were read may have come
+    // from another option's value ("--port --language"): the parser's counts.
+    if (const auto taken = LanguageNamed(parser.value(languageOption)); taken && *taken != CurrentLanguage())
+        InstallLanguage(*taken);
 
     TMainOptions options;
     options.port = parser.value(portOption);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,12 @@ constexpr int kGroupFailuresAllowed = 2;
 // and the requests go once without the count digit, so that an ECU that has
 // begun to answer (one that woke late) is heard.
 constexpr qint64 kCheckEveryMs = 10000;
+
+// Why a value is "Error" when the answers heard may all be other ECUs'.
+const QString strEngineLeftOut =
+    QStringLiteral("the engine, which answers it, did not this time; ECU %1's answer is not the engine's");
+const QString strFewerAnswers =
+    QStringLiteral("%1 of the %2 ECUs that answer it answered, and nothing says whether the engine did");
 
 struct TPidState {
     bool learnt = false;  // asked once plainly, its answers counted
@@ -108,6 +115,10 @@ struct TEngine {
     bool headersWanted = false;    // the headers were on before the reset
     int lastHeard = 0;             // the ECUs the last plain request heard
     QStringList lastHeardSenders;  // and with headers which
+    // With headers: the PIDs the engine answered in this run. From then on an
+    // answer without the engine's is no value, whoever else answered. The car
+    // is the same after a reset of the chip, so they outlast what it forgets.
+    std::set<int> engineAnswers;
 
     void Forget() {
         pids.clear();
@@ -316,6 +327,9 @@ TAnswers AnswersFor(const TEcuMessages& reply, int pid, const std::vector<int>& 
     return answers;
 }
 
+// Whether the replies name their senders (the headers are on).
+bool WithSenders();
+
 // The value of the answer ValueSourceIndex picks: the engine's. A line
 // that made no message (its header's length or check byte wrong) is said
 // when no answer came.
@@ -330,6 +344,22 @@ QString ValueOf(TEngine& e, int pid, const TAnswers& answers, const TElmReply& r
     const qsizetype source = ValueSourceOf(split, answers, QStringLiteral("01"), pid, failed);
     if (!failed.isEmpty()) {
         e.failure = failed;  // never another ECU's value for the engine's
+        return strError;
+    }
+    // An engine that answers the PID and left it out this time (or was
+    // silent) leaves the others' answers: none of them is the engine's.
+    const TPidState& state = e.pids[pid];
+    if (WithSenders()) {
+        if (std::any_of(answers.Senders.begin(), answers.Senders.end(), IsEngineSender))
+            e.engineAnswers.insert(pid);
+        if (source >= 0 && e.engineAnswers.count(pid) && !IsEngineSender(answers.Senders[source])) {
+            e.failure = strEngineLeftOut.arg(answers.Senders[source]);
+            return strError;
+        }
+    } else if (source >= 0 && state.ecus >= 2 && answers.Messages.size() < state.ecus) {
+        // Without headers: fewer answers than ECUs that answer it, and
+        // nothing says whether the engine's is among them.
+        e.failure = strFewerAnswers.arg(answers.Messages.size()).arg(state.ecus);
         return strError;
     }
     if (source < 0 && reply.IsOk() && split.Unread > 0) {
@@ -720,6 +750,7 @@ void BeginLivePolling() {
     TEngine& e = Engine();
     std::lock_guard guard(e.lock);
     e.Forget();
+    e.engineAnswers.clear();
     e.fastPollOn = false;
     e.resets = 0;
     e.resetFailure.clear();

@@ -6,7 +6,10 @@
 // then asks with the count digit ("010C1") and, on CAN, up to six PIDs a
 // request, the digit the number of ECUs that answer any of them; a PID whose
 // answer goes wrong is asked plainly at once and learnt again, one no ECU
-// answers only every 10 s. The blanks between bytes are off while it polls
+// answers only every 10 s. With headers a PID the engine has answered in
+// the run (a reset of the chip does not make it forget) is "Error" when the
+// engine's answer is missing, never another ECU's; without them so is one
+// that fewer ECUs answered than answer it. The blanks between bytes are off while it polls
 // (ATS0) on a chip that takes it. A bus-safe floor bounds the pace on every
 // chip, also on one that answers at once: P3 on K-line and J1850 before each
 // request, a request rate on CAN.

@@ -4,7 +4,10 @@
 // with it (--baud, --max-rate, --fast-poll, --plain-poll). A usage error with
 // its text, or a record whose values are those the options allow, is the
 // answer; a crash, a usage error without a text, or a record with a value the
-// checks refuse is a finding.
+// checks refuse is a finding. So is a language in place once the options are
+// read that is not the one the parser took (the mains put one in place from
+// the raw arguments before, LanguageArgument), and a socket:// address taken
+// apart that does not read back as itself.
 //
 // Input: the arguments after the program's name, one a line.
 #include <QCommandLineOption>
@@ -23,7 +26,11 @@
 #include "PollingOptions.h"
 #include "cli/CliOptions.h"
 #include "j1979/LivePolling.h"
+#include "link/NamedPortDevice.h"
+#include "link/PortFaults.h"
 #include "link/RunOptions.h"
+#include "link/TcpPortDevice.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -61,7 +68,7 @@ const TKnownOption kCliOptions[] = {
     {"yes", false},       {"timeout", true},     {"pending-wait", true}, {"max-rate", true},
     {"fast-poll", false}, {"plain-poll", false}, {"csv", false},         {"count", true},
     {"interval", true},   {"pdf", true},         {"customer", true},     {"units", true},
-    {"json", false},
+    {"json", false},      {"language", true},
 };
 
 bool ParsesWithoutExit(const QStringList& arguments) {
@@ -87,6 +94,10 @@ void CheckCli(const QStringList& arguments) {
     for (std::size_t i = 0; i < argTexts.size(); ++i) argPointers[i] = argTexts[i].data();
     argCount = static_cast<int>(argTexts.size());
 
+    // The language is put in place from the raw arguments before the parser
+    // reads them, as the programs' mains do.
+    const std::optional<QString> early = LanguageArgument(argCount, argPointers.data());
+    InstallLanguage(early ? LanguageNamed(*early).value_or(TLanguage::German) : TLanguage::German);
     QCommandLineParser parser;
     const TBuiltInSimulator simulator;
     QString errors;
@@ -109,6 +120,14 @@ void CheckCli(const QStringList& arguments) {
     Check(!options->maskVin || !options->captureFile.isEmpty(), "--mask-vin with a capture");
     Check(options->command != QLatin1String("report") || !options->pdfFile.isEmpty(),
           "a report has its file");
+    Check(!IsSocketAddress(options->port) || PortNameRefusal(options->port).isEmpty(),
+          "a socket:// port taken is one the program can use");
+    // A value the parser takes is the language in place once the options are read.
+    if (parser.isSet(QStringLiteral("language"))) {
+        const std::optional<TLanguage> taken = LanguageNamed(parser.value(QStringLiteral("language")));
+        Check(taken.has_value(), "a language taken names one");
+        Check(CurrentLanguage() == *taken, "the language in place is the one taken");
+    }
     Check(PollingSettings.MaxRate >= 1 && PollingSettings.MaxRate <= 10000, "a rate the checks allow");
     if (options->baud != 0) {
         QString why;
@@ -125,6 +144,25 @@ void CheckShared(const QStringList& arguments) {
         const std::optional<qint32> baud = ReadBaudOption(argument, why);
         Check(baud.has_value() == why.isEmpty(), "a speed or why not");
         Check(!baud || *baud > 0, "a positive speed");
+        // A socket:// address: taken apart, written again, the same.
+        QString socketWhy;
+        const std::optional<TSocketAddress> address = ParseSocketAddress(argument, socketWhy);
+        Check(address.has_value() == socketWhy.isEmpty(), "an address or why not");
+        Check(!address || IsSocketAddress(argument), "an address begins with socket://");
+        if (address) {
+            Check(!address->Host.isEmpty() && address->Port != 0, "a host and a port");
+            const QString host = address->Host.contains(QLatin1Char(':'))
+                                     ? QLatin1Char('[') + address->Host + QLatin1Char(']')
+                                     : address->Host;
+            const QString again = QStringLiteral("socket://%1:%2").arg(host).arg(address->Port);
+            QString againWhy;
+            const std::optional<TSocketAddress> reread = ParseSocketAddress(again, againWhy);
+            Check(reread && reread->Host == address->Host && reread->Port == address->Port,
+                  "an address written again reads the same");
+            Check(PortDevicePath(argument) == argument, "an address is no device path");
+        }
+        if (const std::optional<TLanguage> language = LanguageNamed(argument))
+            Check(LanguageNamed(LanguageName(*language)) == language, "a language's name names it");
     }
     QCommandLineParser parser;
     const TPollingOptions polling;

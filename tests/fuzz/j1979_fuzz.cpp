@@ -1,6 +1,7 @@
 // Feeds arbitrary chip answers to every decoder of the service layer. The only
 // exception a decoder may raise is the conversion error; anything else, and
 // any crash or out-of-bounds read, is a finding.
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -9,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "j1979/DashBoard.h"
 #include "j1979/EcuSenders.h"
 #include "j1979/OBD_J1979.h"
+#include "j1979/Units.h"
 #include "link/ElmReply.h"
 #include "link/OBD_ComPort.h"
 
@@ -75,6 +78,35 @@ void DecodeTests(const QStringList& messages, TReplyLayout layout) {
     }
 }
 
+// A value kept metric (a freeze frame's) and shown later in US units reads
+// as the value decoded in US units at once; in metric units it stays as it
+// is. Each dial's number of it is a number, or the text itself, "Error" or
+// "N/A".
+void CheckKeptMetric(int pid, const QString& reply) {
+    QString metric;
+    {
+        const TMetricValues keptMetric;
+        metric = DecodePidValue(pid, reply, 5);
+    }
+    Check(ShownPidValue(pid, metric) == metric, "a metric value shown metric is itself");
+    SetUnitSystem(TUnitSystem::Us);
+    struct TBackToMetric {
+        ~TBackToMetric() { SetUnitSystem(TUnitSystem::Metric); }
+    } backToMetric;
+    const QString us = DecodePidValue(pid, reply, 5);
+    Check(ShownPidValue(pid, metric) == us, "a kept metric value shown in US units as decoded in them");
+    const QLocale locale;
+    for (const TDialChoice& choice : DialChoices()) {
+        if (choice.Quantity.Pid != pid)
+            continue;
+        const QString number = DialText(choice.Quantity, metric);
+        bool ok = false;
+        locale.toDouble(number, &ok);
+        Check(ok || number == metric || number == strNotAvailable || number == strError,
+              "a dial's number is a number");
+    }
+}
+
 void DecodeAll(const QString& reply) {
     for (const char* service : {"01", "02", "06", "08", "09"}) {
         Guarded([&] {
@@ -94,6 +126,7 @@ void DecodeAll(const QString& reply) {
         for (int pos : {5, 7}) {
             Guarded([&] { Check(!DecodePidValue(pid, reply, pos).isNull(), "value text"); });
         }
+        Guarded([&] { CheckKeptMetric(pid, reply); });
     }
     Guarded([&] { Check(DecodeMonitorStatus(reply).DtcCount <= 127, "DTC count"); });
     Guarded([&] { CheckCodes(DecodeStoredDtcs(reply)); });

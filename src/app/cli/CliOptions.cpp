@@ -188,6 +188,10 @@ std::optional<TCliOptions> ReadCliOptions(const QCoreApplication& app, QCommandL
         err << "torqlyn-cli: " << LanguageOptionError(parser.value(languageOption)) << Qt::endl;
         return std::nullopt;
     }
+    // The language put in place before the options were read may have come
+    // from another option's value ("--port --language"): the parser's counts.
+    if (const auto taken = LanguageNamed(parser.value(languageOption)); taken && *taken != CurrentLanguage())
+        InstallLanguage(*taken);
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
         err << "torqlyn-cli: no command given (try --help)" << Qt::endl;

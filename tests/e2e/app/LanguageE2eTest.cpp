@@ -55,6 +55,11 @@ TEST_F(LanguageE2eTest, TheCompanionSpeaksTheLocalesLanguageOrTheOneAskedFor) {
         {"--language en over a German locale", Locale("de_DE.UTF-8"), {"--language", "en"}, true},
         {"--language=de over an English locale", Locale("en_US.UTF-8"), {"--language=de"}, false},
         {"--language DE", Locale("C.UTF-8"), {"--language", "DE"}, false},
+        // The first "--language" is the capture file's name; the second names the language.
+        {"--language en after an option that takes the first as its value",
+         Locale("de_DE.UTF-8"),
+         {"--capture", "--language", "--language", "en"},
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

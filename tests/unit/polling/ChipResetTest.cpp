@@ -31,6 +31,7 @@ struct TChipModel {
     int silentChecksAfterReset = 0;  // "0100" requests after the reset that get NO DATA
     bool elm327 = false;
     int refusedHeadersAfterReset = 0;  // "ATH1" requests after the reset that get "?"
+    int silentEngineAfterReset = 0;    // "010D" requests after the reset the engine does not answer
 
     bool echo = true;
     bool headers = false;
@@ -99,6 +100,8 @@ struct TChipModel {
             headers = false;
             reset = true;
             reply = resetText.toLatin1();
+        } else if (command == "010D" && elm327 && reset && silentEngineAfterReset-- > 0) {
+            reply = Messages({{0x18, 0x41, 0x0D, 0x33}});
         } else if (command == "010C" || command == "010D") {
             reply = Values(command.mid(2).toInt(nullptr, 16));
         } else {
@@ -256,6 +259,23 @@ TEST_F(ChipResetTest, HeadersThatDoNotComeBackLeaveTheLinkOwed) {
               "the link is not up again since the interface reset itself (the headers could not be "
               "switched on again)");
     EXPECT_TRUE(HeadersOn);
+}
+
+// The engine, which answered 0D before the reset, is silent to the first
+// request for it after: what polling learnt is gone with the chip's state,
+// but the car is the same, and the transmission's 51 km/h is not the engine's.
+TEST_F(ChipResetTest, AfterAResetTheOtherEcusAnswerAloneIsNotTheEngines) {
+    chip->elm327 = true;
+    chip->echo = true;
+    ASSERT_TRUE(BringUpLink({}).Ok());
+    ASSERT_TRUE(HeadersOn);
+    chip->resetText = "LV RESET\r\rELM327 v1.5";
+    chip->resetAt = 2;
+    chip->silentEngineAfterReset = 1;
+    const QList<QStringList> shown = Poll(3);
+    EXPECT_EQ(shown, (QList<QStringList>{{"1726", "50"}, {"!Error", "!Error"}, {"1726", "50"}}));
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_TRUE(reasons[1].contains("ECU 18's answer is not the engine's")) << reasons[1].toStdString();
 }
 
 }  // namespace

@@ -375,6 +375,54 @@ TEST_F(LiveGroupingTest, WhatTheEcusAnswerIsLearntAgainWhenItChanges) {
     EndLivePolling();
 }
 
+// The engine leaves out a PID the transmission answers too (or is silent):
+// asked plainly, only the transmission answers it, and its answer is not the
+// engine's. With headers the engine is known to answer it; without them one
+// answer of two says nothing of whose it is (the values agree here, so that
+// the engine's own is never asked for alone). The value is "Error" with its
+// reason, and the next cycle reads it again.
+TEST_F(LiveGroupingTest, AnAnswerWithoutTheEnginesIsNoValue) {
+    struct TCase {
+        const char* name;
+        bool headers;
+        bool silent;  // the engine answers nothing in that cycle
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"headers, 0D left out", true, false, "ECU 7E9's answer is not the engine's"},
+        {"headers, the engine silent", true, true, "ECU 7E9's answer is not the engine's"},
+        {"no headers, 0D left out", false, false, "1 of the 2 ECUs that answer it answered"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chip->headers = c.headers;
+        HeadersOn = c.headers;
+        chip->ecus[0].leftOut.clear();
+        chip->ecus[0].silent = false;
+        chip->ecus[1] = Transmission();
+        if (!c.headers)
+            chip->ecus[1].values = {{0x05, {0x7B}}, {0x0D, {0x32}}};
+        const QStringList plain = PlainValues(kSix);
+        BeginLivePolling();
+        for (int cycle = 0; cycle < 3; ++cycle) EXPECT_EQ(Cycle(kSix), plain);
+        if (c.silent)
+            chip->ecus[0].silent = true;
+        else
+            chip->ecus[0].leftOut = {0x0D};
+        QStringList reasons;
+        const QStringList values = Cycle(kSix, &reasons);
+        EXPECT_EQ(values[1], QStringLiteral("Error"));
+        EXPECT_TRUE(reasons[1].contains(QLatin1String(c.reason))) << reasons[1].toStdString();
+        if (c.silent) {
+            EXPECT_EQ(values[2], QStringLiteral("Error")) << "05, which the transmission answers too";
+        }
+        chip->ecus[0].leftOut.clear();
+        chip->ecus[0].silent = false;
+        EXPECT_EQ(Cycle(kSix), plain);
+        EndLivePolling();
+    }
+}
+
 // An ECU that appears after the first cycle and answers later than the
 // engine: the count digit never lets its message in, so it is heard when the
 // requests go without the digit, every 10 s.
