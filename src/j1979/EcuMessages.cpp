@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "j1979/EcuSenders.h"
@@ -358,14 +359,13 @@ QStringList ExpectedAnswers(const QString& command) {
     return answers;
 }
 
-bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout,
-                    THeaderForm headers) {
-    const QStringList expected = ExpectedAnswers(command);
-    if (!reply.IsOk() || expected.isEmpty())
-        return true;
+namespace {
+
+// AnswersRequest on a reply that is OK and split already.
+bool AnswersAmong(const QStringList& messages, const QString& command, const QStringList& expected) {
     const QString refused = QStringLiteral("7F") + command.left(2);
     bool other = false;
-    for (const QString& message : SplitEcuMessages(reply.Lines, layout, headers)) {
+    for (const QString& message : messages) {
         if (message.startsWith(refused))
             return true;
         for (const QString& answer : expected)
@@ -376,19 +376,48 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
     return !other;
 }
 
+}  // namespace
+
+bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout layout,
+                    THeaderForm headers) {
+    const QStringList expected = ExpectedAnswers(command);
+    if (!reply.IsOk() || expected.isEmpty())
+        return true;
+    return AnswersAmong(SplitEcuMessages(reply.Lines, layout, headers), command, expected);
+}
+
 bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout, THeaderForm headers) {
     return reply.IsOk() && !SplitEcuReply(reply.Lines, layout, headers).PendingSenders.isEmpty();
 }
 
-TElmReply ExchangeObd(const QString& command) {
+TElmReply ExchangeObd(const QString& command, TEcuMessages& split) {
     const TReplyLayout layout = ReplyLayout();
     const THeaderForm headers = ReplyHeaders();
-    return ExchangeElm(
+    const QStringList expected = ExpectedAnswers(command);
+    // Both checks and the caller read the one split of the reply's lines;
+    // the lines it was made of tell when a later reply needs its own.
+    std::optional<QStringList> splitOf;
+    const auto messagesOf = [&](const QStringList& lines) -> const TEcuMessages& {
+        if (!splitOf || *splitOf != lines) {
+            split = SplitEcuReply(lines, layout, headers);
+            splitOf = lines;
+        }
+        return split;
+    };
+    TElmReply reply = ExchangeElm(
         command,
-        [command, layout, headers](const TElmReply& reply) {
-            return AnswersRequest(reply, command, layout, headers);
+        [&](const TElmReply& r) {
+            return !r.IsOk() || expected.isEmpty() ||
+                   AnswersAmong(messagesOf(r.Lines).Messages, command, expected);
         },
-        [layout, headers](const TElmReply& reply) { return LeavesAnswerPending(reply, layout, headers); });
+        [&](const TElmReply& r) { return r.IsOk() && !messagesOf(r.Lines).PendingSenders.isEmpty(); });
+    messagesOf(reply.Lines);
+    return reply;
+}
+
+TElmReply ExchangeObd(const QString& command) {
+    TEcuMessages split;
+    return ExchangeObd(command, split);
 }
 
 TEcuMessages SplitReplyInUse(const QStringList& lines) {

@@ -105,6 +105,9 @@ bool AnswersRequest(const TElmReply& reply, const QString& command, TReplyLayout
 // on; while an ECU of the reply has only answered "7F xx 78" the reading goes
 // on for its answer (ExchangeTiming.pendingWaitMs).
 TElmReply ExchangeObd(const QString& command);
+// The same, with the reply's lines split by ReplyLayout() and ReplyHeaders()
+// into split: the split the checks made, not another.
+TElmReply ExchangeObd(const QString& command, TEcuMessages& split);
 // Whether an ECU of reply has answered "7F xx 78" and nothing after it.
 bool LeavesAnswerPending(const TElmReply& reply, TReplyLayout layout,
                          THeaderForm headers = THeaderForm::None);

@@ -224,15 +224,18 @@ void BringUpAfterReset(TEngine& e, const QString& line) {
 }
 
 // One exchange of the engine; chipTailMs is what the chip waits after the
-// ECUs' last answer before its prompt for this request.
-TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& requests) {
+// ECUs' last answer before its prompt for this request. The reply's lines
+// split as the checks of the exchange split them go to split (given).
+TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& requests,
+              TEcuMessages* split = nullptr) {
     HoldFloor(e);
     e.lastRequestMs = NowMs();
     e.resetFailure.clear();
     ++requests;
     TElmReply reply;
+    TEcuMessages messages;
     try {
-        reply = ExchangeObd(command);
+        reply = ExchangeObd(command, messages);
         e.lastReplyMs = NowMs();
         // The chip can have waited no longer than the whole exchange took: one
         // that answered sooner than its ST did not wait it.
@@ -242,8 +245,13 @@ TElmReply Ask(TEngine& e, const QString& command, qint64 chipTailMs, int& reques
         e.chipTailMs = 0;
         throw;
     }
-    if (const QString line = DemoMode ? QString() : ChipResetLine(reply); !line.isEmpty())
+    if (const QString line = DemoMode ? QString() : ChipResetLine(reply); !line.isEmpty()) {
         BringUpAfterReset(e, line);
+        // The link brought up again may read replies otherwise.
+        messages = SplitReplyInUse(reply.Lines);
+    }
+    if (split != nullptr)
+        *split = std::move(messages);
     return reply;
 }
 
@@ -501,8 +509,8 @@ QString AskPlain(TEngine& e, int pid, int& requests) {
         return strError;
     }
     const QString command = QStringLiteral("01") + PidText(pid);
-    const TElmReply reply = Ask(e, command, PlainTailMs(e), requests);
-    const TEcuMessages split = SplitReplyInUse(reply.Lines);
+    TEcuMessages split;
+    const TElmReply reply = Ask(e, command, PlainTailMs(e), requests, &split);
     const TAnswers answers = AnswersFor(split, pid, {});
     TPidState& state = e.pids[pid];
     if (answers.Messages.isEmpty() && e.fastPollOn && state.ecus > 0) {
@@ -654,7 +662,8 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
     const bool counted = !checking && e.countDigit && ecus > 0 && ecus <= 15;
     if (counted)
         command += QString::number(ecus, 16).toUpper();
-    const TElmReply reply = Ask(e, command, 0, requests);
+    TEcuMessages messages;
+    const TElmReply reply = Ask(e, command, 0, requests, &messages);
     if (reply.Status == TReplyStatus::NotUnderstood) {
         // A chip that claims the count digit but does not take it, or one
         // that takes no multi-PID request: neither is tried again this run.
@@ -663,7 +672,6 @@ void AskGroup(TEngine& e, const TGroup& g, bool checking,
         else if (several)
             e.multiPid = false;
     }
-    const TEcuMessages messages = SplitReplyInUse(reply.Lines);
     if (e.resetFailure.isEmpty()) {
         NoteSenders(e, messages.Senders + FailedSenders(messages), !counted);
         // Without the count digit every ECU that answers the group is heard.

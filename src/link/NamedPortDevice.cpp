@@ -161,6 +161,18 @@ void TNamedPortDevice::run(const std::function<void()>& work) {
     pumped([&device, &work] { device.run(work); });
 }
 
+void TNamedPortDevice::runExchange(const std::function<void()>& work) {
+    IPortDevice& device = active();
+    // A thread that pumps its events keeps the hand-off it pumps through;
+    // any other (the polling thread) borrows the line as the device lends it,
+    // rather than handing every exchange into the device's thread.
+    if (waitPump) {
+        pumped([&device, &work] { device.run(work); });
+        return;
+    }
+    device.runExchange(work);
+}
+
 void TNamedPortDevice::setTap(IPortTap* tap) {
     tap_ = tap;
     serial_->setTap(tap);

@@ -23,6 +23,7 @@ class TNamedPortDevice : public IPortDevice {
     QByteArray read(qint64 maxBytes) override;
     void clear() override;
     void run(const std::function<void()>& work) override;
+    void runExchange(const std::function<void()>& work) override;
     void setTap(IPortTap* tap) override;
 
   private:

@@ -471,9 +471,9 @@ int RunRead(const TCliOptions& options, QTextStream& out, QTextStream& err) {
 }
 
 // The same polling thread as the window's "Read": the cycle's requests in the
-// thread, its line queued to this thread, which writes it while the next cycle
-// is already on the line (the window's table waits for its hand-over; a line
-// needs no answer). Ctrl+C asks the thread to stop, as the window's "Stop"
+// thread, which also writes the cycle's line (and its notes) and flushes it
+// before the next cycle begins (the window's table waits for its hand-over; a
+// line needs none). Ctrl+C asks the thread to stop, as the window's "Stop"
 // does: the cycle in progress still makes its requests, and a cycle the stop
 // ended writes no line, so every line is whole. Unlike the window, a reply
 // that does not convert does not end the run: that value is "Error" and the
@@ -553,11 +553,12 @@ int RunWatch(const TCliOptions& options, QTextStream& out, QTextStream& err) {
                                                   {QStringLiteral("values"), jsonValues}})
                                : csv        ? CsvLine(QDateTime::currentDateTime(), values)
                                      : time + QStringLiteral("  ") + fields.join(QStringLiteral(" | "));
-                           t.Queue([&out, &err, notes, line] {
-                               if (!notes.isEmpty())
-                                   err << notes << Qt::flush;
-                               out << line << Qt::endl;
-                           });
+                           // Written here, not handed to the main thread: a hand-over
+                           // a cycle cost more than the line's write. The main thread
+                           // writes nothing until this thread has ended.
+                           if (!notes.isEmpty())
+                               err << notes << Qt::flush;
+                           out << line << Qt::endl;
                            if (++shown == options.cycles) {
                                t.Stop();
                            }

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "link/NamedPortDevice.h"
 #include "link/PortErrors.h"
 #include "link/QtSerialDevice.h"
 #include "support/ScriptedPort.h"
@@ -363,6 +364,50 @@ TEST(QtSerialDevice, ExchangesOnTheLentLineAndAnotherThreadsCallsEachGetTheirOwn
     device.close();
     stop = true;
     chip.join();
+    ::close(master);
+    ::close(slave);
+}
+
+// The device the port is given (the one a port's name chooses) lends the line
+// as the serial device does: a thread without a pump (the polling thread) runs
+// its exchanges on the line itself rather than handing each one over.
+TEST(NamedPortDevice, ExchangesOfAThreadWithoutAPumpRunOnTheLentLine) {
+    int master = -1;
+    int slave = -1;
+    char path[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    const std::unique_ptr<IPortDevice> device = MakePortDevice();
+    device->open(QString::fromLatin1(path), TLineSettings{});
+    ASSERT_TRUE(device->isOpen());
+    int inCaller = 0;
+    int wrong = 0;
+    const QThread* caller = QThread::currentThread();
+    for (int i = 0; i < 50; ++i) {
+        QByteArray reply;
+        device->runExchange([&] {
+            if (QThread::currentThread() == caller)
+                ++inCaller;
+            device->write(QByteArray::number(i) + '\r', 1000);
+            const QByteArray answer = QByteArray::number(i) + " OK\r\r>";
+            ASSERT_EQ(::write(master, answer.constData(), answer.size()), answer.size());
+            while (!reply.contains('>') && device->waitForRx(2000))
+                reply += device->read(device->bytesWaiting());
+        });
+        if (reply != QByteArray::number(i) + " OK\r\r>")
+            ++wrong;
+        // What the device wrote, taken off the line.
+        char buffer[64];
+        pollfd fd{master, POLLIN, 0};
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) && ::read(master, buffer, sizeof buffer) > 0) {
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inCaller, 0) << "no exchange ran on the lent line";
+    device->close();
     ::close(master);
     ::close(slave);
 }
