@@ -1,8 +1,10 @@
 #include "link/QtSerialDevice.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <chrono>
 #include <utility>
 
@@ -61,6 +63,13 @@ QString systemText(const QSerialPort* port) {
 constexpr int kNotOpen = static_cast<int>(QSerialPort::NotOpenError);
 const QString kNotOpenText = strPortNotOpen;
 
+#ifdef Q_OS_UNIX
+// Whether the device node the port was opened at is no more.
+bool nodeMissing(const QString& name) {
+    return !QFileInfo::exists(name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
+}
+#endif
+
 // Qt reports a device that vanished under an open port as a resource error;
 // on Unix a pseudo-terminal whose other side closed gives a read or write error
 // instead, and its device node is gone with it.
@@ -71,8 +80,7 @@ bool deviceGone(const QSerialPort* port, const QString& name) {
         case QSerialPort::ReadError:
         case QSerialPort::WriteError:
 #ifdef Q_OS_UNIX
-            return !QFileInfo::exists(name.contains(QLatin1Char('/')) ? name
-                                                                      : QStringLiteral("/dev/") + name);
+            return nodeMissing(name);
 #else
             return false;
 #endif
@@ -80,6 +88,37 @@ bool deviceGone(const QSerialPort* port, const QString& name) {
             return false;
     }
 }
+
+#ifdef Q_OS_UNIX
+// Keeps the port's read notifier from reading a line that has nothing for
+// it. Its wake-up may come from a wait of the event loop that saw bytes which
+// a call then took first: the call came in the same wait (an exchange asked
+// for the line as a late reply came, and read it on the lent line), and the
+// loop hands out calls before the notifier's wake-ups. The port's read then
+// gets nothing and reports it as a failure in the words of whatever call of
+// the thread last failed (errno), a resource error when that one said "try
+// again", after which the port stops its notifier and the device would be let
+// go of as gone. A line with bytes, or one that hung up
+// or failed, still goes to the port, which reads it or says what became of it.
+class TEmptyLineWakeUps : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::SockAct)
+            return false;
+        const auto* notifier = qobject_cast<const QSocketNotifier*>(watched);
+        if (notifier == nullptr || notifier->type() != QSocketNotifier::Read)
+            return false;
+        pollfd line{static_cast<int>(notifier->socket()), POLLIN, 0};
+        int ready = 0;
+        do ready = ::poll(&line, 1, 0);
+        while (ready < 0 && errno == EINTR);
+        return ready == 0;
+    }
+};
+#endif
 
 // A failed open in the words of the machine's reason (link/PortFaults.h).
 EComPortError openFailure(const QSerialPort* port, const QString& name, int code, const QString& text) {
@@ -106,6 +145,9 @@ TQtSerialDevice::TQtSerialDevice() {
     context_->moveToThread(&thread_);
     inIoThread([this] {
         port_ = new QSerialPort;
+#ifdef Q_OS_UNIX
+        emptyLineWakeUps_ = new TEmptyLineWakeUps(port_);
+#endif
         // Emitted in this thread, from the port's own notifier too.
         QObject::connect(port_, &QSerialPort::errorOccurred, context_,
                          [this](QSerialPort::SerialPortError e) {
@@ -424,16 +466,40 @@ void TQtSerialDevice::letGo() {
         pending_.reset();
         return;
     }
-    // A read error alone may be passing: the notifier that fired for bytes a
-    // wait had already taken reads nothing, which the port reports as a read
-    // error too. Only a device that is gone or a line that hung up is let go
-    // of.
-    if (!pending_->gone && !pending_->resource && !hungUp()) {
+    // Only a device that is gone or a line that hung up is let go of. Any
+    // other failure may be passing: a read that found nothing (a notifier's
+    // wake-up for bytes that a call had already taken) is a failure to the
+    // port, in the words of the thread's last failed call, a resource error
+    // too at times. On Unix the device's node and its line say whether it
+    // is gone.
+#ifdef Q_OS_UNIX
+    const bool gone = nodeMissing(name_);
+#else
+    const bool gone = pending_->gone || pending_->resource;
+#endif
+    if (!gone && !hungUp()) {
         pending_.reset();
+        // After a resource error the port has stopped its read notifier, and
+        // bytes that come while nobody waits would stay unread: a new read
+        // buffer size restarts it.
+        port_->clearError();
+        port_->setReadBufferSize(port_->readBufferSize());
+        watchReadWakeUps();
         return;
     }
     lost_ = std::exchange(pending_, std::nullopt);
     port_->close();
+}
+
+void TQtSerialDevice::watchReadWakeUps() {
+#ifdef Q_OS_UNIX
+    // The port makes its notifiers at open; installing the filter again
+    // changes nothing.
+    for (QSocketNotifier* notifier : port_->findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->installEventFilter(emptyLineWakeUps_);
+    }
+#endif
 }
 
 bool TQtSerialDevice::hungUp() const {
@@ -484,6 +550,7 @@ void TQtSerialDevice::open(const QString& name, const TLineSettings& s) {
         if (s.flow != TLineSettings::Flow::Hardware)
             port_->setRequestToSend(s.flow == TLineSettings::Flow::Custom && s.rts);
         port_->clearError();
+        watchReadWakeUps();
     });
 }
 

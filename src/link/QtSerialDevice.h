@@ -59,6 +59,9 @@ class TQtSerialDevice : public IPortDevice {
     // raises what the device said, until close.
     void noteFailure();
     void letGo();
+    // In the I/O thread: keeps the port's read notifier from reading a line
+    // with nothing on it (see TEmptyLineWakeUps).
+    void watchReadWakeUps();
     // Whether the open device's line has hung up (or failed) for good.
     bool hungUp() const;
     // Raises the failure the device was let go of with, as the call make names.
@@ -92,6 +95,8 @@ class TQtSerialDevice : public IPortDevice {
     };
     std::optional<TLost> lost_;
     std::optional<TLost> pending_;  // noted, the letGo on its way in the event loop
+    // The filter of the port's read notifier (a child of port_).
+    QObject* emptyLineWakeUps_ = nullptr;
     // The calls handed in and not yet taken, and whether the I/O thread is
     // serving them (a caller then needs no event to wake it).
     mutable std::mutex lock_;

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -410,4 +413,83 @@ TEST(NamedPortDevice, ExchangesOfAThreadWithoutAPumpRunOnTheLentLine) {
     device->close();
     ::close(master);
     ::close(slave);
+}
+
+// The port's thread woken at once for a call and for bytes on the line (a
+// late reply that came as an exchange asked for the line): the call takes the
+// bytes, and the read notifier's wake-up from the same wait then finds nothing
+// to read, which the port would report in the words of the thread's last
+// failed call. That is no device gone: the port stays in use, and what the
+// peer sends next is heard, by a wait and by the notifier while nobody waits.
+TEST(QtSerialDevice, WakeUpForBytesACallTookFirstLeavesThePortInUse) {
+    int master = -1;
+    int slave = -1;
+    char path[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    const auto cleanup = qScopeGuard([&] {
+        ::close(master);
+        ::close(slave);
+    });
+    TQtSerialDevice device;
+    device.open(QString::fromLatin1(path), TLineSettings{});
+    ASSERT_TRUE(device.isOpen());
+    constexpr int kWaitMs = 2000;
+    std::atomic<bool> taken{false};
+    QByteArray took;
+    device.run([&] {
+        // Out of the port's calls, which hand the thread what is posted to it
+        // while they run: a timer's turn of its loop.
+        auto* call = new QObject;
+        QTimer::singleShot(0, call, [&, call] {
+            // The bytes on the line (seen on the peer's own end of the
+            // terminal) and the call in the queue both wait when the thread
+            // goes back to its loop, which finds them in one wait.
+            const QByteArray late = "41 00 BE 1F B8 10\r\r>";
+            ASSERT_EQ(::write(master, late.constData(), late.size()), late.size());
+            pollfd line{slave, POLLIN, 0};
+            ASSERT_EQ(poll(&line, 1, kWaitMs), 1);
+            QMetaObject::invokeMethod(
+                call,
+                [&, call] {
+                    while (!took.contains('>') && device.waitForRx(kWaitMs))
+                        took += device.read(device.bytesWaiting());
+                    taken = true;
+                    call->deleteLater();
+                    // What the thread's last failed call may leave behind
+                    // (a contended lock's wait says "try again").
+                    errno = EAGAIN;
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    // Between looks the thread is let go back to its loop, which the
+    // wake-up and what it leads to need.
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    QElapsedTimer wall;
+    wall.start();
+    while (!taken && wall.elapsed() < kWaitMs) pause();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(took, "41 00 BE 1F B8 10\r\r>");
+
+    try {
+        ASSERT_TRUE(device.isOpen());
+        // The notifier still takes what comes while nobody waits.
+        const QByteArray answer = "41 01 84 07 65 04\r\r>";
+        ASSERT_EQ(::write(master, answer.constData(), answer.size()), answer.size());
+        wall.restart();
+        while (device.bytesWaiting() < answer.size() && wall.elapsed() < kWaitMs) pause();
+        EXPECT_EQ(device.read(answer.size()), answer);
+        device.write("0101\r", 1000);
+        ASSERT_EQ(::write(master, answer.constData(), answer.size()), answer.size());
+        QByteArray reply;
+        while (!reply.contains('>') && device.waitForRx(kWaitMs)) reply += device.read(device.bytesWaiting());
+        EXPECT_EQ(reply, answer);
+    } catch (const EComPortError& e) {
+        FAIL() << "the port let its device go: " << e.what();
+    }
+    device.close();
 }
