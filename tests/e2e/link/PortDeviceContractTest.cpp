@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +26,38 @@
 #include "support/ThreadCpu.h"
 
 namespace {
+
+// A pseudo-terminal in raw mode: a device opens path, the test speaks for the
+// other end on master. Both ends are closed when it goes, or by Close().
+struct TRawPty {
+    int master = -1;
+    int slave = -1;
+    QString path;
+
+    TRawPty() {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+            master = slave = -1;
+            return;
+        }
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        path = QString::fromLatin1(name);
+    }
+    TRawPty(const TRawPty&) = delete;
+    TRawPty& operator=(const TRawPty&) = delete;
+    ~TRawPty() { Close(); }
+    bool IsOpen() const { return master >= 0; }
+    void Close() {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+        master = slave = -1;
+    }
+};
 
 // A device with a peer on its other end that the test speaks for.
 class TPeeredDevice {
@@ -52,36 +83,19 @@ class TScriptedPeer : public TPeeredDevice {
 
 class TPtyPeer : public TPeeredDevice {
   public:
-    TPtyPeer() {
-        int slave = -1;
-        char path[256] = {};
-        if (openpty(&master_, &slave, path, nullptr, nullptr) == 0) {
-            termios raw{};
-            tcgetattr(slave, &raw);
-            cfmakeraw(&raw);
-            tcsetattr(slave, TCSANOW, &raw);
-            slave_ = slave;  // kept open so the master never sees a hang-up
-            path_ = QString::fromLatin1(path);
-        }
-    }
-    ~TPtyPeer() override {
-        device_.close();
-        if (master_ >= 0)
-            ::close(master_);
-        if (slave_ >= 0)
-            ::close(slave_);
-    }
+    // The slave stays open with the pty, so the master never sees a hang-up.
+    ~TPtyPeer() override { device_.close(); }
     IPortDevice& device() override { return device_; }
-    QString name() const override { return path_; }
+    QString name() const override { return pty_.path; }
     void peerSends(const QByteArray& bytes) override {
-        ASSERT_EQ(::write(master_, bytes.constData(), bytes.size()), bytes.size());
+        ASSERT_EQ(::write(pty_.master, bytes.constData(), bytes.size()), bytes.size());
     }
     QByteArray peerReceived() override {
         QByteArray bytes;
         char buffer[256];
-        pollfd fd{master_, POLLIN, 0};
+        pollfd fd{pty_.master, POLLIN, 0};
         while (poll(&fd, 1, 200) > 0 && (fd.revents & POLLIN)) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            const ssize_t n = ::read(pty_.master, buffer, sizeof buffer);
             if (n <= 0)
                 break;
             bytes.append(buffer, n);
@@ -90,9 +104,7 @@ class TPtyPeer : public TPeeredDevice {
     }
 
   private:
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
+    TRawPty pty_;
     TQtSerialDevice device_;
 };
 
@@ -213,16 +225,13 @@ TEST(QtSerialDevice, MissingDeviceRaisesTheOpenErrorAndStaysClosed) {
 // than spinning on a line that hung up; the next call says what became of the
 // device, and a close and open take a device that is there again.
 TEST(QtSerialDevice, DeviceThatGoesAwayWhileIdleLeavesThePortsThreadAsleep) {
-    int master = -1;
-    int slave = -1;
-    char path[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
+    TRawPty pty;
+    ASSERT_TRUE(pty.IsOpen());
     TQtSerialDevice device;
-    device.open(QString::fromLatin1(path), TLineSettings{});
+    device.open(pty.path, TLineSettings{});
     ASSERT_TRUE(device.isOpen());
     EXPECT_FALSE(device.waitForRx(10));
-    ::close(slave);
-    ::close(master);
+    pty.Close();
 
     const double before = ThreadCpuMs(QStringLiteral("serial-io"));
     if (before < 0)
@@ -245,7 +254,7 @@ TEST(QtSerialDevice, DeviceThatGoesAwayWhileIdleLeavesThePortsThreadAsleep) {
             ADD_FAILURE() << "call " << call << " on the vanished device succeeded";
         } catch (const EComPortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("the adapter at ") + QString::fromLatin1(path) +
+                      QStringLiteral("the adapter at ") + pty.path +
                           QStringLiteral(" is gone: plug it in again, then run the command again"));
         }
     }
@@ -300,14 +309,9 @@ TEST(QtSerialDevice, CallsFromSeveralThreadsAtOnceEachComeBackToTheirCaller) {
 // answer whole, the other thread's calls are answered in between, and the
 // exchanges ran in their caller's thread, with no hand-off.
 TEST(QtSerialDevice, ExchangesOnTheLentLineAndAnotherThreadsCallsEachGetTheirOwn) {
-    int master = -1;
-    int slave = -1;
-    char path[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    TRawPty pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const int master = pty.master;
     std::atomic<bool> stop{false};
     // Answers each command with it, as "n OK", and the prompt.
     std::thread chip([&] {
@@ -331,7 +335,7 @@ TEST(QtSerialDevice, ExchangesOnTheLentLineAndAnotherThreadsCallsEachGetTheirOwn
         }
     });
     TQtSerialDevice device;
-    device.open(QString::fromLatin1(path), TLineSettings{});
+    device.open(pty.path, TLineSettings{});
     ASSERT_TRUE(device.isOpen());
     constexpr int kExchanges = 400;
     std::atomic<bool> done{false};
@@ -367,24 +371,17 @@ TEST(QtSerialDevice, ExchangesOnTheLentLineAndAnotherThreadsCallsEachGetTheirOwn
     device.close();
     stop = true;
     chip.join();
-    ::close(master);
-    ::close(slave);
 }
 
 // The device the port is given (the one a port's name chooses) lends the line
 // as the serial device does: a thread without a pump (the polling thread) runs
 // its exchanges on the line itself rather than handing each one over.
 TEST(NamedPortDevice, ExchangesOfAThreadWithoutAPumpRunOnTheLentLine) {
-    int master = -1;
-    int slave = -1;
-    char path[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    TRawPty pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const int master = pty.master;
     const std::unique_ptr<IPortDevice> device = MakePortDevice();
-    device->open(QString::fromLatin1(path), TLineSettings{});
+    device->open(pty.path, TLineSettings{});
     ASSERT_TRUE(device->isOpen());
     int inCaller = 0;
     int wrong = 0;
@@ -411,8 +408,6 @@ TEST(NamedPortDevice, ExchangesOfAThreadWithoutAPumpRunOnTheLentLine) {
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(inCaller, 0) << "no exchange ran on the lent line";
     device->close();
-    ::close(master);
-    ::close(slave);
 }
 
 // The port's thread woken at once for a call and for bytes on the line (a
@@ -422,20 +417,11 @@ TEST(NamedPortDevice, ExchangesOfAThreadWithoutAPumpRunOnTheLentLine) {
 // failed call. That is no device gone: the port stays in use, and what the
 // peer sends next is heard, by a wait and by the notifier while nobody waits.
 TEST(QtSerialDevice, WakeUpForBytesACallTookFirstLeavesThePortInUse) {
-    int master = -1;
-    int slave = -1;
-    char path[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, path, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    const auto cleanup = qScopeGuard([&] {
-        ::close(master);
-        ::close(slave);
-    });
+    TRawPty pty;
+    ASSERT_TRUE(pty.IsOpen());
+    const int master = pty.master;
     TQtSerialDevice device;
-    device.open(QString::fromLatin1(path), TLineSettings{});
+    device.open(pty.path, TLineSettings{});
     ASSERT_TRUE(device.isOpen());
     constexpr int kWaitMs = 2000;
     std::atomic<bool> taken{false};
@@ -450,7 +436,7 @@ TEST(QtSerialDevice, WakeUpForBytesACallTookFirstLeavesThePortInUse) {
             // goes back to its loop, which finds them in one wait.
             const QByteArray late = "41 00 BE 1F B8 10\r\r>";
             ASSERT_EQ(::write(master, late.constData(), late.size()), late.size());
-            pollfd line{slave, POLLIN, 0};
+            pollfd line{pty.slave, POLLIN, 0};
             ASSERT_EQ(poll(&line, 1, kWaitMs), 1);
             QMetaObject::invokeMethod(
                 call,
