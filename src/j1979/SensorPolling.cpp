@@ -26,18 +26,6 @@ void StoreValue(TSensorData& row, const QString& value, const QString& failure =
         Failures()[&row] = failure;
 }
 
-QString ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        QString text = QString::fromStdString(e.what());
-        while (text.endsWith(QLatin1Char('.'))) text.chop(1);
-        return text;
-    } catch (...) {
-        return strUnexpectedError;
-    }
-}
-
 // Reads the rows through the live polling engine. When a read raises, the
 // rows it had not stored read "Error": none of them was read, and an old value
 // must not pass for a new one once polling has ended.
@@ -56,7 +44,7 @@ int ReadRows(const std::vector<TSensorData*>& rows) {
             },
             {}, [&](qsizetype i, const QString& reason) { reasons[i] = reason; });
     } catch (...) {
-        const QString why = QStringLiteral("not read: ") + ErrorText(std::current_exception());
+        const QString why = QStringLiteral("not read: ") + ReadErrorReason(std::current_exception());
         for (std::size_t j = 0; j < rows.size(); ++j)
             if (!stored[j])
                 StoreValue(*rows[j], strError, why);
@@ -112,4 +100,16 @@ int PollSensorPids(TSensorTable& table, const QStringList& pids) {
         }
     }
     return ReadRows(rows);
+}
+
+QString ReadErrorReason(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        QString text = QString::fromStdString(e.what());
+        while (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        return text;
+    } catch (...) {
+        return strUnexpectedError;
+    }
 }

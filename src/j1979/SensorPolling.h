@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QStringList>
+#include <exception>
 
 #include "j1979/SensorTable.h"
 
@@ -27,3 +28,7 @@ QString RowValue(const TSensorData& row);
 // Why the row's value is "Error" ("no answer (no data)", the port's error);
 // empty while its value is read. Kept beside the table, under the same lock.
 QString RowFailure(const TSensorData& row);
+// The reason an error of a read gives, as a row's failure or a stopped
+// polling's line shows it: the exception's text without its closing dots, or
+// "an unexpected error" for one that is no std::exception.
+QString ReadErrorReason(const std::exception_ptr& error);

@@ -591,12 +591,8 @@ QString TSensorDataPage::StopReason(const std::exception_ptr& error) const {
         std::rethrow_exception(error);
     } catch (const EConvertError& e) {
         return QStringLiteral("a reply could not be read (%1)").arg(QString::fromStdString(e.what()));
-    } catch (const std::exception& e) {
-        QString text = QString::fromStdString(e.what());
-        while (text.endsWith(QLatin1Char('.'))) text.chop(1);
-        return text;
     } catch (...) {
-        return strUnexpectedError;
+        return ReadErrorReason(std::current_exception());
     }
 }
 
